@@ -849,6 +849,49 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
   EXPECT_EQ(h.messages->Answers()[0], tvk::ui::ButtonNo);
 }
 
+// "poke SEED" acts inside the modal dialog on top, tells what it does before doing it, and
+// the same seeds on the same windows do the same again; a seed that is no number is refused.
+TEST(CadhostScript, APokeActsInTheDialogOnTopToldFirstAndItsSeedDoesItAgain) {
+  constexpr int kSeeds = 40;
+  std::string script;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    script += "try window Réglages close\nmenu Essai>Dialogue...\ntry poke " + std::to_string(seed) + "\n";
+  }
+  script += "try window Réglages close\n";
+  std::vector<std::string> told[2];
+  for (std::vector<std::string>& lines : told) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, script);
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::istringstream in(run.err);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("poke ", 0) == 0) lines.push_back(line);
+    }
+  }
+  ASSERT_EQ(told[0].size(), static_cast<std::size_t>(kSeeds));
+  EXPECT_EQ(told[0], told[1]);
+  std::string verbs;
+  for (const std::string& line : told[0]) {
+    EXPECT_NE(line.find(" in \"Réglages\""), std::string::npos) << line;
+    verbs += line.substr(line.find(": ") + 2, line.find(' ', line.find(": ") + 2) - line.find(": ") - 2) + " ";
+  }
+  // The dialog's kinds of controls are each reached: buttons, fields, the spin box, the combo
+  // box, the lists' and the table's rows, the keys and the closing.
+  for (const char* verb : {"press ", "type ", "choose ", "key ", "close "}) {
+    EXPECT_NE(verbs.find(verb), std::string::npos) << verb << " in " << verbs;
+  }
+  EXPECT_TRUE(verbs.find("click ") != std::string::npos || verbs.find("right-click ") != std::string::npos ||
+              verbs.find("double-click ") != std::string::npos)
+      << verbs;
+  Host h(kPlatform, false);
+  for (const char* line : {"poke\n", "poke -1\n", "poke 12x\n", "poke 4294967296\n"}) {
+    const ScriptRun run = RunInWindow(h, line);
+    EXPECT_EQ(run.code, 1) << line;
+    EXPECT_NE(run.err.find("\"poke\" needs a seed"), std::string::npos) << run.err;
+  }
+}
+
 TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
   struct Case {
     const char* script;
