@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -73,6 +74,10 @@ constexpr int kBackToMainOdds = 3;
 // At most so many rows of a view are gathered: a result table may hold thousands, of which
 // a person sees a screenful.
 constexpr int kMaxRows = 400;
+
+// How long a poke waits for its window to become the active one: keys go where the active
+// window puts its focus, which the window system settles a moment after the window shows.
+constexpr int kActivationWaitMs = 2000;
 
 int Draw(Random& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
 
@@ -488,6 +493,20 @@ PokeAction OnFileDialog(QFileDialog* dialog, Random& random) {
   });
 }
 
+// The window made the active one, as a person's click on it makes it, so that its keyboard
+// focus is where the window puts it whatever the window system's timing; false when the
+// window went meanwhile.
+bool Activate(QPointer<QWidget> window) {
+  if (qobject_cast<QMenu*>(window) != nullptr) return true;
+  window->activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (window && !window->isActiveWindow() && waited.elapsed() < kActivationWaitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return !window.isNull();
+}
+
 }  // namespace
 
 PokeAction DrawPokeAction(QWidget* top, QWidget* main, std::uint32_t seed) {
@@ -495,6 +514,7 @@ PokeAction DrawPokeAction(QWidget* top, QWidget* main, std::uint32_t seed) {
   const bool held = QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
   QWidget* window = top == nullptr || (!held && Draw(random, kBackToMainOdds) == 0) ? main : top;
   const bool isMain = window == main;
+  if (!Activate(window)) return Act("nothing: the window went", [] { return std::string("the window went"); });
   if (auto* menu = qobject_cast<QMenu*>(window)) return OnPopupMenu(menu, random);
   if (auto* dialog = qobject_cast<QFileDialog*>(window)) return OnFileDialog(dialog, random);
   const std::vector<QWidget*> controls = Controls(window);

@@ -870,7 +870,8 @@ TEST(CadhostScript, APokeActsInTheDialogOnTopToldFirstAndItsSeedDoesItAgain) {
     }
   }
   ASSERT_EQ(told[0].size(), static_cast<std::size_t>(kSeeds));
-  EXPECT_EQ(told[0], told[1]);
+  ASSERT_EQ(told[1].size(), static_cast<std::size_t>(kSeeds));
+  for (std::size_t i = 0; i < told[0].size(); ++i) EXPECT_EQ(told[0][i], told[1][i]);
   std::string verbs;
   for (const std::string& line : told[0]) {
     EXPECT_NE(line.find(" in \"Réglages\""), std::string::npos) << line;
@@ -1026,6 +1027,22 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(second, "save\n").code, 0);
   first.Doc()->SetModified();
   EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
+}
+
+// A save made through the document's interface, as an add-in's archiving makes one, is the
+// window's own: its next save asks nothing about a change on disk.
+TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "archived.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  Host h(kPlatform, false);
+  h.Open("archived.tvkasm");
+  h.Doc()->SetModified();
+  std::string why;
+  ASSERT_TRUE(h.Doc()->Save(&why)) << why;
+  h.Doc()->SetModified();
+  const ScriptRun run = RunInWindow(h, "timeout 5\nsave\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(h.Doc()->IsModified());
 }
 
 // A second process given the assembly on its command line is told that a window holds it;
