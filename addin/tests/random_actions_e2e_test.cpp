@@ -103,6 +103,25 @@ std::string WithoutStudyStamps(const std::string& tree)
   return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
 }
 
+// A tree without the items under "Chaines": the chains are derived from the study's
+// calculation files, which a session that saved nothing never wrote, so they cannot come back
+// with the file.
+std::string WithoutDerivedChains(const std::string& tree)
+{
+  std::istringstream in(tree);
+  std::string out;
+  std::size_t under = std::string::npos;  // the indentation of the "Chaines" item being skipped
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (under != std::string::npos && indent > under) continue;
+    under = line.compare(indent == std::string::npos ? 0 : indent, std::string::npos, "Chaines") == 0
+                ? indent
+                : std::string::npos;
+    out += line + "\n";
+  }
+  return out;
+}
+
 // The last lines of a run's error stream, where its failure is told.
 std::string Tail(const std::string& err)
 {
@@ -112,7 +131,8 @@ std::string Tail(const std::string& err)
 
 // The windows left by the random lines closed (popup, modal, sheets), the open documents and
 // the tree written, the active document closed and saved on "Oui" when the save question
-// comes.
+// comes (over its file when the session wrote something else there: an export saved under
+// the assembly's name).
 const char* const kEnding =
     "timeout 60\n"
     "try window close\ntry window close\ntry window close\ntry window close\n"
@@ -120,7 +140,8 @@ const char* const kEnding =
     "documents documents.txt\n"
     "trees before.txt\n"
     "try close\n"
-    "try window saveQuestion press Oui\n";
+    "try window saveQuestion press Oui\n"
+    "try window changedOnDisk press Remplacer\n";
 
 const char* const kReopen =
     "tab Torvik v13.0\n"
@@ -167,9 +188,10 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   std::string before = ReadAll(folder / "before.txt");
   std::string after = ReadAll(folder / "after.txt");
   if (NothingSaved(run)) {
-    // The file is as it was: its own studies keep their names, a new one is made again.
-    before = WithoutStudyStamps(before);
-    after = WithoutStudyStamps(after);
+    // The file is as it was: its own studies keep their names, a new one is made again, and
+    // the chains a calculation of the session derived are not in it.
+    before = WithoutDerivedChains(WithoutStudyStamps(before));
+    after = WithoutDerivedChains(WithoutStudyStamps(after));
   }
   if (before.empty() || before != after) {
     result.outcome = Outcome::kTreeDiffers;

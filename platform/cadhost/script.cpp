@@ -310,6 +310,21 @@ std::string DumpDocuments(const CadWindow& window) {
   return text;
 }
 
+// The commands a person gives through the main window: its menus, keys, tree, view and
+// configuration box, and the files it opens, saves and closes.
+const char* const kThroughMainWindow[] = {
+    "open",   "new",        "close",      "save", "select",        "click",  "clear",   "menu",
+    "tab",    "key",        "rename",     "move", "suppress",      "unsuppress", "hide", "show",
+    "configuration", "rebuild", "view", "orbit", "pan", "zoom", "display", "treemenu", "treedouble"};
+
+// The window that keeps a person from the main window: a popup menu open, or a modal window
+// that waits for an answer; null when the main window takes input.
+QWidget* WindowHoldingTheMain(const CadWindow& window) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal != &window ? modal : nullptr;
+}
+
 // One line; false with the reason.
 bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const std::vector<std::string>& w,
              std::string& why, bool& quit) {
@@ -333,6 +348,15 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     why = "not a number: " + s;
     return false;
   };
+  // While a window holds the main one, a person cannot reach its commands: nothing of the
+  // model or its documents changes under that window.
+  if (std::find(std::begin(kThroughMainWindow), std::end(kThroughMainWindow), c) != std::end(kThroughMainWindow)) {
+    if (QWidget* holding = WindowHoldingTheMain(window)) {
+      why = "\"" + c + "\" while a window holds the main window (" + DescribeWaitingWindow(*holding) +
+            "): a person cannot reach it";
+      return false;
+    }
+  }
   if (c == "open") return need(1) && window.OpenFile(w[1], &why);
   if (c == "new") return window.NewAssembly() != nullptr || (why = "no new document", false);
   if (c == "close") {

@@ -34,6 +34,10 @@
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 //   shown FILE (every window shown so far, in order: objectName and "title", one a line;
 //   named windows shown inside another, such as an add-in's wait window, among them)
+// While a popup menu or a modal window holds the main window, the lines a person gives through
+// the main window (open, new, close, save, select, click, clear, menu, tab, key, rename, move,
+// suppress, unsuppress, hide, show, configuration, rebuild, view, orbit, pan, zoom, display,
+// treemenu, treedouble) fail naming that window: a person cannot reach them then.
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
 // top-level window of that objectName or title. A CONTROL is found by objectName (a dialog's
