@@ -849,6 +849,23 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
   EXPECT_EQ(h.messages->Answers()[0], tvk::ui::ButtonNo);
 }
 
+// While a modal dialog or a popup menu holds the main window, its commands fail naming that
+// window, as a person cannot reach them: the document open under the dialog stays open.
+TEST(CadhostScript, TheMainWindowsCommandsWaitForTheWindowThatHoldsIt) {
+  for (const auto& [script, why] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"menu Essai>Dialogue...\nclose\n", "\"close\" while a window holds the main window (\"500\" Réglages)"},
+           {"menu Essai>Dialogue...\nopen four-bar.tvkasm\n", "\"open\" while a window holds the main window"},
+           {"menu Essai>Menu\nsuppress Bielle-1\n", "\"suppress\" while a window holds the main window"},
+           {"menu Essai>Menu\nmenu Essai>Dialogue...\n", "\"menu\" while a window holds the main window"}}) {
+    Host h(kPlatform);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, std::string("timeout 5\n") + script);
+    EXPECT_EQ(run.code, 1) << script;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    EXPECT_EQ(h.app->Documents().size(), 1u) << script;
+  }
+}
+
 // "poke SEED" acts inside the modal dialog on top, tells what it does before doing it, and
 // the same seeds on the same windows do the same again; a seed that is no number is refused.
 TEST(CadhostScript, APokeActsInTheDialogOnTopToldFirstAndItsSeedDoesItAgain) {
