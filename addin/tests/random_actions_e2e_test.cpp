@@ -132,7 +132,7 @@ std::string Tail(const std::string& err)
 // The windows left by the random lines closed (popup, modal, sheets), the open documents and
 // the tree written, the active document closed and saved on "Oui" when the save question
 // comes (over its file when the session wrote something else there: an export saved under
-// the assembly's name).
+// the assembly's name; the file dialog of a document never saved is cancelled).
 const char* const kEnding =
     "timeout 60\n"
     "try window close\ntry window close\ntry window close\ntry window close\n"
@@ -141,7 +141,8 @@ const char* const kEnding =
     "trees before.txt\n"
     "try close\n"
     "try window saveQuestion press Oui\n"
-    "try window changedOnDisk press Remplacer\n";
+    "try window changedOnDisk press Remplacer\n"
+    "try window close\n";
 
 const char* const kReopen =
     "tab Torvik v13.0\n"
