@@ -349,13 +349,20 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return false;
   };
   // While a window holds the main one, a person cannot reach its commands: nothing of the
-  // model or its documents changes under that window.
-  if (std::find(std::begin(kThroughMainWindow), std::end(kThroughMainWindow), c) != std::end(kThroughMainWindow)) {
-    if (QWidget* holding = WindowHoldingTheMain(window)) {
+  // model or its documents changes under that window. (A menu item's own state is told
+  // first: a greyed one stays greyed whoever holds the window.)
+  auto held = [&] {
+    QWidget* holding = WindowHoldingTheMain(window);
+    if (holding != nullptr) {
       why = "\"" + c + "\" while a window holds the main window (" + DescribeWaitingWindow(*holding) +
             "): a person cannot reach it";
-      return false;
     }
+    return holding != nullptr;
+  };
+  if (c != "menu" &&
+      std::find(std::begin(kThroughMainWindow), std::end(kThroughMainWindow), c) != std::end(kThroughMainWindow) &&
+      held()) {
+    return false;
   }
   if (c == "open") return need(1) && window.OpenFile(w[1], &why);
   if (c == "new") return window.NewAssembly() != nullptr || (why = "no new document", false);
@@ -415,6 +422,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     QAction* a = FindMenuAction(window.menuBar(), rest);
     if (!a) return (why = "no menu item " + rest, false);
     if (!a->isEnabled()) return (why = "the menu item " + rest + " is greyed", false);
+    if (held()) return false;
     a->trigger();
     return true;
   }
