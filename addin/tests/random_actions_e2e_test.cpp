@@ -103,9 +103,9 @@ std::string WithoutStudyStamps(const std::string& tree)
   return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
 }
 
-// A tree without the items under "Chaines": the chains are derived from the study's
-// calculation files, which a session that saved nothing never wrote, so they cannot come back
-// with the file.
+// A tree without the items under "Chaines": the chains are derived from the links by a
+// structure analysis or a calculation and are not stored; they come back when derived again
+// (at opening only from a calculation's files), not with the file.
 std::string WithoutDerivedChains(const std::string& tree)
 {
   std::istringstream in(tree);
@@ -189,11 +189,12 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   std::string before = ReadAll(folder / "before.txt");
   std::string after = ReadAll(folder / "after.txt");
   if (NothingSaved(run)) {
-    // The file is as it was: its own studies keep their names, a new one is made again, and
-    // the chains a calculation of the session derived are not in it.
-    before = WithoutDerivedChains(WithoutStudyStamps(before));
-    after = WithoutDerivedChains(WithoutStudyStamps(after));
+    // The file is as it was: its own studies keep their names, a new one is made again.
+    before = WithoutStudyStamps(before);
+    after = WithoutStudyStamps(after);
   }
+  before = WithoutDerivedChains(before);
+  after = WithoutDerivedChains(after);
   if (before.empty() || before != after) {
     result.outcome = Outcome::kTreeDiffers;
     result.detail = "before saving:\n" + before + "after reopening:\n" + after;
