@@ -1,6 +1,8 @@
 // Seeded scripts of a hostile user run in cadhost with the add-in on the example assemblies:
 // none may end by a signal or hang, and the tree the assembly shows before "Oui" to the save
-// question is the tree it shows when opened again. A fixed set of seeds runs in the suite;
+// question is the tree it shows when opened again (when the session ends on that assembly
+// alone: documents made, opened and saved under other names leave nothing to compare). A
+// fixed set of seeds runs in the suite;
 // TORVIK_RANDOM_SCRIPTS=FIRST:COUNT (and TORVIK_RANDOM_JOBS=N in parallel) runs others.
 #include "cadhost_script.h"
 #include "random_script.h"
@@ -29,7 +31,7 @@ namespace {
 
 // Actions per script: the length of a short session, long enough for a sheet to be opened,
 // its object deleted or rebuilt under it, and the sheet used again.
-constexpr int kActionsPerScript = 25;
+constexpr int kActionsPerScript = 30;
 // The suite's seeds: one script on each example.
 constexpr std::uint32_t kSuiteFirstSeed = 1;
 constexpr std::uint32_t kSuiteSeedCount = 7;
@@ -48,6 +50,7 @@ struct SeedResult {
   Outcome outcome = Outcome::kPassed;
   int actions = 0;
   std::string detail;
+  std::string script;  // the script the seed made, shown when it fails
 };
 
 bool SanitiserReport(const std::string& err)
@@ -78,6 +81,14 @@ void FolderWithExample(const fs::path& folder, const char* file)
   fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
 }
 
+// True when the session ended with one document open, the example assembly, active: its tree
+// is then the one its file must give back.
+bool EndedOnTheExampleAlone(const std::string& documents, const fs::path& example)
+{
+  const std::string line = example.string() + " *\n";
+  return documents == line;
+}
+
 // True when the script's ending found no save question: nothing of the session was written.
 bool NothingSaved(const CadhostRun& run)
 {
@@ -92,6 +103,25 @@ std::string WithoutStudyStamps(const std::string& tree)
   return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
 }
 
+// A tree without the items under "Chaines": the chains are derived from the links by a
+// structure analysis or a calculation and are not stored; they come back when derived again
+// (at opening only from a calculation's files), not with the file.
+std::string WithoutDerivedChains(const std::string& tree)
+{
+  std::istringstream in(tree);
+  std::string out;
+  std::size_t under = std::string::npos;  // the indentation of the "Chaines" item being skipped
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (under != std::string::npos && indent > under) continue;
+    under = line.compare(indent == std::string::npos ? 0 : indent, std::string::npos, "Chaines") == 0
+                ? indent
+                : std::string::npos;
+    out += line + "\n";
+  }
+  return out;
+}
+
 // The last lines of a run's error stream, where its failure is told.
 std::string Tail(const std::string& err)
 {
@@ -99,15 +129,20 @@ std::string Tail(const std::string& err)
   return err.size() <= kTail ? err : "..." + err.substr(err.size() - kTail);
 }
 
-// The windows left by the random lines closed (popup, modal, sheets), the tree written, the
-// assembly closed and saved on "Oui" when the save question comes.
+// The windows left by the random lines closed (popup, modal, sheets), the open documents and
+// the tree written, the active document closed and saved on "Oui" when the save question
+// comes (over its file when the session wrote something else there: an export saved under
+// the assembly's name; the file dialog of a document never saved is cancelled).
 const char* const kEnding =
     "timeout 60\n"
     "try window close\ntry window close\ntry window close\ntry window close\n"
     "try window close\ntry window close\ntry window close\ntry window close\n"
+    "documents documents.txt\n"
     "trees before.txt\n"
-    "close\n"
-    "try window saveQuestion press Oui\n";
+    "try close\n"
+    "try window saveQuestion press Oui\n"
+    "try window changedOnDisk press Remplacer\n"
+    "try window close\n";
 
 const char* const kReopen =
     "tab Torvik v13.0\n"
@@ -124,15 +159,25 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / example.file, folder / example.file);
+  for (const std::string& step : RandomStepFiles()) {
+    fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/step") / step, folder / step);
+  }
   RandomScript random(seed, example);
   const std::string actions = random.Actions(kActionsPerScript);
   result.actions = static_cast<int>(std::count(actions.begin(), actions.end(), '\n'));
-  std::ofstream(folder / "random.script") << "timeout 20\ntab Torvik v13.0\n" << actions << kEnding;
+  result.script = "timeout 20\ntab Torvik v13.0\n" + actions + kEnding;
+  std::ofstream(folder / "random.script") << result.script;
   std::ofstream(folder / "reopen.script") << kReopen;
   const CadhostRun run = RunCadhostScript(folder, example.file, "random.script");
   result.outcome = Judge(run);
   if (result.outcome != Outcome::kPassed) {
     result.detail = Tail(run.err);
+    return result;
+  }
+  if (!EndedOnTheExampleAlone(ReadAll(folder / "documents.txt"), folder / example.file)) {
+    // Another document was active, or several were open: what was saved where is the
+    // session's own, and nothing is compared.
+    fs::remove_all(folder);
     return result;
   }
   const CadhostRun reopened = RunCadhostScript(folder, example.file, "reopen.script");
@@ -148,6 +193,8 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
     before = WithoutStudyStamps(before);
     after = WithoutStudyStamps(after);
   }
+  before = WithoutDerivedChains(before);
+  after = WithoutDerivedChains(after);
   if (before.empty() || before != after) {
     result.outcome = Outcome::kTreeDiffers;
     result.detail = "before saving:\n" + before + "after reopening:\n" + after;
@@ -362,7 +409,8 @@ TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
         << "seed " << r.seed << " on " << RandomExampleOf(r.seed).file << ": " << OutcomeName(r.outcome)
         << " (script kept in " << (root / ("seed-" + std::to_string(r.seed))).string()
         << "; TORVIK_RANDOM_SCRIPTS=" << r.seed << ":1 runs it alone)\n"
-        << r.detail;
+        << r.detail << "\nthe script:\n"
+        << r.script;
   }
 }
 

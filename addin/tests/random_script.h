@@ -1,6 +1,7 @@
 // A seeded generator of cadhost scripts that act as a hostile user: menus, context menus of
-// the add-in's tree, dialogs and their controls with plausible and absurd values, and the CAD
-// program's own actions (suppress, move, rename, delete, rebuild, picks), every one a "try".
+// the add-in's tree, dialogs and their controls with plausible and absurd values, the CAD
+// program's own actions (suppress, move, rename, delete, rebuild, picks, documents opened,
+// saved and closed), and "poke" on whatever the window on top shows, every one a "try".
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,14 @@ inline const std::vector<RandomExample>& RandomExamples()
 inline const RandomExample& RandomExampleOf(std::uint32_t seed)
 {
   return RandomExamples()[seed % RandomExamples().size()];
+}
+
+/// The STEP files of examples/step a script's folder holds beside its assembly, for "open" and
+/// the file dialogs.
+inline const std::vector<std::string>& RandomStepFiles()
+{
+  static const std::vector<std::string> files = {"four-bar.step", "slider-crank-inch.step", "two-level.step"};
+  return files;
 }
 
 /// The random part of a script: `count` actions drawn from the seed, each line a "try".
@@ -107,6 +116,35 @@ class RandomScript {
 
   std::string Component() { return Pick(m_example.components); }
 
+  // "poke" with a seed of its own: an action on what the window on top shows.
+  std::string Poke() { return "try poke " + std::to_string(m_random()) + "\n"; }
+
+  // Documents as a person handles them in the CAD program: made, opened (the assembly again, a
+  // STEP file), saved, saved under another name, closed with any answer to the save question.
+  std::string DocumentAction()
+  {
+    static const std::vector<std::string> answers = {"Oui", "Non", "Annuler"};
+    switch (Number(0, 5)) {
+      case 0: return "try new\n";
+      case 1: return "try open " + Pick(RandomStepFiles()) + "\n";
+      case 2: return std::string("try open ") + m_example.file + "\n";
+      case 3: return "try save\n";
+      case 4: return "try save copie-" + std::to_string(Number(1, 3)) + ".tvkasm\n";
+      default: return "try close\ntry window saveQuestion press " + Pick(answers) + "\n";
+    }
+  }
+
+  // The mechanism computed as a person does it, so that the result windows open: the
+  // calculation window, its start question, "Calcul", a wait for its end, and its exit.
+  std::string Computation()
+  {
+    constexpr int kWaits = 30;  // 0.1 s each at most: three seconds for the calculation
+    std::string text = "try menu Torvik>Analyse>Calcul mécanique...\ntry window \"Analyse du mécanisme\" press Continuer\n"
+                       "try window press Calcul\n";
+    for (int i = 0; i < kWaits; ++i) text += "try window wait Calcul enabled\n";
+    return text + "try window press \"Sortie du Calcul\"\n";
+  }
+
   std::string Action()
   {
     static const std::vector<std::string> menus = {
@@ -116,9 +154,14 @@ class RandomScript {
         "Torvik>Analyse>Calcul mécanique...", "Torvik>Résultats>Simulation...", "Torvik>Résultats>Trajectoires",
         "Torvik>Résultats>Isolement de pièces...", "Torvik>Résultats>Torseurs cinématiques...",
         "Torvik>Résultats>Position de référence...", "Torvik>Affichage des symboles...",
-        "Torvik>Régénération complète", "Edition>Effacer", "Edition>Supprimer", "Edition>Rétablir"};
+        "Torvik>Régénération complète", "Edition>Effacer", "Edition>Supprimer", "Edition>Rétablir",
+        "Torvik>Courbes>Import Excel...", "Torvik>Courbes>Consultation...", "Torvik>Courbes>Définition...",
+        "Torvik>Résultats>Courbes>Simples...", "Torvik>Résultats>Courbes>Paramétrées...",
+        "Torvik>Résultats>Courbes>Multiples...", "Torvik>Résultats>Axoïdes...",
+        "Torvik>Résultats>Equiprojectivité...", "Torvik>Options...", "Torvik>Archivage",
+        "Fichier>Ouvrir...", "Fichier>Enregistrer sous...", "Fichier>Nouveau", "Fichier>Fermer"};
     static const std::vector<std::string> keys = {"Escape", "Return", "Delete", "Tab", "Space", "F1"};
-    switch (Number(0, 19)) {
+    switch (Number(0, 39)) {
       case 0:
       case 1: return "try menu " + Pick(menus) + "\n";
       case 2:
@@ -151,7 +194,13 @@ class RandomScript {
                (Number(0, 2) == 0 ? " ctrl" : "") + "\n";
       case 17: return Number(0, 1) == 0 ? "try rebuild\n" : "try configuration " + Pick(m_example.configurations) + "\n";
       case 18: return "try treedouble " + TreeItem() + "\n";
-      default: return std::string(Number(0, 1) == 0 ? "try hide " : "try show ") + Component() + "\n";
+      case 19: return std::string(Number(0, 1) == 0 ? "try hide " : "try show ") + Component() + "\n";
+      case 20:
+      case 21: return DocumentAction();
+      case 22: return Computation();
+      case 23: return "try answer " + Pick(std::vector<std::string>{"ok", "yes", "no", "cancel"}) + "\n";
+      case 24: return Poke() + Poke() + Poke();
+      default: return Poke();
     }
   }
 

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cctype>
 #include <condition_variable>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "platform/cad/memory_model.h"
+#include "platform/cadhost/script_poke.h"
 #include "platform/cadhost/script_windows.h"
 #include "platform/cadhost/window.h"
 #include "platform/files/input_file.h"
@@ -295,6 +297,34 @@ std::string DescribeWaitingWindow(const QWidget& window) {
   return tvk::PrintableText(text, 200);
 }
 
+// The open documents, one a line in the program's order: the file's path, or "(sans nom)" and
+// the title of one never saved; the active one ends with " *".
+std::string DumpDocuments(const CadWindow& window) {
+  std::string text;
+  const DocumentPage* active = window.ActivePage();
+  for (const auto& doc : window.App()->Documents()) {
+    const std::string path = doc->GetPathName();
+    text += path.empty() ? "(sans nom) " + doc->GetTitle() : path;
+    text += active != nullptr && active->Document() == doc ? " *\n" : "\n";
+  }
+  return text;
+}
+
+// The commands a person gives through the main window: its menus, keys, tree, view and
+// configuration box, and the files it opens, saves and closes.
+const char* const kThroughMainWindow[] = {
+    "open",   "new",        "close",      "save", "select",        "click",  "clear",   "menu",
+    "tab",    "key",        "rename",     "move", "suppress",      "unsuppress", "hide", "show",
+    "configuration", "rebuild", "view", "orbit", "pan", "zoom", "display", "treemenu", "treedouble"};
+
+// The window that keeps a person from the main window: a popup menu open, or a modal window
+// that waits for an answer; null when the main window takes input.
+QWidget* WindowHoldingTheMain(const CadWindow& window) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal != &window ? modal : nullptr;
+}
+
 // One line; false with the reason.
 bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const std::vector<std::string>& w,
              std::string& why, bool& quit) {
@@ -318,6 +348,22 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     why = "not a number: " + s;
     return false;
   };
+  // While a window holds the main one, a person cannot reach its commands: nothing of the
+  // model or its documents changes under that window. (A menu item's own state is told
+  // first: a greyed one stays greyed whoever holds the window.)
+  auto held = [&] {
+    QWidget* holding = WindowHoldingTheMain(window);
+    if (holding != nullptr) {
+      why = "\"" + c + "\" while a window holds the main window (" + DescribeWaitingWindow(*holding) +
+            "): a person cannot reach it";
+    }
+    return holding != nullptr;
+  };
+  if (c != "menu" &&
+      std::find(std::begin(kThroughMainWindow), std::end(kThroughMainWindow), c) != std::end(kThroughMainWindow) &&
+      held()) {
+    return false;
+  }
   if (c == "open") return need(1) && window.OpenFile(w[1], &why);
   if (c == "new") return window.NewAssembly() != nullptr || (why = "no new document", false);
   if (c == "close") {
@@ -376,6 +422,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     QAction* a = FindMenuAction(window.menuBar(), rest);
     if (!a) return (why = "no menu item " + rest, false);
     if (!a->isEnabled()) return (why = "the menu item " + rest + " is greyed", false);
+    if (held()) return false;
     a->trigger();
     return true;
   }
@@ -464,6 +511,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "capture" || c == "capture-window") return need(1) && Capture(window, w[1], c == "capture-window", why);
   if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
   if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
+  if (c == "documents") return need(1) && WriteScriptText(DumpDocuments(window), w[1], why);
   if (c == "selection") return need(1) && need_doc() && WriteScriptText(DumpSelection(doc), w[1], why);
   if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
   if (c == "treedouble") return need(1) && DoubleClickTreeItem(window, rest, why);
@@ -705,11 +753,28 @@ class ScriptRunner {
       return true;
     }
     if (w[0] == "window") return RunWindowCommand(windows_, w, why, wait);
+    if (w[0] == "poke") return Poke(w, why);
     if (w[0] == "shown") {
       if (w.size() < 2) return (why = "\"shown\" needs a file (\"-\" for the standard output)", false);
       return WriteScriptText(windows_.ShownLog(), w[1], why);
     }
     return RunLine(window_, messages_, w, why, quit);
+  }
+
+  // "poke SEED": the action drawn is told on the error stream before it is done, so that a
+  // crash in it is seen with the line that replays it.
+  bool Poke(const std::vector<std::string>& w, std::string& why) {
+    const std::string word = w.size() > 1 ? w[1] : std::string();
+    std::uint32_t seed = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), seed);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size()) {
+      why = "\"poke\" needs a seed, a whole number from 0 to 4294967295";
+      return false;
+    }
+    const PokeAction action = DrawPokeAction(windows_.Top(), &window_, seed);
+    err_ << "poke " << seed << ": " << action.what << "\n" << std::flush;
+    why = action.run();
+    return why.empty();
   }
 
   // After the script's end (a failure or "quit") with lines still inside windows' event

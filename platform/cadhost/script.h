@@ -19,9 +19,25 @@
 //   top)
 //   treedouble ITEM (a double click on that item, found as treemenu finds it: press, release,
 //   double click and release on its middle)
+//   documents FILE (the open documents, one a line: the file's path, else "(sans nom) TITLE";
+//   the active one ends with " *")
+//   poke SEED (one action a person could take, drawn from the seed among what the window on
+//   top shows, the main window when there is none (and now and then while the window on top
+//   holds nothing modal): a button pressed, a box ticked, a field, spin box or combo box
+//   filled with an absurd value or random text, a list's, tree's or table's row clicked,
+//   double-clicked, right-clicked or ticked, a tab, a scroll bar, a slider, a click in a view,
+//   any enabled item of the menu bar (the program's "Fichier" too, "Quitter" aside) or of the
+//   popup menu on top, a key (Escape, Return, Tab, Delete, F1, arrows...), the window closed;
+//   a file dialog answered with a name of the working folder or a new one. What it does is
+//   written on the error stream first, "poke SEED: WHAT in WINDOW": the same line on the same
+//   windows does it again)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 //   shown FILE (every window shown so far, in order: objectName and "title", one a line;
 //   named windows shown inside another, such as an add-in's wait window, among them)
+// While a popup menu or a modal window holds the main window, the lines a person gives through
+// the main window (open, new, close, save, select, click, clear, menu, tab, key, rename, move,
+// suppress, unsuppress, hide, show, configuration, rebuild, view, orbit, pan, zoom, display,
+// treemenu, treedouble) fail naming that window: a person cannot reach them then.
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
 // top-level window of that objectName or title. A CONTROL is found by objectName (a dialog's

@@ -173,6 +173,8 @@ Step TypeInCell(QTableWidget* table, const QString& name, const QString& text, s
   return Step::kDone;
 }
 
+}  // namespace
+
 // Keys typed one by one into a control. A character that has a key of its own (ASCII) is
 // that key; any other ("é", "°", "µ", a character beyond the basic plane) comes as a
 // keyboard's input method delivers it: a key event that carries the text alone.
@@ -192,6 +194,8 @@ void TypeKeys(QWidget* control, const QString& text) {
     QApplication::sendEvent(control, &release);
   }
 }
+
+namespace {
 
 Step Type(QWidget* window, const QString& name, const QString& text, std::string& why) {
   QWidget* control = FindControl(window, name);
@@ -316,7 +320,9 @@ Step Tick(QWidget* window, const QString& name, bool on, std::string& why) {
   return button->isChecked() == on ? Step::kDone : Fail(why, "the box " + S(name) + " did not change");
 }
 
-Step Close(QWidget* window) {
+}  // namespace
+
+Step CloseWindow(QWidget* window) {
   if (auto* dialog = qobject_cast<QDialog*>(window)) {
     dialog->reject();
   } else {
@@ -324,6 +330,8 @@ Step Close(QWidget* window) {
   }
   return Step::kDone;
 }
+
+namespace {
 
 // How long a capture waits for its window to become active: the focused field's cursor and
 // the default button are drawn only then, so a picture would otherwise depend on when the
@@ -455,6 +463,8 @@ Step RightClick(QWidget* window, const QString& name, std::string& why) {
   return Step::kDone;
 }
 
+}  // namespace
+
 // A file dialog answered with a path: the name filter of the path's extension chosen when
 // there is one, the path selected and the dialog accepted, as a person's "Open" or "Save".
 Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
@@ -500,6 +510,8 @@ Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
   if (asks) return Fail(why, "the file dialog asked whether to replace " + S(expected) + ", answered No: nothing chosen");
   return Fail(why, "the file dialog refused " + S(path));
 }
+
+namespace {
 
 // A key pressed and released where the window has its keyboard focus (the window itself
 // when no control has it), as a person's key press goes.
@@ -646,7 +658,7 @@ bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::strin
     if (verb == "press") return Press(window, Q(args[0]), reason);
     if (verb == "type") return Type(window, Q(args[0]), Q(rest), reason);
     if (verb == "tick" || verb == "untick") return Tick(window, Q(args[0]), verb == "tick", reason);
-    if (verb == "close") return Close(window);
+    if (verb == "close") return CloseWindow(window);
     if (verb == "capture") return Capture(window, args[0], reason);
     if (verb == "rightclick") return RightClick(window, Q(args[0]), reason);
     if (verb == "key") return PressKey(window, Q(args[0]), reason);

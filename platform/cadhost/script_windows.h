@@ -58,6 +58,14 @@ std::string ReplaceQuestion();
 /// ("window capture|dump|wait ...").
 bool AnswersTheWindowOnTop(const std::vector<std::string>& w);
 
+/// Keys typed one by one into a control, as a keyboard types them (an input method's event for
+/// a character that has no key of its own).
+void TypeKeys(QWidget* control, const QString& text);
+/// A window's cancel, like its title bar's cross: a dialog rejected, another window closed.
+Step CloseWindow(QWidget* window);
+/// A file dialog on top answered with a path, as "Open" or "Save" would (see "window file").
+Step AnswerFile(QWidget* window, const QString& path, std::string& why);
+
 /// Runs "window [NAME] VERB ...", `w` being the line's words. False with the reason; a line
 /// that must wait (for its window or a control's state) sets `wait` and returns true.
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,

@@ -87,18 +87,22 @@ class AddinTabWindow : public QWidget {
   }
 };
 
-// Hears a CAD object's events and asks the window for a refresh.
+// Hears a CAD object's events and hands each to the window (a refresh, mostly).
 class RefreshSink : public EventSink {
  public:
-  explicit RefreshSink(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
-  long onEvent(int, const std::vector<EventArg>&) override {
-    refresh_();
+  using Heard = std::function<void(int event, const std::vector<EventArg>& args)>;
+  explicit RefreshSink(Heard heard) : heard_(std::move(heard)) {}
+  long onEvent(int event, const std::vector<EventArg>& args) override {
+    heard_(event, args);
     return 0;
   }
 
  private:
-  std::function<void()> refresh_;
+  Heard heard_;
 };
+
+// A document's event once a save is over; its first argument is 1 when the file was written.
+constexpr int kSaveOverEvent = 10;
 
 std::string Plain(const QString& text) { return QString(text).remove('&').toStdString(); }
 
@@ -269,7 +273,7 @@ CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
     return true;
   };
   SetViewHost(app_, host);
-  app_sink_ = std::make_shared<RefreshSink>([this] { ScheduleRefresh(); });
+  app_sink_ = std::make_shared<RefreshSink>([this](int, const std::vector<EventArg>&) { ScheduleRefresh(); });
   if (auto source = As<EventSource>(app_)) source->Advise(app_sink_);
 
   toolbar_timer_ = new QTimer(this);
@@ -328,7 +332,13 @@ DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
   });
   connect(page->Configurations(), &QComboBox::currentTextChanged, this,
           [this](const QString& name) { ShowConfiguration(name.toStdString()); });
-  auto sink = std::make_shared<RefreshSink>([this] { ScheduleRefresh(); });
+  // A save made through the document's interface (an add-in's archiving saves it) is this
+  // window's own: the file it wrote is the one the page holds, not a change by another.
+  auto sink = std::make_shared<RefreshSink>([this, kept = QPointer<DocumentPage>(page)](
+                                                int event, const std::vector<EventArg>& args) {
+    if (event == kSaveOverEvent && !args.empty() && args[0].number == 1 && kept) kept->TrackFile();
+    ScheduleRefresh();
+  });
   if (auto source = As<EventSource>(doc)) source->Advise(sink);
   doc_sinks_[doc.get()] = sink;
   if (view_size_.isValid()) page->ViewArea()->setFixedSize(view_size_);

@@ -849,6 +849,67 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
   EXPECT_EQ(h.messages->Answers()[0], tvk::ui::ButtonNo);
 }
 
+// While a modal dialog or a popup menu holds the main window, its commands fail naming that
+// window, as a person cannot reach them: the document open under the dialog stays open.
+TEST(CadhostScript, TheMainWindowsCommandsWaitForTheWindowThatHoldsIt) {
+  for (const auto& [script, why] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"menu Essai>Dialogue...\nclose\n", "\"close\" while a window holds the main window (\"500\" Réglages)"},
+           {"menu Essai>Dialogue...\nopen four-bar.tvkasm\n", "\"open\" while a window holds the main window"},
+           {"menu Essai>Menu\nsuppress Bielle-1\n", "\"suppress\" while a window holds the main window"},
+           {"menu Essai>Menu\nmenu Essai>Dialogue...\n", "\"menu\" while a window holds the main window"}}) {
+    Host h(kPlatform);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, std::string("timeout 5\n") + script);
+    EXPECT_EQ(run.code, 1) << script;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    EXPECT_EQ(h.app->Documents().size(), 1u) << script;
+  }
+}
+
+// "poke SEED" acts inside the modal dialog on top, tells what it does before doing it, and
+// the same seeds on the same windows do the same again; a seed that is no number is refused.
+TEST(CadhostScript, APokeActsInTheDialogOnTopToldFirstAndItsSeedDoesItAgain) {
+  constexpr int kSeeds = 40;
+  std::string script;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    script += "try window Réglages close\nmenu Essai>Dialogue...\ntry poke " + std::to_string(seed) + "\n";
+  }
+  script += "try window Réglages close\n";
+  std::vector<std::string> told[2];
+  for (std::vector<std::string>& lines : told) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, script);
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::istringstream in(run.err);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("poke ", 0) == 0) lines.push_back(line);
+    }
+  }
+  ASSERT_EQ(told[0].size(), static_cast<std::size_t>(kSeeds));
+  ASSERT_EQ(told[1].size(), static_cast<std::size_t>(kSeeds));
+  for (std::size_t i = 0; i < told[0].size(); ++i) EXPECT_EQ(told[0][i], told[1][i]);
+  std::string verbs;
+  for (const std::string& line : told[0]) {
+    EXPECT_NE(line.find(" in \"Réglages\""), std::string::npos) << line;
+    verbs += line.substr(line.find(": ") + 2, line.find(' ', line.find(": ") + 2) - line.find(": ") - 2) + " ";
+  }
+  // The dialog's kinds of controls are each reached: buttons, fields, the spin box, the combo
+  // box, the lists' and the table's rows, the keys and the closing.
+  for (const char* verb : {"press ", "type ", "choose ", "key ", "close "}) {
+    EXPECT_NE(verbs.find(verb), std::string::npos) << verb << " in " << verbs;
+  }
+  EXPECT_TRUE(verbs.find("click ") != std::string::npos || verbs.find("right-click ") != std::string::npos ||
+              verbs.find("double-click ") != std::string::npos)
+      << verbs;
+  Host h(kPlatform, false);
+  for (const char* line : {"poke\n", "poke -1\n", "poke 12x\n", "poke 4294967296\n"}) {
+    const ScriptRun run = RunInWindow(h, line);
+    EXPECT_EQ(run.code, 1) << line;
+    EXPECT_NE(run.err.find("\"poke\" needs a seed"), std::string::npos) << run.err;
+  }
+}
+
 TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
   struct Case {
     const char* script;
@@ -983,6 +1044,22 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(second, "save\n").code, 0);
   first.Doc()->SetModified();
   EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
+}
+
+// A save made through the document's interface, as an add-in's archiving makes one, is the
+// window's own: its next save asks nothing about a change on disk.
+TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "archived.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  Host h(kPlatform, false);
+  h.Open("archived.tvkasm");
+  h.Doc()->SetModified();
+  std::string why;
+  ASSERT_TRUE(h.Doc()->Save(&why)) << why;
+  h.Doc()->SetModified();
+  const ScriptRun run = RunInWindow(h, "timeout 5\nsave\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(h.Doc()->IsModified());
 }
 
 // A second process given the assembly on its command line is told that a window holds it;
