@@ -241,8 +241,18 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   }
   const std::wstring root = GetCommonRootFolder(found.front(), found);
 
-  // The archive is written beside its target under a name of its own.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::current_path(error);
+  // A symbolic link at the archive's place is written through: the file it points to takes
+  // the archive and the link stays.
+  std::string linkError;
+  const fs::path destination = tvk::WritingDestination(target, &linkError);
+  if (destination.empty()) {
+    fs::remove(documentCopy, error);
+    Show(Replace(kCreateFailedText, L"%s", tvk::PathText(target)) + L"\n" + tvk::Utf8ToWide(linkError),
+         tvk::ui::MessageIcon::Error);
+    return false;
+  }
+  // The archive is written beside its destination under a name of its own.
+  const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::current_path(error);
   if (!folder.empty()) fs::create_directories(folder, error);
   tvk::TemporaryListing partialListing;
   const std::string partial = tvk::CreateListedTemporary(folder, ".tvkzip", partialListing).string();
@@ -297,7 +307,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   zip = nullptr;
   fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                   error);
-  fs::rename(partial, target, error);
+  fs::rename(partial, destination, error);
   if (error) return failed();
   fs::remove(documentCopy, error);
   std::wstring message = defragment ? Replace(kSuccessDefragText, L"%lu", std::to_wstring(saved)) : kSuccessText;

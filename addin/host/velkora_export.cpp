@@ -120,7 +120,15 @@ bool CVelkoraExport::Run()
 
 bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVorta& bridge)
 {
-  const fs::path targetPath = tvk::WidePath(target);
+  // A symbolic link at the target's place is written through: the file it points to takes the
+  // export and the link stays.
+  std::string linkError;
+  const fs::path targetPath = tvk::WritingDestination(tvk::WidePath(target), &linkError);
+  if (targetPath.empty()) {
+    CurrentModelContext().ShowMessage(kCreateErrorText + (L"\n" + target) + L" : " + tvk::Utf8ToWide(linkError),
+                                      tvk::ui::MessageIcon::Error);
+    return false;
+  }
   const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.

@@ -346,6 +346,24 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
   EXPECT_EQ(files, (std::vector<std::string>{"quadrilatere.log", "quadrilatere.tvkasm"}));  // no partial archive
 }
 
+// An archive named by a symbolic link goes to the file the link points to, and the link stays.
+TEST_F(StudyArchiveTest, AnArchiveNamedByALinkGoesToTheFileItPointsTo)
+{
+  fs::create_directories(base / "archives");
+  std::ofstream(base / "archives" / "quadrilatere.zip") << "ancienne archive";
+  const fs::path link = base / "lien.zip";
+  fs::create_symlink(fs::path("archives") / "quadrilatere.zip", link);
+  Archive([&](CUnfragAndZipDlg& dialog) {
+    Control<QLineEdit>(dialog, CUnfragAndZipDlg::kIdFile)->setText(QString::fromStdString(link.string()));
+    return CHelpDialog::kIdOk;
+  });
+  EXPECT_TRUE(fs::is_symlink(link));
+  const auto entries = ReadZip(base / "archives" / "quadrilatere.zip");
+  EXPECT_EQ(entries.count("projet/quadrilatere.tvkasm"), 1u);
+  // No temporary stays beside the target.
+  EXPECT_EQ(std::distance(fs::directory_iterator(base / "archives"), fs::directory_iterator()), 1);
+}
+
 // Archives made by a child process killed at random instants: the previous archive stays byte
 // for byte or the new one is whole, and once the next start has cleaned up no temporary of
 // the archive or of the assembly's save is left.

@@ -306,6 +306,32 @@ TEST_F(VelkoraExportTest, AnUntranslatablePartIsToldAndTheExportGoesOn)
   EXPECT_EQ(file.mesh.partCount, 4);
 }
 
+// An export whose name is a symbolic link goes to the file the link points to, and the link
+// stays; a link whose target's folder does not exist is refused naming both, writing nothing.
+TEST_F(VelkoraExportTest, AnExportNamedByALinkGoesToTheFileItPointsTo)
+{
+  DefineConditions();
+  fs::create_directories(folder / "exports");
+  std::ofstream(folder / "exports" / "quadrilatere.tdf") << "ancien export";
+  const fs::path link = folder / "quadrilatere.tdf";
+  fs::create_symlink(fs::path("exports") / "quadrilatere.tdf", link);
+  ASSERT_TRUE(Export(link, 37));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadExportFile(ReadBytes(folder / "exports" / "quadrilatere.tdf")).header, L"Torvik Export File");
+
+  const fs::path dangling = folder / "perdu.tdf";
+  fs::create_symlink(folder / "absent" / "perdu.tdf", dangling);
+  const std::size_t shown = harness.Messages().Messages().size();
+  EXPECT_FALSE(Export(dangling, 37));
+  ASSERT_EQ(harness.Messages().Messages().size(), shown + 1);
+  const std::wstring text = harness.Messages().Messages().back().text;
+  EXPECT_EQ(text.rfind(std::wstring(CVelkoraExport::kCreateErrorText) + L"\n" + dangling.wstring() + L" : ", 0), 0u)
+      << tvk::WideToUtf8(text);
+  EXPECT_NE(text.find((folder / "absent").wstring()), std::wstring::npos) << tvk::WideToUtf8(text);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_FALSE(fs::exists(folder / "absent"));
+}
+
 TEST_F(VelkoraExportTest, CancellingWritesNothing)
 {
   DefineConditions();

@@ -243,6 +243,21 @@ TEST_F(AviExistingTarget, ARecordingKilledAtAnyInstantLeavesTheOldVideoOrTheNewO
   ExpectTargetUntouched();
 }
 
+// A video named by a symbolic link goes to the file the link points to, and the link stays.
+TEST_F(AviExistingTarget, ARecordingNamedByALinkReplacesTheFileItPointsTo) {
+  const fs::path link = fs::absolute("linked.avi");
+  fs::remove(link);
+  fs::create_symlink(fs::path("keep") / "old.avi", link);
+  CAVIGenerator avi(link.wstring().c_str(), 16, 16, 10);
+  ASSERT_EQ(avi.InitEngine(), 0);
+  ASSERT_EQ(avi.AddFrame(frame(avi, 9).data()), 0);
+  ASSERT_EQ(avi.ReleaseEngine(), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(parse(target).totalFrames, 1u);
+  EXPECT_EQ(filesIn("keep").size(), 1u) << "no temporary file left";
+  fs::remove(link);
+}
+
 TEST(AviGenerator, MissingFolderFailsToStart) {
   CAVIGenerator avi(fs::absolute("no-folder/x.avi").wstring().c_str(), 16, 16, 10);
   EXPECT_NE(avi.InitEngine(), 0);

@@ -326,7 +326,13 @@ int CAVIGenerator::InitEngine() {
       m_rate == 0 || m_format.biSizeImage == 0 || m_format.biSizeImage != imageBytes) {
     return Fail(L"AVI Stream creation failed. Check Bitmap info.");
   }
-  m_tempPath = CreateTemporaryBeside(stavelo::PathFromWide(m_fileName), "", m_tempListing);
+  // A symbolic link at the file's place is written through: the file it points to takes the
+  // animation and the link stays.
+  std::string linkError;
+  errno = 0;
+  m_destination = tvk::WritingDestination(stavelo::PathFromWide(m_fileName), &linkError);
+  if (m_destination.empty()) return Fail(OpenFailure(m_fileName, errno != 0 ? errno : ENOENT));
+  m_tempPath = CreateTemporaryBeside(m_destination, "", m_tempListing);
   if (m_tempPath.empty()) return Fail(OpenFailure(m_fileName, errno));
   return OpenEngine();
 }
@@ -465,7 +471,7 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
   m_engine.reset();
   if (result < 0) return Fail(WriteFailure(m_fileName, result));
 
-  const std::filesystem::path target = stavelo::PathFromWide(m_fileName);
+  const std::filesystem::path target = m_destination;
   if (soundFile && *soundFile) {
     tvk::TemporaryListing mergedListing;
     const std::string merged = CreateTemporaryBeside(target, ".son", mergedListing);

@@ -149,5 +149,6 @@ class CAVIGenerator {
   long m_frameIndex = 0;
   std::unique_ptr<Engine> m_engine;  // open between InitEngine and ReleaseEngine
   std::string m_tempPath;
+  std::filesystem::path m_destination;  // the file the animation replaces (through a link at its name)
   tvk::TemporaryListing m_tempListing;  ///< removed at the next start if this process is killed
 };
