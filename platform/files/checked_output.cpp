@@ -2,7 +2,10 @@
 // into a replaced file, and standard output checked as a program ends.
 #include "platform/files/checked_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -15,6 +18,21 @@ namespace {
 // What the stream holds before it writes to its temporary: large enough that a table of
 // results goes out in few system calls.
 constexpr std::size_t kStreamBufferBytes = 64 * 1024;
+
+// Why standard output refuses what is written to it, when the write that failed was a
+// buffer's, long before, and its error number is gone: one more byte written tells it (on an
+// output that has already lost some), with SIGPIPE held off so that a closed pipe is told too.
+int StandardOutputError()
+{
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  errno = 0;
+  const int error = ::write(STDOUT_FILENO, "\n", 1) < 0 ? errno : 0;
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  return error;
+}
 
 }  // namespace
 
@@ -31,7 +49,10 @@ bool StandardOutputDelivered(std::string* reason)
   const int cppError = errno;
   errno = 0;
   const bool delivered = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && cppDelivered;
-  if (!delivered && reason != nullptr) *reason = FileErrorReason(errno != 0 ? errno : cppError);
+  if (!delivered && reason != nullptr) {
+    const int error = errno != 0 ? errno : cppError;
+    *reason = FileErrorReason(error != 0 ? error : StandardOutputError());
+  }
   return delivered;
 }
 

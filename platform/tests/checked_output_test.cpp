@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,38 @@ TEST(StandardOutput, LostOnAFullDiskTheProgramFails)
 {
   EXPECT_EQ(StatusWithStandardOutputTo("/dev/null"), 0);
   EXPECT_EQ(StatusWithStandardOutputTo("/dev/full"), 7);
+}
+
+// Output lost early in a run (a buffer's worth written and refused long before the end) is
+// still reported with the system's reason, not an unknown error.
+TEST(StandardOutput, LostEarlyItsReasonIsStillNamed)
+{
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    const int fd = ::open("/dev/full", O_WRONLY);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(3);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 100; ++i) std::printf("%s\n", line.c_str());  // refused as the buffer fills
+    errno = 0;                                                           // what the program did since
+    std::string reason;
+    const bool delivered = tvk::StandardOutputDelivered(&reason);
+    const std::string said = (delivered ? "livré" : reason);
+    if (::write(pipeEnds[1], said.data(), said.size()) < 0) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(said, "espace disque insuffisant");
 }
 
 }  // namespace
