@@ -1,6 +1,7 @@
 // The 3×3 total-pivoting solver, the Newton recovery of Cardan angles from a rotation matrix
 // and the refinement of those angles against the whole matrix.
 #include <cmath>
+#include <limits>
 
 #include "algebre.h"
 #include "echec.h"
@@ -25,6 +26,12 @@ constexpr double cosinus_verrou = 1e-2;
 // Each step squares the error left: 1e-4 rad goes below rounding in two; a third for the
 // rounding of the steps themselves.
 constexpr int pas_affinage_max = 3;
+// A rotation left over below this (rad) is the rounding of the products that measure it: a
+// step would move the angles by no more, so the refinement ends there.
+constexpr double reste_arrondi = 4 * std::numeric_limits<double>::epsilon();
+// A step that turned the angles by less than this (rad) leaves a rotation of about its square,
+// below reste_arrondi: the refinement ends without measuring it again.
+constexpr double pas_dernier = 1.5e-8;
 
 }  // namespace
 
@@ -233,23 +240,27 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles)
 {
     for (int pas = 0; pas < pas_affinage_max; ++pas) {
-        const matrice_3 r = matrice_cardan(angles[1], angles[2], angles[3]);
+        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
+        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        const matrice_3 r =
+            matrice_cardan(std::cos(angles[1]), std::sin(angles[1]), c2, s2, c3, s3);
         // The rotation left over, rᵀ·cible = I + [δ]× to first order: δ on the rotated axes.
         auto reste = [&](int i, int j) {
             return r[1][i] * cible[1][j] + r[2][i] * cible[2][j] + r[3][i] * cible[3][j];
         };
         const vecteur_3 delta{{(reste(3, 2) - reste(2, 3)) / 2.0, (reste(1, 3) - reste(3, 1)) / 2.0,
                                (reste(2, 1) - reste(1, 2)) / 2.0}};
-        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
-        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
-        if (std::fabs(c2) < cosinus_verrou || norme(delta) > reste_affinable) return;
-        if (delta[1] == 0.0 && delta[2] == 0.0 && delta[3] == 0.0) return;
+        const double reste_norme = norme(delta);
+        if (std::fabs(c2) < cosinus_verrou || reste_norme > reste_affinable ||
+            reste_norme <= reste_arrondi)
+            return;
         // The rates' directions on the rotated axes: (c2·c3, −c2·s3, s2) for a1, (s3, c3, 0) for
         // a2, (0, 0, 1) for a3; δ = Σ Δai times those, solved for the Δai.
         const double d1 = (c3 * delta[1] - s3 * delta[2]) / c2;
         angles[1] += d1;
         angles[2] += s3 * delta[1] + c3 * delta[2];
         angles[3] += delta[3] - s2 * d1;
+        if (reste_norme < pas_dernier) return;
     }
 }
 

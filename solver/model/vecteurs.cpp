@@ -36,9 +36,12 @@ void transpose_matrice_3(matrice_3& m)
 
 matrice_3 matrice_cardan(double a1, double a2, double a3)
 {
-    const double c1 = std::cos(a1), s1 = std::sin(a1);
-    const double c2 = std::cos(a2), s2 = std::sin(a2);
-    const double c3 = std::cos(a3), s3 = std::sin(a3);
+    return matrice_cardan(std::cos(a1), std::sin(a1), std::cos(a2), std::sin(a2), std::cos(a3),
+                          std::sin(a3));
+}
+
+matrice_3 matrice_cardan(double c1, double s1, double c2, double s2, double c3, double s3)
+{
     matrice_3 m;
     m[1] = {{c2 * c3, -c2 * s3, s2}};
     m[2] = {{s1 * s2 * c3 + c1 * s3, c1 * c3 - s1 * s2 * s3, -s1 * c2}};

@@ -124,6 +124,8 @@ inline vecteur_3 vers_local(const matrice_3& axes, vecteur_3 v)
 
 // Cardan rotation Rx(a1)·Ry(a2)·Rz(a3) with the three angles (rad).
 matrice_3 matrice_cardan(double a1, double a2, double a3);
+// The same from the cosines and sines of the three angles.
+matrice_3 matrice_cardan(double c1, double s1, double c2, double s2, double c3, double s3);
 // Rotation by angle (rad) about axis 1, 2 or 3, built from the Cardan product with that angle
 // on the given axis and 0 on the others.
 void matrice_rotation_axe(double angle, int32_t axe, matrice_3& m);
