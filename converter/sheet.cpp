@@ -117,6 +117,9 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   }
 
  private:
+  // The first block, each next one twice as large up to the largest: a piece of a sheet read
+  // in pieces holds few cells, a whole sheet many.
+  static constexpr std::size_t kFirstBlock = 256 * 1024;
   static constexpr std::size_t kBlock = 2 * kHugePage;
 
   // The next bytes of the current block, or of a new one (as large as the request when it
@@ -125,7 +128,8 @@ class SheetData::Arena final : public std::pmr::memory_resource {
     if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
     const std::size_t start = (used_ + alignment - 1) / alignment * alignment;
     if (blocks_.empty() || start + bytes > blocks_.back().second) {
-      const std::size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+      const std::size_t next = blocks_.empty() ? kFirstBlock : std::min(kBlock, blocks_.back().second * 2);
+      const std::size_t size = std::max(next, (bytes + kFirstBlock - 1) / kFirstBlock * kFirstBlock);
       void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block == MAP_FAILED) throw std::bad_alloc();
       PrepareLargeBlock(block, size);

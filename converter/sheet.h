@@ -123,6 +123,8 @@ class SheetData {
   bool Set(int row, int column, SheetCell cell);
   /// The cap the sheet met, or SheetLimit::None.
   SheetLimit Limit() const { return limit_; }
+  /// The bytes of the texts of its cells, each cell's counted.
+  long long TextBytes() const { return textBytes_; }
   /// The cell at that position (an empty one when the sheet holds none there).
   SheetCell At(int row, int column) const;
   /// The number of cells of the row, up to its last cell that is not empty.

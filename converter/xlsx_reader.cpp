@@ -435,7 +435,7 @@ class CellCounts {
   struct alignas(64) Count {
     std::atomic<long long> value{0};
   };
-  std::array<Count, kMaxXmlPieces> counts_;
+  std::array<Count, kMaxXmlPieceCount> counts_;
 };
 
 // The cells of a worksheet: each <row> and <c> with its position (written, or following the
@@ -478,9 +478,18 @@ class WorksheetPart final : public XmlHandler {
   /// stopped at the cap of a sheet's cells within that piece. False when the sheet meets a cap.
   bool AbsorbUntilElements(WorksheetPart& piece, long long elements) {
     long long puts = 0;
-    for (const auto& [written, put] : piece.putMarks_)
-      if (written <= elements) puts = put;
+    for (const PutMark& mark : piece.putMarks_)
+      if (mark.written <= elements) puts = mark.puts;
     return AbsorbPuts(piece, puts);
+  }
+  /// The bytes of the texts of the cells a piece whose cells all came in order had put before
+  /// its cell elements passed `elements` (all of them when negative).
+  long long TextBytesUntilElements(long long elements) const {
+    if (elements < 0) return sheet_.TextBytes();
+    long long bytes = 0;
+    for (const PutMark& mark : putMarks_)
+      if (mark.written <= elements) bytes = mark.textBytes;
+    return bytes;
   }
 
   void Start(const XmlName& name, const XmlAttributes& attributes) override {
@@ -549,7 +558,7 @@ class WorksheetPart final : public XmlHandler {
       Stop();
       return;
     }
-    if (count_ % CellCounts::kNoteEvery == 0 || count_ > kMaxCells) {
+    if (count_ % CellCounts::kNoteEvery == 0 || count_ == 1 || count_ > kMaxCells) {
       counts_.Note(index_, count_);
       // Past the cap after the cells before the piece: a reading of the whole stopped here or before.
       if (piece_ && counts_.Before(index_) + count_ > kMaxCells) {
@@ -642,7 +651,7 @@ class WorksheetPart final : public XmlHandler {
   void MarkPuts(long long put) {
     if (!piece_ || put == 0) return;
     puts_ += put;
-    putMarks_.emplace_back(count_, puts_);
+    putMarks_.push_back({count_, puts_, sheet_.TextBytes()});
   }
 
   void PutRow() {
@@ -701,7 +710,13 @@ class WorksheetPart final : public XmlHandler {
   std::size_t index_;  // the piece's place among the pieces
   std::vector<PlacedCell> rowCells_;  // the cells of the row element being read
   long long puts_ = 0;                // a piece's cells put
-  std::vector<std::pair<long long, long long>> putMarks_;  // cell elements read, cells put
+  // After each batch of cells put: the cell elements read, the cells put, their texts' bytes.
+  struct PutMark {
+    long long written;
+    long long puts;
+    long long textBytes;
+  };
+  std::vector<PutMark> putMarks_;
   bool positionKnown_;
   bool inRow_ = false;
   long long count_ = 0;
@@ -726,7 +741,22 @@ class WorksheetPart final : public XmlHandler {
 // piece, as one reading of the whole puts them before it stops there; a cap of the sheet they
 // meet is the one passed, else the cap of its cells.
 SheetLimit AbsorbUntilCellCap(WorksheetPart& worksheet, std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+  // Cells in order, each written once, make the sheet's texts the sum of the pieces': when the
+  // texts before the cap stay within theirs, the cap of cells is the one met, and no cell
+  // need be put to know it.
   long long before = worksheet.Written();
+  long long textBytes = worksheet.TextBytesUntilElements(-1);
+  for (std::size_t i = 0; textBytes <= kMaxTextBytes && i < pieces.size(); ++i) {
+    const auto& piece = static_cast<const WorksheetPart&>(*pieces[i]);
+    if (before + piece.Written() > kMaxCells) {
+      textBytes += piece.TextBytesUntilElements(kMaxCells - before);
+      break;
+    }
+    textBytes += piece.TextBytesUntilElements(-1);
+    before += piece.Written();
+  }
+  if (textBytes <= kMaxTextBytes && worksheet.Limit() == SheetLimit::None) return SheetLimit::Cells;
+  before = worksheet.Written();
   bool within = true;
   for (std::size_t i = 0; within && i < pieces.size(); ++i) {
     auto& piece = static_cast<WorksheetPart&>(*pieces[i]);

@@ -33,7 +33,7 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr std::size_t kFeed = 256 * 1024;
 
 // A document is read in pieces only when each holds at least this much (MinPieceBytes).
-std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
+std::atomic<std::size_t> minPieceBytes{512 * 1024};
 
 // The pieces read at once at most (XmlPiecesAtOnce).
 std::atomic<std::size_t> piecesAtOnce{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxXmlPieces)};
@@ -501,7 +501,7 @@ std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std:
   std::vector<std::size_t> cuts;
   const std::size_t rest = document.size() - cutAt;
   const std::size_t least = std::max<std::size_t>(minPieceBytes.load(std::memory_order_relaxed), 1);
-  const std::size_t count = std::min(XmlPiecesAtOnce(), rest / least);
+  const std::size_t count = std::min(kMaxXmlPieceCount, rest / least);
   const std::string_view name = RawName(document, cutAt);
   for (std::size_t i = 1; i < count; ++i) {
     std::size_t from = std::max(cutAt + rest / count * i, fed);
@@ -536,34 +536,32 @@ XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::
   return outcome;
 }
 
-// Reads the pieces after the first, each on a thread of its own; the threads are joined when
-// it goes.
+// Reads the pieces after the first, in their order, on as many threads as pieces may be read
+// at once (the first piece's reader among them, once its piece is read): a thread takes the
+// next piece not yet taken, so that a piece dense in elements holds one thread while the
+// others go on, and a piece no longer needed when its turn comes is not read at all. The
+// threads are joined when it goes.
 class PieceReaders {
  public:
   PieceReaders(std::string_view document, const Session& first, const std::vector<std::size_t>& cuts,
-               const XmlPieceMaker& makePiece, std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+               const XmlPieceMaker& makePiece, std::vector<std::unique_ptr<XmlHandler>>& pieces)
+      : document_(document), cuts_(cuts), pieces_(pieces), parentDepth_(first.parentDepth) {
     for (const OpenTag& tag : first.ancestors) head_.append(document.substr(tag.at, tag.size));
     for (auto tag = first.ancestors.rbegin(); tag != first.ancestors.rend(); ++tag)
       tail_ += "</" + std::string(RawName(document, tag->at)) + ">";
     outcomes_.assign(cuts.size(), XmlOutcome::Retry);
     try {
       for (std::size_t i = 0; i < cuts.size(); ++i) pieces.push_back(makePiece());
-      for (std::size_t i = 0; i < cuts.size(); ++i) {
-        const bool last = i + 1 == cuts.size();
-        const std::string_view body = document.substr(cuts[i], (last ? document.size() : cuts[i + 1]) - cuts[i]);
-        XmlHandler& handler = *pieces[i];
-        threads_.emplace_back([this, body, last, &handler, i, depth = first.parentDepth] {
-          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, i, abandonedFrom_);
-          // After a piece stopped as the whole does, the pieces after it are not needed; after
-          // any other end but a whole reading of a piece still needed, none is.
-          if (outcomes_[i] == XmlOutcome::Stopped)
-            AbandonFrom(i + 1);
-          else if (outcomes_[i] != XmlOutcome::Read && i < abandonedFrom_.load())
-            Abandon();
-        });
-      }
     } catch (...) {
-      Abandon();  // no thread, or no handler: the pieces made are abandoned
+      Abandon();  // a handler short: the pieces made are abandoned
+      return;
+    }
+    made_ = true;
+    try {
+      const std::size_t threads = std::min(cuts.size(), std::max<std::size_t>(XmlPiecesAtOnce(), 2) - 1);
+      for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { ReadPieces(); });
+    } catch (...) {
+      // A thread short: the threads made and the caller's read the pieces.
     }
   }
   PieceReaders(const PieceReaders&) = delete;
@@ -572,9 +570,11 @@ class PieceReaders {
 
   const std::string& Tail() const { return tail_; }
   void Abandon() { AbandonFrom(0); }
-  /// Read when every piece was read whole; Stopped when a piece stopped as the whole does and
-  /// every piece before it was read whole; Retry otherwise.
+  /// Reads, on the calling thread too, the pieces no thread has taken yet, then waits for the
+  /// others. Read when every piece was read whole; Stopped when a piece stopped as the whole
+  /// does and every piece before it was read whole; Retry otherwise.
   XmlOutcome Join() {
+    if (made_) ReadPieces();
     for (std::thread& thread : threads_)
       if (thread.joinable()) thread.join();
     if (abandonedFrom_ == 0) return XmlOutcome::Retry;
@@ -584,15 +584,38 @@ class PieceReaders {
   }
 
  private:
+  // Takes the next piece and reads it, until none is left; a piece taken once no longer
+  // needed is left unread (Retry).
+  void ReadPieces() {
+    for (std::size_t i = next_.fetch_add(1); i < cuts_.size(); i = next_.fetch_add(1)) {
+      if (i >= abandonedFrom_.load()) continue;
+      const bool last = i + 1 == cuts_.size();
+      const std::string_view body = document_.substr(cuts_[i], (last ? document_.size() : cuts_[i + 1]) - cuts_[i]);
+      outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, parentDepth_, *pieces_[i], i, abandonedFrom_);
+      // After a piece stopped as the whole does, the pieces after it are not needed; after
+      // any other end but a whole reading of a piece still needed, none is.
+      if (outcomes_[i] == XmlOutcome::Stopped)
+        AbandonFrom(i + 1);
+      else if (outcomes_[i] != XmlOutcome::Read && i < abandonedFrom_.load())
+        Abandon();
+    }
+  }
+
   void AbandonFrom(std::size_t piece) {
     std::size_t from = abandonedFrom_.load();
     while (piece < from && !abandonedFrom_.compare_exchange_weak(from, piece)) {
     }
   }
 
+  std::string_view document_;
+  const std::vector<std::size_t>& cuts_;
+  std::vector<std::unique_ptr<XmlHandler>>& pieces_;
+  int parentDepth_;
+  bool made_ = false;  // every piece's handler made
   std::string head_;
   std::string tail_;
   std::atomic<std::size_t> abandonedFrom_{static_cast<std::size_t>(-1)};
+  std::atomic<std::size_t> next_{0};
   std::vector<XmlOutcome> outcomes_;
   std::vector<std::thread> threads_;
 };

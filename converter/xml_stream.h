@@ -114,11 +114,16 @@ bool TrueValue(std::string_view text);
 /// the handler ends the parsing as Malformed.
 XmlOutcome ParseXml(std::string_view document, XmlHandler& handler);
 
-/// The least a piece holds when a document is read in pieces (4 MB unless changed): below it,
-/// a thread costs more than it saves. The readers' tests and fuzz targets set it small, to
-/// compare small documents read in pieces with the same read whole.
+/// The least a piece holds when a document is read in pieces (512 KB unless changed): below
+/// it, a parser made for the piece costs more than it saves. The readers' tests and fuzz
+/// targets set it small, to compare small documents read in pieces with the same read whole.
 std::size_t MinPieceBytes();
 void SetMinPieceBytes(std::size_t bytes);
+
+/// A document is cut in at most this many pieces, each read as a document of its own.
+/// Pieces smaller than the work shared out let the threads take a piece each in turn, so
+/// that a part dense in elements is shared by several threads rather than held by one.
+inline constexpr std::size_t kMaxXmlPieceCount = 64;
 
 /// At most this many pieces of a document are read at once, the first one included, and no
 /// more than the processor has cores (XmlPiecesAtOnce): a workstation's cores, past which
@@ -126,8 +131,7 @@ void SetMinPieceBytes(std::size_t bytes);
 inline constexpr std::size_t kMaxXmlPieces = 8;
 
 /// The pieces a document is read in at once at most: kMaxXmlPieces, or the processor's cores
-/// when it has fewer (two at least), unless changed. Tests that count pieces set it, so that
-/// they cut the same on every machine.
+/// when it has fewer (two at least), unless changed.
 std::size_t XmlPiecesAtOnce();
 void SetXmlPiecesAtOnce(std::size_t pieces);
 

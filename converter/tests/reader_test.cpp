@@ -528,9 +528,7 @@ TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
   for (int i = 0; i < 20'000; ++i) xml += "<x>1</x>";
   xml += "</r>";
   const std::size_t usual = MinPieceBytes();
-  const std::size_t usualPieces = XmlPiecesAtOnce();
-  SetMinPieceBytes(16 * 1024);
-  SetXmlPiecesAtOnce(4);
+  SetMinPieceBytes(32 * 1024);  // four pieces of the 160,000 bytes
   for (const PieceEnd end : {PieceEnd::Read, PieceEnd::Stop, PieceEnd::StopAsWhole}) {
     CountingPiece first(true, PieceEnd::Read);
     std::vector<std::unique_ptr<XmlHandler>> pieces;
@@ -555,7 +553,6 @@ TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
     EXPECT_LT(first.count + before.count, 20'000);
   }
   SetMinPieceBytes(usual);
-  SetXmlPiecesAtOnce(usualPieces);
 }
 
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
