@@ -56,14 +56,6 @@ SharedText::SharedText(const SharedText& other) noexcept : length_(other.length_
   }
 }
 
-SharedText::SharedText(SharedText&& other) noexcept : length_(other.length_) {
-  if (length_ == kShared)
-    block_ = other.block_;
-  else
-    std::memcpy(small_, other.small_, kSmall);
-  other.length_ = 0;
-}
-
 SharedText& SharedText::operator=(const SharedText& other) noexcept {
   if (this != &other) {
     SharedText copy(other);
@@ -84,8 +76,6 @@ SharedText& SharedText::operator=(SharedText&& other) noexcept {
   }
   return *this;
 }
-
-SharedText::~SharedText() { Release(); }
 
 void SharedText::Release() noexcept {
   if (length_ == kShared && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -153,7 +143,7 @@ class SheetData::Arena final : public std::pmr::memory_resource {
 
 SheetData::Storage::Storage() : arena(std::make_unique<Arena>()), rows(arena.get()) {}
 
-SheetData::Storage::~Storage() = default;
+SheetData::Storage::~Storage() {}  // the rows go with the arenas
 
 SheetData::SheetData() = default;
 SheetData::~SheetData() = default;

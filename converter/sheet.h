@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -27,10 +28,18 @@ class SharedText {
   SharedText(const std::string& text) : SharedText(std::string_view(text)) {}  // NOLINT
   SharedText(const char* text) : SharedText(std::string_view(text)) {}         // NOLINT
   SharedText(const SharedText& other) noexcept;
-  SharedText(SharedText&& other) noexcept;
+  SharedText(SharedText&& other) noexcept : length_(other.length_) {
+    if (length_ == kShared)
+      block_ = other.block_;
+    else
+      std::memcpy(small_, other.small_, kSmall);
+    other.length_ = 0;
+  }
   SharedText& operator=(const SharedText& other) noexcept;
   SharedText& operator=(SharedText&& other) noexcept;
-  ~SharedText();
+  ~SharedText() {
+    if (length_ == kShared) Release();
+  }
 
   std::string_view view() const noexcept {
     return length_ == kShared ? std::string_view(Bytes(block_), block_->size) : std::string_view(small_, length_);
@@ -166,7 +175,11 @@ class SheetData {
     ~Storage();
     std::unique_ptr<Arena> arena;
     std::vector<std::unique_ptr<Arena>> adopted;  // the blocks of rows moved in from other sheets
-    std::pmr::map<int, Row> rows;
+    // Every node and cell of the rows lies in the arenas, which go whole with the storage:
+    // the map is never taken apart node by node (nothing in it holds anything else).
+    union {
+      std::pmr::map<int, Row> rows;
+    };
     // The texts of the cells; cells that share a text share its entry. A text no cell holds
     // any more is dropped once they make half of the entries.
     std::vector<SharedText> texts;

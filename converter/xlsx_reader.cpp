@@ -508,7 +508,10 @@ class WorksheetPart final : public XmlHandler {
 
   void End(const XmlName& name) override {
     if (!inCell_) {
-      if (IsMain(name, "sheetData")) inData_ = false;
+      if (IsMain(name, "sheetData")) {
+        inData_ = false;
+        counts_.Note(index_, count_);  // the piece's whole count, for the pieces after it
+      }
       if (IsMain(name, "row") || IsMain(name, "sheetData")) PutRow();
       return;
     }
@@ -525,6 +528,13 @@ class WorksheetPart final : public XmlHandler {
   void Text(std::string_view text) override {
     if (reading_ == Reading::Value) AppendCapped(value_, text);
     else if (reading_ == Reading::InlineString) item_.Text(text);
+    // A piece of long texts and few cells looks again, now and then, whether the pieces
+    // before it have passed the cap since its last cell.
+    textBytes_ += static_cast<long long>(text.size());
+    if (piece_ && textBytes_ >= nextLook_) {
+      nextLook_ = textBytes_ + kLookEveryBytes;
+      if (count_ > 0 && counts_.Before(index_) + count_ > kMaxCells) StopAsWhole();
+    }
   }
 
  private:
@@ -718,6 +728,10 @@ class WorksheetPart final : public XmlHandler {
   };
   std::vector<PutMark> putMarks_;
   bool positionKnown_;
+  // The texts' bytes read, and when a piece looks again at the pieces before it.
+  static constexpr long long kLookEveryBytes = 64 * 1024;
+  long long textBytes_ = 0;
+  long long nextLook_ = kLookEveryBytes;
   bool inRow_ = false;
   long long count_ = 0;
   SheetLimit limit_ = SheetLimit::None;

@@ -4,6 +4,7 @@
 #include "converter/xml_stream.h"
 
 #include <expat.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,9 @@ constexpr std::size_t kFeed = 256 * 1024;
 
 // A document is read in pieces only when each holds at least this much (MinPieceBytes).
 std::atomic<std::size_t> minPieceBytes{512 * 1024};
+
+// What the C library adds to each growth of a heap once pieces are read on threads.
+constexpr int kHeapPad = 4 * 1024 * 1024;
 
 // The pieces read at once at most (XmlPiecesAtOnce).
 std::atomic<std::size_t> piecesAtOnce{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxXmlPieces)};
@@ -557,6 +561,12 @@ class PieceReaders {
       return;
     }
     made_ = true;
+    // Each thread allocates from a heap of its own, which the C library grows by what is
+    // asked plus a pad; each growth changes the process's mappings and holds up every other
+    // thread's page faults. Grown a few megabytes at a time, texts kept by the pieces no
+    // longer stall the threads every few allocations.
+    static const bool padded = mallopt(M_TOP_PAD, kHeapPad) == 1;
+    static_cast<void>(padded);
     try {
       const std::size_t threads = std::min(cuts.size(), std::max<std::size_t>(XmlPiecesAtOnce(), 2) - 1);
       for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { ReadPieces(); });

@@ -1,13 +1,15 @@
-// Reading the zip container of ".xlsx" and ".ods" workbooks with zlib.
+// Reading the zip container of ".xlsx" and ".ods" workbooks: members inflated and checked
+// with libdeflate.
 #include "converter/zip_archive.h"
 
+#include <libdeflate.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <memory>
 
 namespace parlux {
 
@@ -28,9 +30,6 @@ constexpr std::size_t kLocalSize = 30;
 // Deflate makes at most 258 bytes of one 2-bit code: about 1032 bytes out per byte in.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kDeflateSlack = 1024;
-// A deflated member is unpacked this much at a time, the checksum of each piece computed on
-// another thread while the next is unpacked: the checksum costs more than the unpacking.
-constexpr std::size_t kUnpackPiece = 2 * 1024 * 1024;
 // A block this large is made in two halves at once, one on another thread: making the pages
 // (the system clears each) takes about as long as unpacking into them.
 constexpr std::size_t kHalvedBlock = 16 * 1024 * 1024;
@@ -43,47 +42,21 @@ std::uint32_t Get32(std::string_view b, std::size_t at) {
 }
 
 // The checksum of `size` bytes.
-uLong Checksum(const char* bytes, std::size_t size) {
-  return crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes), size);
-}
+std::uint32_t Checksum(const char* bytes, std::size_t size) { return libdeflate_crc32(0, bytes, size); }
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
 
 // Inflates the raw deflated `packed` into `data`, sized to what it declares; false when the
-// bytes do not unpack to exactly that size. `crc` is then the checksum of what they unpack to.
-bool Inflate(std::string_view packed, std::string& data, uLong& crc) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
-  crc = crc32(0L, Z_NULL, 0);
-  std::future<uLong> pieceCrc;  // of the piece unpacked before, while the next is unpacked
-  std::size_t pieceSize = 0;
-  const auto combine = [&] {
-    if (pieceCrc.valid()) crc = crc32_combine(crc, pieceCrc.get(), static_cast<z_off_t>(pieceSize));
-  };
-  int result = Z_OK;
-  while (result == Z_OK) {
-    const std::size_t from = stream.total_out;
-    stream.next_out = reinterpret_cast<Bytef*>(data.data() + from);
-    stream.avail_out = static_cast<uInt>(std::min(kUnpackPiece, data.size() - from));
-    result = inflate(&stream, Z_NO_FLUSH);  // Z_BUF_ERROR when it can go no further
-    const std::size_t to = stream.total_out;
-    combine();
-    pieceSize = to - from;
-    const char* piece = data.data() + from;
-    if (result == Z_OK) {
-      try {
-        pieceCrc = std::async(std::launch::async, [piece, size = pieceSize] { return Checksum(piece, size); });
-        continue;
-      } catch (...) {
-        // no thread to be had: the checksum is computed here
-      }
-    }
-    crc = crc32_combine(crc, Checksum(piece, pieceSize), static_cast<z_off_t>(pieceSize));
-  }
-  combine();
-  const bool whole = result == Z_STREAM_END && stream.total_out == data.size();
-  inflateEnd(&stream);
-  return whole;
+// bytes do not unpack to exactly that size.
+bool Inflate(std::string_view packed, std::string& data) {
+  const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) return false;
+  std::size_t unpacked = 0;
+  return libdeflate_deflate_decompress(decompressor.get(), packed.data(), packed.size(), data.data(), data.size(),
+                                       &unpacked) == LIBDEFLATE_SUCCESS &&
+         unpacked == data.size();
 }
 
 // The end-of-directory record: the last one in the file, within the comment's reach.
@@ -195,17 +168,15 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   if (member.dataOffset + member.packedSize > bytes.size()) return false;
   const std::string_view packed = bytes.substr(member.dataOffset, member.packedSize);
   data.clear();
-  uLong crc = 0;
   if (member.method == 0) {
     data.assign(packed);
-    crc = Checksum(data.data(), data.size());
   } else if (member.method == 8) {
     SizeLargeText(data, member.size);
-    if (!Inflate(packed, data, crc)) return false;
+    if (!Inflate(packed, data)) return false;
   } else {
     return false;
   }
-  return crc == member.crc;
+  return Checksum(data.data(), data.size()) == member.crc;
 }
 
 void Put16(std::string& out, unsigned v) {
@@ -221,8 +192,7 @@ void Put32(std::string& out, std::uint32_t v) {
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string archive, directory;
   for (const auto& [name, data] : members) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const std::uint32_t crc = Checksum(data.data(), data.size());
     const auto offset = static_cast<std::uint32_t>(archive.size());
     const auto size = static_cast<std::uint32_t>(data.size());
     // Local header: signature, version, flags, method 0, time, date, crc, sizes, name length, extra.

@@ -10,7 +10,7 @@ PACKAGES=(
   libmuparser-dev libgle3-dev libglu1-mesa-dev libgl-dev
   libeigen3-dev nlohmann-json3-dev zlib1g-dev libx11-dev libfcl-dev
   libocct-data-exchange-dev libocct-ocaf-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev
-  libfreexl-dev libgsf-1-dev libexpat1-dev libxlsxwriter-dev libsdl2-dev libzip-dev unzip
+  libfreexl-dev libgsf-1-dev libexpat1-dev libdeflate-dev libxlsxwriter-dev libsdl2-dev libzip-dev unzip
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   xvfb xauth locales-all libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra clang-format valgrind
 )

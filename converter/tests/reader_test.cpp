@@ -555,6 +555,41 @@ TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
   SetMinPieceBytes(usual);
 }
 
+// Cut in many more pieces than are read at once, the threads take them in turn: a piece that
+// stops as the whole does leaves the pieces after it that no thread took unread, and the
+// pieces before it are all read whole.
+TEST(XmlPieces, PiecesNoLongerNeededWhenTheirTurnComesAreNotRead) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 80'000; ++i) xml += "<x>1</x>";
+  xml += "</r>";
+  const std::size_t usual = MinPieceBytes();
+  const std::size_t usualPieces = XmlPiecesAtOnce();
+  SetMinPieceBytes(4 * 1024);  // as many pieces as a document may be cut in
+  SetXmlPiecesAtOnce(2);
+  CountingPiece first(true, PieceEnd::Read);
+  std::vector<std::unique_ptr<XmlHandler>> pieces;
+  int made = 0;
+  const XmlOutcome outcome = ParseXml(xml, first, [&] {
+    return std::make_unique<CountingPiece>(false, ++made == 3 ? PieceEnd::StopAsWhole : PieceEnd::Read);
+  }, pieces);
+  SetMinPieceBytes(usual);
+  SetXmlPiecesAtOnce(usualPieces);
+  ASSERT_EQ(pieces.size(), kMaxXmlPieceCount - 1);
+  EXPECT_EQ(outcome, XmlOutcome::Stopped);
+  int total = first.count;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(static_cast<const CountingPiece&>(*pieces[i]).closed) << i;
+    total += static_cast<const CountingPiece&>(*pieces[i]).count;
+  }
+  EXPECT_EQ(static_cast<const CountingPiece&>(*pieces[2]).count, 1);
+  // Two threads: at most the piece the other thread was reading, and the one it took next,
+  // were begun after the one that stopped.
+  int begun = 0;
+  for (std::size_t i = 3; i < pieces.size(); ++i) begun += static_cast<const CountingPiece&>(*pieces[i]).count > 0;
+  EXPECT_LE(begun, 2);
+  EXPECT_LT(total, 80'000);
+}
+
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
   const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
   for (const std::string tableAttributes : {"", " xmlns:autre=\"urn:autre\""}) {
