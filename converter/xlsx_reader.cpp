@@ -412,10 +412,12 @@ class OrderedCells {
   std::vector<PlacedCell> late_;
 };
 
-// The cell elements each piece of a worksheet read in pieces has met so far, in the pieces'
-// order (the first piece, then the others), noted every few cells: what a piece has met
-// after the least the pieces before it have met tells when it has passed the cap of a
-// sheet's cells, so that it stops where a reading of the whole has stopped.
+// The cell elements each piece of a worksheet read in pieces has met so far, and the bytes of
+// the texts of the cells it has put, in the pieces' order (the first piece, then the others),
+// noted as it goes: what a piece has met after the least the pieces before it have met tells
+// when it has passed the cap of a sheet's cells, so that it stops where a reading of the
+// whole has stopped. The texts tell where a reading of the whole has met the cap of texts
+// when the pieces' cells all follow each other in order, which is then checked.
 class CellCounts {
  public:
   // A piece notes its count, and looks at those before it, once this many cells: often enough
@@ -423,17 +425,25 @@ class CellCounts {
   // line at every cell.
   static constexpr long long kNoteEvery = 256;
 
-  void Note(std::size_t piece, long long count) { counts_[piece].value.store(count, std::memory_order_relaxed); }
+  void Note(std::size_t piece, long long count) { counts_[piece].cells.store(count, std::memory_order_relaxed); }
+  void NoteTexts(std::size_t piece, long long bytes) { counts_[piece].texts.store(bytes, std::memory_order_relaxed); }
   /// The least count of the cell elements before the piece.
   long long Before(std::size_t piece) const {
     long long before = 0;
-    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].value.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].cells.load(std::memory_order_relaxed);
+    return before;
+  }
+  /// The least bytes of the texts put before the piece.
+  long long TextsBefore(std::size_t piece) const {
+    long long before = 0;
+    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].texts.load(std::memory_order_relaxed);
     return before;
   }
 
  private:
   struct alignas(64) Count {
-    std::atomic<long long> value{0};
+    std::atomic<long long> cells{0};
+    std::atomic<long long> texts{0};
   };
   std::array<Count, kMaxXmlPieceCount> counts_;
 };
@@ -575,6 +585,11 @@ class WorksheetPart final : public XmlHandler {
         StopAsWhole();
         return;
       }
+      // The texts before the piece past their cap: a reading of the whole stopped before it.
+      if (piece_ && counts_.TextsBefore(index_) > kMaxTextBytes) {
+        StopAsWhole();
+        return;
+      }
     }
     inCell_ = true;
     cellDepth_ = 1;
@@ -658,10 +673,20 @@ class WorksheetPart final : public XmlHandler {
   // A piece notes, after each batch of cells put, how many cell elements it had read then and
   // how many cells it had put: where a reading of the whole would have stopped is then known
   // once the pieces before it are counted.
+  // The texts it has put then are noted for the pieces after it; a piece whose texts, after
+  // the least the pieces before it have put, pass the cap of texts stops as the whole would,
+  // if the cells of all follow each other in order (ReadWorksheet checks that they do).
   void MarkPuts(long long put) {
-    if (!piece_ || put == 0) return;
+    if (put == 0) return;
+    const long long textBytes = sheet_.TextBytes();
+    counts_.NoteTexts(index_, textBytes);
+    if (!piece_) return;
     puts_ += put;
-    putMarks_.push_back({count_, puts_, sheet_.TextBytes()});
+    putMarks_.push_back({count_, puts_, textBytes});
+    if (textBytes >= nextTextLook_) {
+      nextTextLook_ = textBytes + kLookEveryBytes;
+      if (counts_.TextsBefore(index_) + textBytes > kMaxTextBytes) StopAsWhole();
+    }
   }
 
   void PutRow() {
@@ -732,6 +757,8 @@ class WorksheetPart final : public XmlHandler {
   static constexpr long long kLookEveryBytes = 64 * 1024;
   long long textBytes_ = 0;
   long long nextLook_ = kLookEveryBytes;
+  // When a piece looks again at the texts put before it.
+  long long nextTextLook_ = kLookEveryBytes;
   bool inRow_ = false;
   long long count_ = 0;
   SheetLimit limit_ = SheetLimit::None;
@@ -750,38 +777,36 @@ class WorksheetPart final : public XmlHandler {
   StringItem item_;
 };
 
-// The cap a sheet whose pieces, all read and all in order, hold more cell elements than a
-// sheet may have meets first: the cells before the element past the cap are put, piece after
-// piece, as one reading of the whole puts them before it stops there; a cap of the sheet they
-// meet is the one passed, else the cap of its cells.
-SheetLimit AbsorbUntilCellCap(WorksheetPart& worksheet, std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+// The cap a sheet read in pieces meets first, its first `count` pieces all read with their
+// cells in order (the last of them may have stopped where it saw the whole stop): their cells
+// are put piece after piece, as one reading of the whole puts them, until the sheet meets a
+// cap or the element past the cap of cells is reached; None when neither happens.
+SheetLimit AbsorbUntilCap(WorksheetPart& worksheet, std::vector<std::unique_ptr<XmlHandler>>& pieces,
+                          std::size_t count) {
   // Cells in order, each written once, make the sheet's texts the sum of the pieces': when the
-  // texts before the cap stay within theirs, the cap of cells is the one met, and no cell
-  // need be put to know it.
+  // cap of cells is reached and the texts before it stay within theirs, it is the one met,
+  // and no cell need be put to know it.
   long long before = worksheet.Written();
   long long textBytes = worksheet.TextBytesUntilElements(-1);
-  for (std::size_t i = 0; textBytes <= kMaxTextBytes && i < pieces.size(); ++i) {
+  bool reached = false;
+  for (std::size_t i = 0; !reached && i < count; ++i) {
     const auto& piece = static_cast<const WorksheetPart&>(*pieces[i]);
-    if (before + piece.Written() > kMaxCells) {
-      textBytes += piece.TextBytesUntilElements(kMaxCells - before);
-      break;
-    }
-    textBytes += piece.TextBytesUntilElements(-1);
+    reached = before + piece.Written() > kMaxCells;
+    textBytes += piece.TextBytesUntilElements(reached ? kMaxCells - before : -1);
     before += piece.Written();
   }
-  if (textBytes <= kMaxTextBytes && worksheet.Limit() == SheetLimit::None) return SheetLimit::Cells;
+  if (reached && textBytes <= kMaxTextBytes && worksheet.Limit() == SheetLimit::None) return SheetLimit::Cells;
   before = worksheet.Written();
-  bool within = true;
-  for (std::size_t i = 0; within && i < pieces.size(); ++i) {
+  reached = false;
+  bool within = worksheet.Limit() == SheetLimit::None;
+  for (std::size_t i = 0; within && !reached && i < count; ++i) {
     auto& piece = static_cast<WorksheetPart&>(*pieces[i]);
-    if (before + piece.Written() > kMaxCells) {
-      within = worksheet.AbsorbUntilElements(piece, kMaxCells - before);
-      break;
-    }
-    within = worksheet.Absorb(piece);
+    reached = before + piece.Written() > kMaxCells;
+    within = reached ? worksheet.AbsorbUntilElements(piece, kMaxCells - before) : worksheet.Absorb(piece);
     before += piece.Written();
   }
-  return worksheet.Limit() != SheetLimit::None ? worksheet.Limit() : SheetLimit::Cells;
+  if (worksheet.Limit() != SheetLimit::None) return worksheet.Limit();
+  return reached ? SheetLimit::Cells : SheetLimit::None;
 }
 
 // The cells of the worksheet `xml` put into `sheet`, its rows read in pieces at once when
@@ -801,16 +826,29 @@ bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const
       limit = worksheet.Limit();
       return false;
     }
-    // The cells written in all pieces count against the cap as one sheet's.
+    // The pieces that stand for their part of the whole: all of them, or those up to the one
+    // that stopped where it saw the whole stop (the pieces after it were abandoned).
+    std::size_t standing = pieces.size();
+    if (outcome == XmlOutcome::Stopped)
+      for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i]->StoppedAsWhole()) {
+          standing = i + 1;
+          break;
+        }
+    // The cells written in those pieces count against the cap as one sheet's.
     long long written = worksheet.Written();
     bool inOrder = worksheet.InOrder();
-    for (const auto& piece : pieces) {
-      written += static_cast<const WorksheetPart&>(*piece).Written();
-      inOrder = inOrder && static_cast<const WorksheetPart&>(*piece).InOrder();
+    for (std::size_t i = 0; i < standing; ++i) {
+      written += static_cast<const WorksheetPart&>(*pieces[i]).Written();
+      inOrder = inOrder && static_cast<const WorksheetPart&>(*pieces[i]).InOrder();
     }
-    if ((outcome == XmlOutcome::Read || outcome == XmlOutcome::Stopped) && written > kMaxCells && inOrder) {
-      limit = AbsorbUntilCellCap(worksheet, pieces);
-      return false;
+    // Past a cap: the one met first, found by putting the cells in order. A piece stopped for
+    // the texts before it, when the cells put do not meet that cap after all, was wrong to:
+    // the part is then read again whole.
+    if ((outcome == XmlOutcome::Read || outcome == XmlOutcome::Stopped) && inOrder &&
+        (written > kMaxCells || outcome == XmlOutcome::Stopped)) {
+      limit = AbsorbUntilCap(worksheet, pieces, standing);
+      if (limit != SheetLimit::None) return false;
     }
     if (outcome != XmlOutcome::Retry && outcome != XmlOutcome::Stopped && written <= kMaxCells) {
       bool read = outcome == XmlOutcome::Read && worksheet.Limit() == SheetLimit::None;

@@ -338,6 +338,19 @@ const std::vector<HostileCase>& HostileWorkbooks() {
                           WorksheetXml(NumberedRows(1, 10'001, Times("<c/>", 100)) + NumberedRows(10'002, 280, "<c/>" + text))}});
      },
      ReadStatus::TooLarge, SheetLimit::Cells},
+    // The same rows written twice, the second long texts over the first: more texts written than
+    // the cap, within it once the second take the first ones' places. Read in pieces, those of
+    // the second rows see texts past the cap before them and stop, wrongly: the sheet is read
+    // whole and its second texts kept.
+    {"texts_written_twice.xlsx",
+     [] {
+       const auto text = [](char letter) {
+         return "<c t=\"inlineStr\"><is><t>" + Repeat(letter, 62'000) + "</t></is></c>";
+       };
+       return XlsxParts(
+           {{"xl/worksheets/sheet1.xml", WorksheetXml(NumberedRows(1, 150, text('w')) + NumberedRows(1, 150, text('v')))}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 149, CellsAre({{0, 0, Repeat('v', 62'000)}, {149, 0, Repeat('v', 62'000)}})},
     // 190 MB of blank cells.
     {"blanks_190m.xlsx",
      [] { return Xlsx(Blocks(1000, XlsxRows(1000, [](long long) { return Times("<c s=\"1\"/>", 16); })), XlsxStrings("")); },
