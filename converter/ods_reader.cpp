@@ -273,10 +273,23 @@ class ContentPart final : public XmlHandler {
     return cap - std::min(text_.size(), cap);
   }
 
-  void Append(std::string_view piece) { text_.append(piece.substr(0, std::min(Room(), piece.size()))); }
+  void Append(std::string_view piece) {
+    text_.append(piece.substr(0, std::min(Room(), piece.size())));
+    if (text_.size() > static_cast<std::size_t>(kMaxStringBytes)) RefuseLongText();
+  }
 
   // Spaces written as a count: only those the text has room for are made.
-  void AppendSpaces(long long count) { text_.append(std::min(Room(), static_cast<std::size_t>(count)), ' '); }
+  void AppendSpaces(long long count) {
+    text_.append(std::min(Room(), static_cast<std::size_t>(count)), ' ');
+    if (text_.size() > static_cast<std::size_t>(kMaxStringBytes)) RefuseLongText();
+  }
+
+  // A text past the cap of a text makes the sheet refuse the cell at its end, where it would
+  // be put: the sheet is told now, and the rest of the cell is not read.
+  void RefuseLongText() {
+    if (sheet_ == nullptr || firstRow_ >= SheetData::kMaxRows || column_ >= SheetData::kMaxColumns) return;
+    if (!sheet_->Set(static_cast<int>(firstRow_), column_, SheetCell::Text(text_))) Stop();
+  }
 
   std::string wanted_;
   bool piece_;
