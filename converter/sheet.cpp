@@ -385,9 +385,11 @@ bool ParseNumber(std::string text, bool decimalComma, double& value) {
 }
 
 bool ParseNumber(std::string_view digits, double& value) {
-  const auto first = digits.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return false;
-  digits = digits.substr(first, digits.find_last_not_of(" \t\r\n") - first + 1);
+  // The blanks around it, looked for a character at a time (a number is a few of them).
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!digits.empty() && blank(digits.front())) digits.remove_prefix(1);
+  while (!digits.empty() && blank(digits.back())) digits.remove_suffix(1);
+  if (digits.empty()) return false;
   if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
   double parsed = 0.0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,

@@ -80,7 +80,7 @@ class NamespaceScope {
   // Declares the namespaces of a start tag (its "xmlns" and "xmlns:p" attributes); false when
   // a declaration is one Namespaces in XML 1.0 forbids.
   bool Open(const char** attributes) {
-    marks_.push_back(bindings_.size());
+    marks_.push_back(bound_);
     for (const char** pair = attributes; *pair != nullptr; pair += 2) {
       if (pair[0][0] != 'x') continue;  // most names, told apart without measuring them
       const std::string_view name(pair[0]);
@@ -102,14 +102,15 @@ class NamespaceScope {
   void Close() {
     const std::size_t mark = marks_.back();
     marks_.pop_back();
-    if (bindings_.size() == mark) return;
-    while (bindings_.size() > mark) {
+    if (bound_ == mark) return;
+    while (bound_ > mark) {
       const Binding& binding = bindings_.back();
       if (binding.hidden == kNone)
         inForce_.erase(binding.prefix);
       else
         inForce_[binding.prefix] = binding.hidden;
       bindings_.pop_back();
+      --bound_;
     }
     cached_ = 0;
     ++generation_;
@@ -165,13 +166,14 @@ class NamespaceScope {
     std::string key(prefix);
     const auto found = inForce_.find(key);
     bindings_.push_back({key, std::string(uri), found == inForce_.end() ? kNone : found->second});
-    inForce_[std::move(key)] = bindings_.size() - 1;
+    inForce_[std::move(key)] = bound_++;
     cached_ = 0;
     ++generation_;
     return true;
   }
 
   std::deque<Binding> bindings_;  // a deque: the views of a binding's namespace stay valid while it is in force
+  std::size_t bound_ = 0;         // its size, asked at every tag (a deque's costs a dozen steps)
   std::unordered_map<std::string, std::size_t> inForce_;  // prefix: its binding in force
   std::vector<std::size_t> marks_;                        // of each open element: the bindings before its own
   std::array<Cached, 8> cache_{};
@@ -644,10 +646,14 @@ std::string_view XmlAttributes::Value(std::string_view uri, std::string_view loc
 }
 
 std::string_view CollapsedValue(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  // XML's four blanks, looked for a character at a time: a value is a few characters, and
+  // looking for a set of four costs a search of the set at each one.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && blank(text[first])) ++first;
+  while (end > first && blank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 bool WholeNumberValue(std::string_view text, long long& value) {
