@@ -598,12 +598,17 @@ class PieceReaders {
  private:
   // Takes the next piece and reads it, until none is left; a piece taken once no longer
   // needed is left unread (Retry).
-  void ReadPieces() {
+  void ReadPieces() noexcept {
+    static const std::string kNoTail;
     for (std::size_t i = next_.fetch_add(1); i < cuts_.size(); i = next_.fetch_add(1)) {
       if (i >= abandonedFrom_.load()) continue;
       const bool last = i + 1 == cuts_.size();
       const std::string_view body = document_.substr(cuts_[i], (last ? document_.size() : cuts_[i + 1]) - cuts_[i]);
-      outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, parentDepth_, *pieces_[i], i, abandonedFrom_);
+      try {
+        outcomes_[i] = ReadPiece(head_, body, last ? kNoTail : tail_, parentDepth_, *pieces_[i], i, abandonedFrom_);
+      } catch (...) {
+        outcomes_[i] = XmlOutcome::Retry;  // no memory for its parser: the whole is read again
+      }
       // After a piece stopped as the whole does, the pieces after it are not needed; after
       // any other end but a whole reading of a piece still needed, none is.
       if (outcomes_[i] == XmlOutcome::Stopped)
