@@ -2,15 +2,58 @@
 // named is one input; "--runs=N" (and "--seed=S") runs N inputs made at random instead, a
 // quick check the tests run; "--seconds=T" runs random inputs for T seconds. With clang,
 // -DTORVIK_FUZZ=ON links the target to libFuzzer instead.
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: %s [--runs=N] [--seed=S] [--seconds=T] [FILE...]\n"
+    "Runs the fuzz target over each FILE, then over N inputs made at random from the seed S, or\n"
+    "over random inputs for T seconds; ends telling how many were read back as written.\n";
+
+// The whole number after an option's "=", or false when there is none.
+template <typename Number>
+bool OptionValue(std::string_view argument, std::size_t at, Number& value) {
+  const std::string_view text = argument.substr(at);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// True when what was written to standard output reached it; otherwise says so on standard
+// error.
+bool OutputDelivered() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  const int error = errno;
+  std::fprintf(stderr, "cannot write standard output: %s\n", error != 0 ? std::strerror(error) : "unknown error");
+  return false;
+}
+
+// The bytes of a file; false, errno telling why, when it cannot be read whole (a missing
+// file, a directory, a read error).
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool read = std::ferror(file) == 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = error;
+  return read;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   long long runs = 0;
@@ -19,14 +62,29 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.starts_with("--runs=")) runs = std::stoll(argument.substr(7));
-    else if (argument.starts_with("--seed=")) state = std::stoull(argument.substr(7));
-    else if (argument.starts_with("--seconds=")) seconds = std::stoll(argument.substr(10));
+    bool valid = true;
+    if (argument == "--help" || argument == "-h") {
+      std::printf(kUsage, argv[0]);
+      return OutputDelivered() ? 0 : 1;
+    }
+    if (argument.starts_with("--runs=")) valid = OptionValue(argument, 7, runs) && runs >= 0;
+    else if (argument.starts_with("--seed=")) valid = OptionValue(argument, 7, state);
+    else if (argument.starts_with("--seconds=")) valid = OptionValue(argument, 10, seconds) && seconds >= 0;
+    else if (argument.starts_with("-")) valid = false;
     else files.push_back(argument);
+    if (!valid) {
+      std::fprintf(stderr, "%s: option not understood: %s\n", argv[0], argument.c_str());
+      std::fprintf(stderr, kUsage, argv[0]);
+      return 2;
+    }
   }
   for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFile(file, bytes)) {
+      const int error = errno;
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], file.c_str(), std::strerror(error));
+      return 1;
+    }
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::vector<std::uint8_t> input;
@@ -42,5 +100,5 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("%zu files and %lld random inputs read back as written\n", files.size(), run);
-  return 0;
+  return OutputDelivered() ? 0 : 1;
 }
