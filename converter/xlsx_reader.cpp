@@ -428,23 +428,20 @@ class CellCounts {
   void Note(std::size_t piece, long long count) { counts_[piece].cells.store(count, std::memory_order_relaxed); }
   void NoteTexts(std::size_t piece, long long bytes) { counts_[piece].texts.store(bytes, std::memory_order_relaxed); }
   /// The least count of the cell elements before the piece.
-  long long Before(std::size_t piece) const {
-    long long before = 0;
-    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].cells.load(std::memory_order_relaxed);
-    return before;
-  }
+  long long Before(std::size_t piece) const { return SumBefore(piece, &Count::cells); }
   /// The least bytes of the texts put before the piece.
-  long long TextsBefore(std::size_t piece) const {
-    long long before = 0;
-    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].texts.load(std::memory_order_relaxed);
-    return before;
-  }
+  long long TextsBefore(std::size_t piece) const { return SumBefore(piece, &Count::texts); }
 
  private:
   struct alignas(64) Count {
     std::atomic<long long> cells{0};
     std::atomic<long long> texts{0};
   };
+  long long SumBefore(std::size_t piece, std::atomic<long long> Count::*noted) const {
+    long long before = 0;
+    for (std::size_t i = 0; i < piece; ++i) before += (counts_[i].*noted).load(std::memory_order_relaxed);
+    return before;
+  }
   std::array<Count, kMaxXmlPieceCount> counts_;
 };
 

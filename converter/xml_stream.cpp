@@ -562,7 +562,6 @@ class PieceReaders {
       Abandon();  // a handler short: the pieces made are abandoned
       return;
     }
-    made_ = true;
     // Each thread allocates from a heap of its own, which the C library grows by what is
     // asked plus a pad; each growth changes the process's mappings and holds up every other
     // thread's page faults. Grown a few megabytes at a time, texts kept by the pieces no
@@ -586,7 +585,7 @@ class PieceReaders {
   /// others. Read when every piece was read whole; Stopped when a piece stopped as the whole
   /// does and every piece before it was read whole; Retry otherwise.
   XmlOutcome Join() {
-    if (made_) ReadPieces();
+    if (pieces_.size() == cuts_.size()) ReadPieces();  // every piece's handler made
     for (std::thread& thread : threads_)
       if (thread.joinable()) thread.join();
     if (abandonedFrom_ == 0) return XmlOutcome::Retry;
@@ -628,7 +627,6 @@ class PieceReaders {
   const std::vector<std::size_t>& cuts_;
   std::vector<std::unique_ptr<XmlHandler>>& pieces_;
   int parentDepth_;
-  bool made_ = false;  // every piece's handler made
   std::string head_;
   std::string tail_;
   std::atomic<std::size_t> abandonedFrom_{static_cast<std::size_t>(-1)};

@@ -2,6 +2,8 @@
 // named is one input; "--runs=N" (and "--seed=S") runs N inputs made at random instead, a
 // quick check the tests run; "--seconds=T" runs random inputs for T seconds. With clang,
 // -DTORVIK_FUZZ=ON links the target to libFuzzer instead.
+#include "platform/files/checked_output.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -27,15 +29,6 @@ bool OptionValue(std::string_view argument, std::size_t at, Number& value) {
   const std::string_view text = argument.substr(at);
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-// True when what was written to standard output reached it; otherwise says so on standard
-// error.
-bool OutputDelivered() {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
-  const int error = errno;
-  std::fprintf(stderr, "cannot write standard output: %s\n", error != 0 ? std::strerror(error) : "unknown error");
-  return false;
 }
 
 // The bytes of a file; false, errno telling why, when it cannot be read whole (a missing
@@ -65,7 +58,7 @@ int main(int argc, char** argv) {
     bool valid = true;
     if (argument == "--help" || argument == "-h") {
       std::printf(kUsage, argv[0]);
-      return OutputDelivered() ? 0 : 1;
+      return tvk::FinishStandardOutput(argv[0], 0);
     }
     if (argument.starts_with("--runs=")) valid = OptionValue(argument, 7, runs) && runs >= 0;
     else if (argument.starts_with("--seed=")) valid = OptionValue(argument, 7, state);
@@ -100,5 +93,5 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("%zu files and %lld random inputs read back as written\n", files.size(), run);
-  return OutputDelivered() ? 0 : 1;
+  return tvk::FinishStandardOutput(argv[0], 0);
 }
