@@ -34,18 +34,14 @@
 namespace vorta {
 namespace {
 
-// A cam is left touching when a calculation starts if its contact distance is within the
-// position tolerance, apart otherwise (etats_contact.h); the state after initialisation is kept.
-
 bool est_came(Ttype_liaison type) { return type == l_came || type == l_came_rsg; }
 
-int32_t prepare_came(const Tmecanisme& mecanisme, Tlsn_liaison& l)
+// A cam is queried again when a calculation starts; its state there is decided as when it was
+// added (the gap of its follower's own point), with the unknown lists of that state.
+int32_t prepare_came(Tlsn_liaison& l)
 {
-    if (l.cree_structure_came(0, vecteur_3{}) < 0) return -1;
-    if (l.etat != etat_bilateral)
-        l.etat = std::fabs(l.distance_contact(0)) <= mecanisme.tolerance_position ? etat_en_contact
-                                                                                  : etat_separe;
-    return 0;
+    auto* came = dynamic_cast<Tlsn_came*>(&l);
+    return came == nullptr ? -1 : came->etat_au_lancement();
 }
 
 // Step routines by calculation mode and sub-mode.
@@ -198,7 +194,7 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         l.reinitialise();
-        if (est_came(l.type_liaison) && prepare_came(mecanisme, l) < 0) return -1;
+        if (est_came(l.type_liaison) && prepare_came(l) < 0) return -1;
         for (int32_t& signe : l.signes_glissement) signe = 0;
         if (l.type_liaison == l_lien_3d) l.q[courant][2] = l.angle_aux;
     }

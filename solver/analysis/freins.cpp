@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "choix.h"
 #include "choix_etude.h"
@@ -58,21 +59,26 @@ Tmobilite* mouvement(const TEffort& e)
     return mecanisme.mobilites[static_cast<size_t>(e.mouvement_frein)].get();
 }
 
-void actualise_sens_frein(TEffort& e)
+// The brake's direction by the rule of sub-mode regle: slipping (6), against the motion
+// (speed, else acceleration, else the intensity transmitted); stuck (11), against the motion
+// of the position before.
+void sens_frein_selon(TEffort& e, uint8_t regle)
 {
     const Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     const int32_t c = e.composante_frein;
-    if (calcul.sous_mode_calcul == 6) {
+    if (regle == 6) {
         int32_t s = signe(l.qp[courant][c], vitesse_arret);
         if (s == 0) s = signe(l.qpp[courant][c], vitesse_arret);
         if (s == 0) s = signe(intensite(e), 0.0);
         e.sens_frein = s;
-    } else if (calcul.sous_mode_calcul == sous_mode_frein_bloque) {
+    } else if (regle == sous_mode_frein_bloque) {
         int32_t s = -signe(l.qp[precedent][c], 0.0);
         if (s == 0) s = -signe(l.qpp[precedent][c], 0.0);
         e.sens_frein = s;
     }
 }
+
+void actualise_sens_frein(TEffort& e) { sens_frein_selon(e, calcul.sous_mode_calcul); }
 
 // The brake sticks (with an event search when localise); the search's result, or 1.
 int32_t blocage_frein(TEffort& e, bool localise)
@@ -260,8 +266,14 @@ void prepare_freins(Tmecanisme& mecanisme, Tcalcul&)
             std::abs(l.vitesse[courant][e.composante_frein]) < vitesse_arret)
             blocage_frein(e, false);
     }
-    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n)
-        if (est_frein(effort(n))) actualise_sens_frein(effort(n));
+    // Each brake by the rule of its own state: a brake stuck at the start must not set the
+    // sub-mode whose rule would turn the brakes still slipping along their motion.
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        const uint8_t etat = liaison_numero(e.liaison[1]).etat;
+        sens_frein_selon(e, etat == etat_frein_glisse ? uint8_t{6} : calcul.sous_mode_calcul);
+    }
 }
 
 int32_t evenements_freins(Tmecanisme& mecanisme, Tcalcul&)
@@ -279,19 +291,95 @@ int32_t evenements_freins(Tmecanisme& mecanisme, Tcalcul&)
     return n_evenements;
 }
 
+namespace {
+
+// Fraction of the nominal step within which brake events count as simultaneous.
+constexpr double fraction_simultanee = 1e-3;
+
+bool evenement_frein_en_attente(const TEffort& e)
+{
+    if (!est_frein(e)) return false;
+    const uint8_t etat = liaison_numero(e.liaison[1]).etat;
+    return etat == etat_frein_a_bloquer || etat == etat_frein_a_liberer;
+}
+
+// The instant of a brake's pending event within a copy of the step (the step when the search
+// fails): where its motion stops for a stick, where the intensity needed reaches the brake's
+// value for a release.
+double instant_frein(TEffort& e, double pas)
+{
+    Tlsn_liaison& l = liaison_numero(e.liaison[1]);
+    const int32_t c = e.composante_frein;
+    double t = pas;
+    int32_t r = -1;
+    if (l.etat == etat_frein_a_bloquer) {
+        r = localise_evenement(l, evenement_vitesse, c, 0.0, vitesse_arret, t);
+    } else {
+        calcul.effort_examine = e.numero;
+        r = localise_evenement(l, c == 4 ? evenement_frein_translation : evenement_frein_rotation,
+                               c, std::abs(valeur_frein(e) + vitesse_arret), vitesse_arret, t);
+    }
+    return r == 1 ? t : pas;
+}
+
+// Several brake events in one step: each is located, and those later than the earliest are
+// withdrawn (a stick back to slipping, a release back to stuck), as the joints' own are. The
+// brakes found stuck or released at the end of the step would otherwise switch at the
+// earliest instant, where their own test does not hold yet.
+void garde_premiers_evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    int32_t nombre = 0;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n)
+        if (evenement_frein_en_attente(effort(n))) ++nombre;
+    if (nombre < 2) return;
+    std::vector<double> instants(static_cast<size_t>(mecanisme.nb_efforts) + 1, 0.0);
+    double tmin = calcul.pas_calcul;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!evenement_frein_en_attente(e)) continue;
+        const double t = instant_frein(e, calcul.pas_calcul);
+        instants[static_cast<size_t>(n)] = t;
+        tmin = std::min(tmin, t);
+    }
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!evenement_frein_en_attente(e) ||
+            instants[static_cast<size_t>(n)] <= tmin + calcul.pas_nominal * fraction_simultanee)
+            continue;
+        Tlsn_liaison& l = liaison_numero(e.liaison[1]);
+        l.etat = l.etat == etat_frein_a_bloquer ? etat_frein_glisse : etat_frein_bloque;
+    }
+}
+
+}  // namespace
+
 int32_t applique_evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     int32_t resultat = 0;
     const bool localise = calcul.numero_position > 0;
+    if (localise) garde_premiers_evenements_freins(mecanisme, calcul);
+    bool instant_fixe = false;
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
         Tlsn_liaison& l = liaison_numero(e.liaison[1]);
+        // Once an event has set the step's instant, the others, found at the same instant, are
+        // applied there: searching again would integrate the step anew from its start with the
+        // brakes already switched.
         if (l.etat == etat_frein_a_bloquer) {
-            blocage_frein(e, localise);
+            if (blocage_frein(e, localise && !instant_fixe) == 1) instant_fixe = localise;
         } else if (l.etat == etat_frein_a_liberer) {
-            resultat = deblocage_frein(e, localise);
-            if (resultat == 1) pas_integration(mecanisme, calcul, 0.0);
+            resultat = deblocage_frein(e, localise && !instant_fixe);
+            if (resultat == 1) instant_fixe = localise;
+            // The position is solved again, the brake slipping, where the release was found:
+            // at the start, or at the located instant without moving the free motions on.
+            if (resultat == 1) {
+                if (localise)
+                    etape_integration(mecanisme, calcul, 0, calcul.pas_calcul, calcul.pas_calcul,
+                                      0.0);
+                else
+                    pas_integration(mecanisme, calcul, 0.0);
+            }
         }
     }
     return resultat;

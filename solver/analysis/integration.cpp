@@ -100,7 +100,7 @@ size_t taille_etat(const Tcalcul& calcul)
     return n;
 }
 
-void garde_solution_finale(Tcalcul& calcul)
+void garde_solution_finale(Tcalcul& calcul, double temps)
 {
     Tsolution_gardee& finale = calcul.solution_finale;
     finale.valide = false;
@@ -117,17 +117,17 @@ void garde_solution_finale(Tcalcul& calcul)
     if (!tient) return;
     finale.taille = i;
     finale.compteur = calcul.modifications;
-    finale.temps = calcul.temps_formule;
+    finale.temps = temps;
     finale.valide = true;
 }
 
 // Whether the state is the kept one bit for bit: the differences of the values' bits are
 // gathered without a branch per value, and tested once.
-bool solution_finale_reprise(const Tcalcul& calcul)
+bool solution_finale_reprise(const Tcalcul& calcul, double temps)
 {
     const Tsolution_gardee& finale = calcul.solution_finale;
     if (!calcul.reprise_permise || !finale.valide || finale.compteur != calcul.modifications ||
-        std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0)
+        std::memcmp(&finale.temps, &temps, sizeof(double)) != 0)
         return false;
     size_t i = 0;
     bool tient = true;
@@ -166,7 +166,7 @@ int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, dou
     calcul_efforts_par(solution, decalage, triangule_global_ordre_repris);
     if (etape == 0 && mecanisme.type_etude == etude_dynamique && calcul.rang_global >= 0 &&
         derniere_elimination_dans_l_ordre())
-        garde_solution_finale(calcul);
+        garde_solution_finale(calcul, calcul.temps_courant + decalage);
     return calcul.rang_global;
 }
 
@@ -188,9 +188,8 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
         for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
             if (Tmobilite* m = libre(i)) m->kp[1] = h * joint(*m).qp[courant][m->composante];
     }
-    calcul.temps_formule = calcul.temps_courant + decalage;
     int32_t resultat = 0;
-    if (etape == 1 && solution_finale_reprise(calcul)) {
+    if (etape == 1 && solution_finale_reprise(calcul, calcul.temps_courant + decalage)) {
         ++calcul.etapes_reprises;
         resultat = calcul.rang_global;
     } else {

@@ -75,20 +75,16 @@ double Tsource_dat::nombre(const std::string& brut) const
     // Blanks after the value are no text.
     const std::string texte = brut.substr(0, brut.find_last_not_of(" \t\r") + 1);
     double valeur = 0.0;
-    switch (lit_formule(texte, calcul.temps_formule, valeur)) {
-    case Tlecture_formule::valide: return valeur;
-    case Tlecture_formule::suivi_de_texte: {
-        // Only a unit in parentheses may follow the value: "2.5 ( kg )". A decimal comma, a
-        // letter or a second number glued on makes the line malformed.
-        const std::size_t unite = texte.rfind('(');
-        if (unite != std::string::npos && unite > 0 && texte.back() == ')' &&
-            lit_formule(texte.substr(0, unite), calcul.temps_formule, valeur) ==
-                Tlecture_formule::valide)
-            return valeur;
-        break;
-    }
-    case Tlecture_formule::invalide: break;
-    }
+    if (lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::valide) return valeur;
+    // A unit in parentheses may follow the value, "2.5 ( kg )", whatever the value's text: after
+    // PI or T the unit would read as their argument ("PI ( kg )"), so the text before the unit
+    // is read on its own. A decimal comma, a letter or a second number glued on makes the line
+    // malformed.
+    const std::size_t unite = texte.rfind('(');
+    if (unite != std::string::npos && unite > 0 && texte.back() == ')' &&
+        lit_formule(texte.substr(0, unite), calcul.temps_formule, valeur) ==
+            Tlecture_formule::valide)
+        return valeur;
     echec("nombre illisible \"" + brut + "\"");
 }
 

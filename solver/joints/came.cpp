@@ -45,11 +45,8 @@ vecteur_3 combinaison(double a, const vecteur_3& u, double b, const vecteur_3& v
     return r;
 }
 
-// Permanent contact: bit 1 of the record's seventh kind parameter.
-bool contact_permanent(const liaison_struct& r)
-{
-    return (static_cast<int64_t>(r.parametres[6]) & 1) != 0;
-}
+// Permanent contact: the record's seventh kind parameter is 1.0, as for the point contacts.
+bool contact_permanent(const liaison_struct& r) { return r.parametres[6] == 1.0; }
 
 }  // namespace
 
@@ -58,8 +55,11 @@ int32_t Tlsn_came::initialise(const liaison_struct& r, int32_t n)
     const int32_t statut = Tlsn_liaison::initialise(r, n);
     if (statut != 0) return statut;
     enregistrements = {};
-    vitesse_rebond_limite = r.parametres[4];
-    hauteur_rebond_limite = r.parametres[5];
+    // A limit speed below 0 (the host sends -1 when none is given) gives way to the limit
+    // height, carried in the pressure angle's place.
+    const double vitesse_limite = r.parametres[4];
+    vitesse_rebond_limite = vitesse_limite >= 0.0 ? vitesse_limite : 0.0;
+    hauteur_rebond_limite = vitesse_limite >= 0.0 ? 0.0 : angle_pression;
     restitution = restitution_courante = r.parametres[3];
     frottement[1] = frottement[2] = r.frottement;
     for (double& x : q[courant]) x = 0.0;
@@ -68,19 +68,31 @@ int32_t Tlsn_came::initialise(const liaison_struct& r, int32_t n)
         etat = contact_permanent(r) ? etat_bilateral : uint8_t{etat_en_contact};
         return 0;
     }
-    if (interroge(0, vecteur_3{}, true) < 0) {
-        affiche_message(
-            "La came « " + nom + " » : la fonction de contact ne trouve aucun point de la came.",
-            mt_erreur, {bt_ok}, 0);
-        return -1;
-    }
-    if (contact_permanent(r))
-        etat = etat_bilateral;
-    else
-        etat = norme(lit(enregistrement(0).point)) <= mecanisme.tolerance_position ? etat_en_contact
-                                                                                   : etat_separe;
-    fixe_inconnues(type_liaison, etat == etat_separe ? l_libre : type_liaison);
+    // No point of the cam: the host, which gave the profile, words the fault.
+    if (interroge(0, vecteur_3{}, true) < 0) return -1;
+    etat = contact_permanent(r) ? etat_bilateral : etat_depart();
+    inconnues_de_l_etat();
     return 0;
+}
+
+int32_t Tlsn_came::etat_au_lancement()
+{
+    if (interroge(0, vecteur_3{}, false) < 0) return -1;
+    if (etat == etat_bilateral) return 0;
+    etat = etat_depart();
+    inconnues_de_l_etat();
+    return 0;
+}
+
+uint8_t Tlsn_came::etat_depart() const
+{
+    return norme(lit(enregistrements[2].point)) <= mecanisme.tolerance_position ? etat_en_contact
+                                                                                : etat_separe;
+}
+
+void Tlsn_came::inconnues_de_l_etat()
+{
+    fixe_inconnues(type_liaison, etat == etat_separe ? l_libre : type_liaison);
 }
 
 int32_t Tlsn_came::interroge(int32_t indice, const vecteur_3& deplacement, bool complet)

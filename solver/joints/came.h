@@ -39,8 +39,11 @@ class Tlsn_came : public Tlsn_liaison {
 public:
     Tlsn_came() { position_sur_reperes = true; }
     // Base set-up, then the follower radius, friction, restitution and rebound limits, and a
-    // first query: -1, after a message, when the host gives no point.
+    // first query: -1 when the host gives no point (the host words that fault).
     int32_t initialise(const liaison_struct& enregistrement, int32_t n) override;
+    // The query again when a calculation starts: -1 when the host gives no point; otherwise,
+    // unless in permanent contact, the state and its unknown lists by the test of initialise.
+    int32_t etat_au_lancement();
     int32_t etat_contact(double tolerance) override;
     int32_t test_effort_normal() override;
     void actualise_position(bool complet) override;
@@ -74,6 +77,10 @@ protected:
     int32_t jacobien_seul();
     // w = p − g + r·e1 from record 0.
     vecteur_3 ecart() const;
+    // In contact (3) when the gap of record 0 is within the position tolerance, else apart (1).
+    uint8_t etat_depart() const;
+    // The unknown lists of the state: a cam apart keeps its motions and transmits nothing.
+    void inconnues_de_l_etat();
 
     // Aligned so that the records' arrays of doubles (at offsets 0, 40, 64, 88, 144, 216) are.
     alignas(8) std::array<Tenregistrement_came, 5> enregistrements{};

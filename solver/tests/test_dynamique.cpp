@@ -456,6 +456,30 @@ TEST_P(Frein, SlidingBrakeSticksWhenTheMotionStops)
     EXPECT_NEAR(temps_absolu(), 2.0, 1e-9);
 }
 
+TEST_F(Frein, AFileReadAfterAStudyReadsTheTimeOfAFreshModel)
+{
+    // T in a mechanism file is the time of the formula language, 0 while a file is read: a
+    // study that ran for 2 s leaves it where the reset put it, and a part placed at T + 1 on x
+    // and read afterwards lands at x = 1.
+    charge_frein(2.0, 4.0, 0.0);
+    etude({{1, 4, 3.0}}, 40, 2.0);
+    jusqu_a_l_arret(2.0, [](double, bool) {});
+    ASSERT_NEAR(temps_absolu(), 2.0, 1e-9);
+    EXPECT_EQ(vorta::calcul.temps_formule, 0.0);
+    std::string cale = mecanisme_dat({{"Cale", 1.0}}, {}, {});
+    const std::string centre = "Centre de gravité : 0 0 0";
+    const size_t ou = cale.find(vorta::texte_ansi(centre));
+    ASSERT_NE(ou, std::string::npos);
+    cale.replace(ou, vorta::texte_ansi(centre).size(),
+                 vorta::texte_ansi("Centre de gravité : T+1 2*T 0"));
+    const std::string chemin = dossier + "cale.DAT";
+    std::ofstream(chemin, std::ios::binary) << cale;
+    ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+    ASSERT_EQ(vorta::mecanisme.nb_pieces, 3);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->centre[1], 1.0);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->centre[2], 0.0);
+}
+
 TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 {
     // A block at rest held by a 4 N brake and pushed by 6 N: the brake sticks at the start,
@@ -565,6 +589,115 @@ TEST_F(Frein, VariableBrakeFollowsItsCurveAndSticksWhenItsImpulseTakesTheSpeed)
     // Within one step of the study (the step across the curve's jump takes both values).
     EXPECT_NEAR(t_arret, 1.0, 0.05);
     EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+}
+
+// Block A's brake: 4 N up to 0.49 s, then 1 N.
+int32_t courbe_frein_qui_cede(courbe_struct* bloc)
+{
+    if (bloc->requete == 1) bloc->valeur_1 = bloc->abscisse <= 0.49 ? 4.0 : 1.0;
+    return 1;
+}
+
+// Two blocks on two parallel horizontal sliders along x, each with its own brake (loads 2 and
+// 3, after a push on A). A (1 kg) starts at rest, pushed by 2 N against a brake whose curve
+// drops from 4 N to 1 N after 0.49 s; B (2 kg) is launched at vB against a 4 N brake.
+class DeuxFreins : public Dynamique {
+protected:
+    void charge_deux_freins(double vB)
+    {
+        const fonction_courbe service = courbe_frein_qui_cede;
+        spl_callback(&service);
+        const piece_dat bati{"Bati"}, a{"A", mA}, b{"B", mB, 0.0, 1.0, 0.0};
+        const std::string poussee =
+            "Nom : Poussee\r\nType : Constant et fixe\r\nAppliqué sur la pièce : "
+            "A\r\nPoint de réduction : 0 0 0 ( m )\r\nRésultante : " +
+            vecteur(poussee_A, 0, 0) + " ( N )\r\nRepère de référence de la résultante:\r\n\r\n";
+        const std::string chemin = dossier + "deux_freins.DAT";
+        std::ofstream(chemin, std::ios::binary) << mecanisme_dat(
+            {bati, a, b},
+            {bloc_liaison("GA", "Glissière", "Bati", "A", "0 0 0", "1 0 0", "0 1 0", "0 0 1"),
+             bloc_liaison("GB", "Glissière", "Bati", "B", "0 1 0", "1 0 0", "0 1 0", "0 0 1")},
+            {poussee});
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+        effort_struct frein_A = frein_sur_glissiere("A", 1.0);
+        frein_A.mode_hote = mode_effort_variable;
+        std::strcpy(frein_A.fichier_courbe_2, "cede.crb");
+        ASSERT_EQ(ajoute_effort(&frein_A), 0);
+        effort_struct frein_B = frein_sur_glissiere("B", fB);
+        frein_B.liaison = 2;
+        ASSERT_EQ(ajoute_effort(&frein_B), 0);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+        etude({{1, 4, 0.0}, {2, 4, vB}}, 10, 1.0);
+    }
+    static constexpr double mA = 1.0, mB = 2.0, fB = 4.0, poussee_A = 2.0;
+    // A slips from 0.5 s, the first position at which its brake reads 1 N: (2 − 1)/1 m/s².
+    static double xA(double t) { return t <= 0.5 ? 0.0 : 0.5 * (t - 0.5) * (t - 0.5); }
+};
+
+TEST_F(DeuxFreins, OneBrakeStuckAtTheStartLeavesTheOtherSlowingItsBlock)
+{
+    // B at 0.96 m/s slows at fB/mB = 2 m/s² and stops at 0.48 s after 0.2304 m while A's brake
+    // holds it; the stick at 0.48 s comes before A's release, found at the end of that step,
+    // which waits for its own instant, 0.5 s.
+    const double vB = 0.96, aB = fB / mB, t_arret = vB / aB, x_arret = vB * vB / (2.0 * aB);
+    charge_deux_freins(vB);
+    const vorta::Tlsn_liaison& A = *vorta::mecanisme.liaisons[1];
+    const vorta::Tlsn_liaison& B = *vorta::mecanisme.liaisons[2];
+    bool arrete = false;
+    for (int32_t i = 0; i < 40 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(A.q[courant][4], xA(t), 1e-9);
+        EXPECT_EQ(A.etat, t < 0.5 - 1e-9 ? vorta::etat_frein_bloque : vorta::etat_frein_glisse);
+        if (B.etat == vorta::etat_frein_bloque) {
+            arrete = true;
+            EXPECT_GE(t, t_arret - 1e-6);
+            EXPECT_NEAR(B.q[courant][4], x_arret, 1e-9);
+            EXPECT_NEAR(B.qp[courant][4], 0.0, 1e-9);
+        } else {
+            EXPECT_FALSE(arrete);
+            EXPECT_EQ(B.etat, vorta::etat_frein_glisse);
+            EXPECT_NEAR(B.qp[courant][4], vB - aB * t, 1e-9);
+            EXPECT_NEAR(B.q[courant][4], vB * t - 0.5 * aB * t * t, 1e-9);
+        }
+    }
+    EXPECT_TRUE(arrete);
+    EXPECT_NEAR(temps_absolu(), 1.0, 1e-9);
+}
+
+TEST_F(DeuxFreins, ABrakeReleasingAndALaterOneStickingInTheSameStepShareItsPosition)
+{
+    // B at 1 m/s stops at 0.5 s, the instant A's brake releases: the release, then the stick,
+    // both at the end of the step from 0.4 s; the stuck brake is solved within that position,
+    // and the positions stay on the grid of 0.1 s (A, stuck at the start, takes the brake's
+    // zero-length position at 0 s first).
+    const double vB = 1.0, aB = fB / mB, x_arret = vB * vB / (2.0 * aB);
+    charge_deux_freins(vB);
+    const vorta::Tlsn_liaison& A = *vorta::mecanisme.liaisons[1];
+    const vorta::Tlsn_liaison& B = *vorta::mecanisme.liaisons[2];
+    std::vector<double> temps;
+    for (int32_t i = 0; i < 40 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        SCOPED_TRACE(t);
+        temps.push_back(t);
+        EXPECT_NEAR(A.q[courant][4], xA(t), 1e-9);
+        if (t < 0.5 - 1e-9) {
+            EXPECT_EQ(B.etat, vorta::etat_frein_glisse);
+            EXPECT_NEAR(B.q[courant][4], vB * t - 0.5 * aB * t * t, 1e-9);
+        } else {
+            EXPECT_EQ(A.etat, vorta::etat_frein_glisse);
+            EXPECT_EQ(B.etat, vorta::etat_frein_bloque);
+            EXPECT_NEAR(B.q[courant][4], x_arret, 1e-9);
+            EXPECT_NEAR(B.qp[courant][4], 0.0, 1e-9);
+            EXPECT_EQ(vorta::calcul.sous_mode_calcul, 12);
+        }
+    }
+    ASSERT_EQ(temps.size(), 12u);
+    EXPECT_EQ(temps[0], 0.0);
+    for (size_t k = 1; k < temps.size(); ++k)
+        EXPECT_NEAR(temps[k], 0.1 * static_cast<double>(k - 1), 1e-9) << k;
 }
 
 // A 2 kg carriage on a horizontal slider along x, held back by a brake of 3 N, carries a

@@ -283,12 +283,34 @@ std::string bloc_liaison(const std::string& type, const std::string& suite = "",
 
 TEST_F(LectureDat, NombresEnFormules)
 {
-    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") +
-                          bloc_piece("Manivelle", "2*PI", "Izz : 0.25") + bloc_liaison("Pivot")));
-    EXPECT_EQ(vorta::mecanisme.pieces[1]->masse, 1.0);
-    EXPECT_EQ(vorta::mecanisme.pieces[2]->masse, 2 * std::numbers::pi);
-    EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[3][3], 0.25);
-    EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[2][2], 2.0);
+    // A number is a formula, followed or not by its unit in parentheses; the unit is never the
+    // argument of PI or T, which take none.
+    const double pi = std::numbers::pi;
+    const struct {
+        const char* masse;
+        double attendu;
+    } cas[] = {
+        {"2*PI", 2 * pi},
+        {"PI ( kg )", pi},
+        {"2*PI ( kg )", 2 * pi},
+        {"PI(kg)", pi},
+        {"2.5 ( kg )", 2.5},
+        {"SQRT(16) ( kg )", 4.0},
+        {"(1+2)*PI ( kg )", 3 * pi},
+        {"T ( s )", 0.0},
+        {"PI2 ( kg )", pi},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.masse);
+        ASSERT_EQ(R_a_Z(), 0);
+        ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") +
+                              bloc_piece("Manivelle", c.masse, "Izz : 0.25") +
+                              bloc_liaison("Pivot")));
+        EXPECT_EQ(vorta::mecanisme.pieces[1]->masse, 1.0);
+        EXPECT_EQ(vorta::mecanisme.pieces[2]->masse, c.attendu);
+        EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[3][3], 0.25);
+        EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[2][2], 2.0);
+    }
 }
 
 TEST_F(LectureDat, ParametresDesTypes)
@@ -357,6 +379,7 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
         {"virgule décimale", entete + "Nom : Bati\nCentre de gravité : 0 0,2125 0.1707 ( m )\n", 6},
         {"lettre après la masse", entete + bloc_piece("Bati", "2.5 kg"), 7},
         {"nombre collé", entete + bloc_piece("Bati", "2.5.3 ( kg )"), 7},
+        {"fonction sans argument avant l'unité", entete + bloc_piece("Bati", "SIN ( kg )"), 7},
     };
     for (const Tcas_defaut& c : cas) {
         SCOPED_TRACE(c.nom);
