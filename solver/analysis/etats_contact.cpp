@@ -324,12 +324,14 @@ int32_t localise_evenement(Tlsn_liaison& l, int32_t k, int32_t c, double a, doub
     double g_haut = grandeur(l, k, c, cible, b) - cible;
     double g = g_haut;
     double essai = t_haut;
-    for (int32_t n = 0; std::abs(g) >= 1.1 * b; ++n) {
+    for (int32_t n = 0;; ++n) {
+        // The state after the last halving is not tested: the search has then failed.
         if (n == bissections_max) {
             // Given up: the mechanism is left where the whole step takes it.
             pas_integration(mecanisme, calcul, pas);
             return -1;
         }
+        if (std::abs(g) < 1.1 * b) break;
         essai = (t_bas + t_haut) / 2.0;
         if (pas_integration(mecanisme, calcul, essai) < 0) return -1;
         g = grandeur(l, k, c, cible, b) - cible;

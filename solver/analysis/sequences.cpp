@@ -36,13 +36,15 @@ Tlsn_liaison& liaison(const Tmecanisme& mecanisme, int32_t j)
     return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
 }
 
-// Friction and damping in force are set again by the data verification of a study.
-void retire_frottements(const Tmecanisme& mecanisme)
+// The start of both analyses: friction and damping in force are set again by the data
+// verification of a study, and a release left pending by a study before is no more.
+void debut_analyse(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         liaison(mecanisme, j).frottement[2] = 0.0;
         liaison(mecanisme, j).viscosite[2] = 0.0;
     }
+    calcul.decollement_en_attente = false;
 }
 
 void compte_inconnues_statiques(const Tmecanisme& mecanisme, Tcalcul& calcul)
@@ -100,7 +102,7 @@ bool ajoute_mobilites_contact(Tmecanisme& mecanisme)
 
 int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& analyse)
 {
-    retire_frottements(mecanisme);
+    debut_analyse(mecanisme, calcul);
     mecanisme.type_etude = etude_mixte;
     if (!analyse_rerero(mecanisme, calcul) || !construit_chemins(mecanisme, calcul)) return -1;
     if (!alloue_fermeture(mecanisme, calcul) || !alloue_systeme_cinematique(mecanisme, calcul))
@@ -133,7 +135,7 @@ int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_str
 
 int32_t analyse_secondaire(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
-    retire_frottements(mecanisme);
+    debut_analyse(mecanisme, calcul);
     if (!verifie_reperes(mecanisme)) return -1;
     if (!cames_avec_contact(mecanisme)) return -1;
     rattache_pieces();

@@ -34,6 +34,7 @@ void applique(const conditions_etude& c, const conditions_acceptees& acceptees)
     mecanisme.type_etude = static_cast<uint8_t>(c.type_etude);
     for (std::size_t i = 0; i < acceptees.mobilites; ++i)
         enregistre_mobilite(static_cast<int32_t>(i + 1), enregistrement_mobilite(c.mobilites[i]));
+    if (acceptees.nb_positions_seul) mecanisme.nb_positions = c.nb_positions;
     if (!acceptees.positions_et_duree) return;
     mecanisme.nb_positions = c.nb_positions;
     mecanisme.duree_etude = c.duree_etude;
@@ -86,7 +87,12 @@ int32_t lit_conditions_initiales()
     // message.
     const lecture_conditions lu = lit_texte_conditions(texte);
     if (!lu.conditions) {
-        if (lu.type_etude) mecanisme.type_etude = static_cast<uint8_t>(*lu.type_etude);
+        // Refused half-way: what was read before the refusing line stays, as when the file
+        // is read whole and the model refuses a line.
+        if (lu.type_etude)
+            applique(lu.lues, verifie_lecture_interrompue(lu, mecanisme.degre_mobilite,
+                                                          mecanisme.degre_hyperstaticite,
+                                                          mecanisme.nb_liaisons));
         return -1;
     }
     const conditions_acceptees acceptees =

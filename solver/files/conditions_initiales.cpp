@@ -347,29 +347,42 @@ std::optional<std::string> texte_conditions_solveur(const conditions_etude& c, b
 lecture_conditions lit_texte_conditions(std::string_view texte)
 {
     lecteur_bloc bloc(texte);
-    conditions_etude c;
+    lecture_conditions lu;
+    conditions_etude& c = lu.lues;
+    auto refus = [&]() {
+        lu.erreur = bloc.message();
+        return std::move(lu);
+    };
     bloc.texte();  // the writer's tag: both forms are read alike
     const auto lettre = bloc.premiere_lettre();
-    if (!lettre) return {std::nullopt, bloc.message(), std::nullopt};
+    if (!lettre) return refus();
     c.type_etude = code_lettre(lettres_etude, *lettre);
+    lu.type_etude = c.type_etude;
     const auto nb_mobilites = bloc.entier(0);
+    if (nb_mobilites) lu.mobilites_lues = *nb_mobilites;
     for (int i = 0; nb_mobilites && i < *nb_mobilites && !bloc.en_echec(); ++i) {
         if (auto m = lit_mobilite(bloc, c.type_etude)) c.mobilites.push_back(std::move(*m));
     }
+    if (bloc.en_echec()) return refus();
     const auto nb_positions = bloc.entier(0);
+    if (nb_positions) {
+        c.nb_positions = *nb_positions;
+        lu.nb_positions_lu = true;
+    }
     const auto duree = bloc.nombre();
-    if (bloc.en_echec()) return {std::nullopt, bloc.message(), c.type_etude};
-    c.nb_positions = *nb_positions;
+    if (bloc.en_echec()) return refus();
     c.duree_etude = *duree;
+    lu.duree_lue = true;
     if (type_avec_hyperstaticite(c.type_etude)) {
         const auto nb_hyper = bloc.entier(0);
+        if (nb_hyper) lu.hyperstaticites_lues = *nb_hyper;
         for (int j = 0; nb_hyper && j < *nb_hyper && !bloc.en_echec(); ++j) {
             if (auto h = lit_hyperstaticite(bloc)) c.hyperstaticites.push_back(*h);
         }
-        if (bloc.en_echec()) return {std::nullopt, bloc.message(), c.type_etude};
+        if (bloc.en_echec()) return refus();
     }
-    const int type_etude = c.type_etude;
-    return {std::move(c), {}, type_etude};
+    lu.conditions = c;
+    return lu;
 }
 
 conditions_acceptees verifie_conditions(const conditions_etude& c, int degre_mobilite,
@@ -394,6 +407,27 @@ conditions_acceptees verifie_conditions(const conditions_etude& c, int degre_mob
     }
     acceptees.hyperstaticites = liaisons_dans(c.hyperstaticites, plus_haute);
     if (acceptees.hyperstaticites < c.hyperstaticites.size()) acceptees.refus = message_liaison;
+    return acceptees;
+}
+
+conditions_acceptees verifie_lecture_interrompue(const lecture_conditions& lu, int degre_mobilite,
+                                                 int degre_hyperstaticite, int nb_liaisons)
+{
+    conditions_acceptees acceptees;
+    acceptees.refus = lu.erreur;
+    const conditions_etude& c = lu.lues;
+    const int plus_haute = std::min(nb_liaisons, liaison_maximale_vsc);
+    if (lu.mobilites_lues != degre_mobilite) return acceptees;
+    acceptees.mobilites = liaisons_dans(c.mobilites, plus_haute);
+    if (acceptees.mobilites < c.mobilites.size() ||
+        static_cast<int>(c.mobilites.size()) != degre_mobilite)
+        return acceptees;
+    acceptees.positions_et_duree = lu.nb_positions_lu && lu.duree_lue;
+    acceptees.nb_positions_seul = lu.nb_positions_lu && !lu.duree_lue;
+    if (!acceptees.positions_et_duree || !type_avec_hyperstaticite(c.type_etude) ||
+        lu.hyperstaticites_lues != degre_hyperstaticite)
+        return acceptees;
+    acceptees.hyperstaticites = liaisons_dans(c.hyperstaticites, plus_haute);
     return acceptees;
 }
 

@@ -45,6 +45,14 @@ struct lecture_conditions {
     std::optional<conditions_etude> conditions;
     std::string erreur;  // UTF-8 message text when `conditions` is empty
     std::optional<int> type_etude;
+    // When `conditions` is empty: what was read whole before the refusal, in file order (the
+    // motions and the hyperstatic components read to their last line, the counts as read, -1
+    // when their line was not reached, and whether the position count and the duration were).
+    conditions_etude lues;
+    int mobilites_lues = -1;
+    bool nb_positions_lu = false;
+    bool duree_lue = false;
+    int hyperstaticites_lues = -1;
 };
 
 // How much of the conditions read from a file fits the model, in the order the file is read:
@@ -55,6 +63,7 @@ struct lecture_conditions {
 struct conditions_acceptees {
     std::size_t mobilites = 0;
     bool positions_et_duree = false;
+    bool nb_positions_seul = false;  // a read stopped at the duration: the position count fits
     std::size_t hyperstaticites = 0;
     std::string refus;  // empty when everything fits, else the reason (UTF-8)
 };
@@ -81,6 +90,11 @@ lecture_conditions lit_texte_conditions(std::string_view texte);
 // Checks conditions read from a file against the model they are meant for: motion count
 // against the mobility degree, joint numbers against the joint count, hyperstatic count
 // against the hyperstatism degree (kinds 2 to 4 only), in file order.
+// What fits the model of a text refused half-way (`lecture_conditions::lues`), with the same
+// checks in the same order, up to the line that refused it.
+conditions_acceptees verifie_lecture_interrompue(const lecture_conditions& lu, int degre_mobilite,
+                                                 int degre_hyperstaticite, int nb_liaisons);
+
 conditions_acceptees verifie_conditions(const conditions_etude& conditions, int degre_mobilite,
                                         int degre_hyperstaticite, int nb_liaisons);
 

@@ -751,6 +751,20 @@ INSTANTIATE_TEST_SUITE_P(Fichiers, MecanismeDuFichier,
 
 namespace {
 
+TEST_F(Mecanisme, LesAnalysesOublientUnDecollementEnAttente)
+{
+    // A release left pending by a study does not outlive a new analysis of either kind.
+    construit_quadrilatere(manivelle_balancier);
+    vorta::calcul.decollement_en_attente = true;
+    analyse();
+    EXPECT_FALSE(vorta::calcul.decollement_en_attente);
+    choisit(1, 4, 1);
+    evolution_mecanisme();
+    vorta::calcul.decollement_en_attente = true;
+    ASSERT_EQ(analyse_secondaire(), 0);
+    EXPECT_FALSE(vorta::calcul.decollement_en_attente);
+}
+
 TEST_F(Mecanisme, AnalyseSecondaireGardeLesChainesEtLHyperstatisme)
 {
     construit_quadrilatere(manivelle_balancier);

@@ -119,7 +119,14 @@ TEST_F(ConditionsEtude, RefusedFilesAreQuietAndKeepWhatWasReadBeforeTheRefusal)
          debut + "1\r\nLibre\r\n9\r\n1\r\n 0\r\n 0\r\n 0\r\n\r\n5\r\n 1.0E+000\r\n0\r\n",
          mouvement_uniforme, 7},
         {"an unreadable position count", debut + "1\r\n" + mobilite_lue + "cinq\r\n",
-         mouvement_uniforme, 7},
+         mouvement_libre, 7},
+        {"an unreadable motion line", debut + "1\r\nLibre\r\n2\r\nquatre\r\n", mouvement_uniforme,
+         7},
+        {"an unreadable duration", debut + "1\r\n" + mobilite_lue + "5\r\nlongue\r\n",
+         mouvement_libre, 5},
+        {"an unreadable hyperstatic value",
+         debut + "1\r\n" + mobilite_lue + "5\r\n 1.0E+000\r\n1\r\n1\r\n5\r\nnul\r\n",
+         mouvement_libre, 5},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.quoi);
@@ -136,6 +143,27 @@ TEST_F(ConditionsEtude, RefusedFilesAreQuietAndKeepWhatWasReadBeforeTheRefusal)
         EXPECT_TRUE(hote_test::messages.empty());
         EXPECT_EQ(journal(), "");
     }
+}
+
+TEST_F(ConditionsEtude, AMotionReadBeforeAnUnreadableLineStays)
+{
+    // A free motion on joint 1, translation 4, to 2 m, then "cinq" for the position count: the
+    // read fails, and the motion keeps what the file gave it.
+    hote_test::reinitialise();
+    ecrit(
+        "0x151\r\nDynamique\r\n1\r\nLibre\r\n1\r\n4\r\n 0.0E+000\r\n 2.0E+000\r\n "
+        "0.0E+000\r\n\r\ncinq\r\n 1.0E+000\r\n");
+    vorta::mecanisme.nb_positions = 7;
+    vorta::mecanisme.duree_etude = 3.0;
+    EXPECT_EQ(lecture_conditions_initiales(), -1);
+    EXPECT_EQ(vorta::mecanisme.type_etude, etude_dynamique);
+    EXPECT_EQ(mobilite().type_mouvement, mouvement_libre);
+    EXPECT_EQ(mobilite().liaison, 1);
+    EXPECT_EQ(mobilite().composante, 4);
+    EXPECT_EQ(mobilite().position_finale, 2.0);
+    EXPECT_EQ(vorta::mecanisme.nb_positions, 7);
+    EXPECT_EQ(vorta::mecanisme.duree_etude, 3.0);
+    EXPECT_TRUE(hote_test::messages.empty());
 }
 
 TEST_F(ConditionsEtude, GeometryStudyIgnoresTheHyperstaticSection)

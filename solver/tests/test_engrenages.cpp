@@ -103,6 +103,29 @@ TEST_P(Engrenages, AccelerationsSuiventLesDeriveesSecondes)
     accelerations_comme_derivees_secondes(3, 400);
 }
 
+TEST_F(Paire, LaCremaillereReprendSaPositionSurSaLigneDeContact)
+{
+    // The rack's position update puts q5 and q6 back on the pair's own position row,
+    // (q5 + r1)·s1 − q6·c1 − t·q4 − r1·q1 = 0, whatever they were and wherever the rack lies
+    // along the pinion's axis (q4), helical or not.
+    for (const double helice : {0.0, 0.3}) {
+        SCOPED_TRACE(helice);
+        ASSERT_EQ(R_a_Z(), 0);
+        monte(CasEngrenage{"pignon_cremaillere", 12, r1, 0.0, pression, helice,
+                           montage::cremaillere, 1, 0, r1});
+        analyse();
+        etude(etude_cinematique, 40, 1, 1, 2.0);
+        for (int n = 1; n <= 10; ++n) ASSERT_TRUE(suivante()) << n;
+        vorta::Tlsn_liaison& paire = joint(3);
+        paire.q[vorta::courant][4] = 0.002;
+        paire.q[vorta::courant][5] = paire.q[vorta::courant][6] = 0.0;
+        paire.integre_position(0.0);
+        const double q1 = q(3, 1), s1 = std::sin(q1), c1 = std::cos(q1);
+        const double t = std::tan(paire.angle_helice);
+        EXPECT_NEAR((q(3, 5) + r1) * s1 - q(3, 6) * c1 - t * q(3, 4) - r1 * q1, 0.0, 1e-15);
+    }
+}
+
 // A motor torque on joint j between the frame and part `piece`: known (mode 0) or unknown (2).
 effort_struct couple(int32_t j, const char* piece, int32_t mode, double valeur = 0.0)
 {
