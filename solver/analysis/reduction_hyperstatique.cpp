@@ -44,7 +44,13 @@ std::array<double, 6> torseur_unitaire(Tlsn_liaison& l, int32_t c)
 {
     vecteur_3 force, moment;
     if (c <= 3) {
+        // The kind's own force axes without friction: the matrix counts the components a
+        // joint transmits, which the friction of a study in progress would tilt (a ring
+        // sliding along x would then seem to carry a force along x).
+        const double frottement = l.frottement[2];
+        l.frottement[2] = 0.0;
         l.axe_effort(c, force);
+        l.frottement[2] = frottement;
         moment = vectoriel(l.point_application, force);
     } else {
         l.axe_liaison(c - 3, moment);
@@ -307,11 +313,8 @@ std::vector<int32_t> prepare_recherche(const int32_t* parametres)
         const auto place = std::find(ordre.begin() + 1, ordre.end(), j);
         std::iter_swap(ordre.begin() + recherche.nb_selection, place);
     }
+    // Too many orders to count: the export fails and logs it; the host words the refusal.
     if (recherche.nb_selection > selection_max) {
-        affiche_message("La recherche porte sur " + std::to_string(recherche.nb_selection) +
-                            " liaisons ; elle est limitée à " + std::to_string(selection_max) +
-                            " liaisons sélectionnées.",
-                        mt_avertissement, {bt_ok}, 0);
         throw echec_calcul("Range check error: " + std::to_string(recherche.nb_selection) +
                            " joints selected, at most " + std::to_string(selection_max));
     }

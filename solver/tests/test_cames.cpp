@@ -227,6 +227,97 @@ TEST_F(Cames, AccelerationsSuiventLesDeriveesSecondes)
     accelerations_comme_derivees_secondes(2, 400);
 }
 
+// A cam pressed by F and turned at ω = 2π rad/s in a dynamic study, in contact from the start:
+// every position computes, the follower (1 kg) stays on the lift L(θ), and the motor gives the
+// press's power back plus the follower's kinetic energy rate, F·ẏ + m·ẏ·ÿ, with ẏ = L′ω and
+// ÿ = L″ω².
+TEST_F(Cames, EnContactDesLeDepartEtudeDynamiqueSurLaLevee)
+{
+    constexpr double F = 50.0, m = 1.0, omega = 2.0 * pi;
+    construit(cercle_excentrique);
+    ajoute(came);
+    ASSERT_EQ(joint(3).etat, 3);
+    appui_et_moteur(F);
+    analyse();
+    etude(etude_dynamique, 24, 1, 1, omega);
+    for (int n = 1; n <= 24; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        ASSERT_EQ(joint(3).etat, 3) << n;
+        const double theta = q(1, 1), s = std::sin(theta), c = std::cos(theta);
+        const double racine = std::sqrt((R + r) * (R + r) - e * e * s * s);
+        const double l1 = -e * s - e * e * s * c / racine;
+        const double l2 = -e * c - e * e * (c * c - s * s) / racine -
+                          std::pow(e, 4) * s * s * c * c / std::pow(racine, 3);
+        const double vy = l1 * omega, ay = l2 * omega * omega;
+        EXPECT_NEAR(theta, omega * (n - 1) / 24.0, 1e-9) << n;  // the first is at t = 0
+        EXPECT_NEAR(depart + q(2, 4), levee(theta), 1e-6) << n;
+        EXPECT_NEAR(qp(2, 4), vy, 1e-5) << n;
+        res_effort_struct a{}, moteur{};
+        ASSERT_EQ(resultats_effort(1, &a), 0);
+        ASSERT_EQ(resultats_effort(2, &moteur), 0);
+        EXPECT_NEAR(a.puissance, -F * vy, 1e-4) << n;
+        EXPECT_NEAR(a.puissance + moteur.puissance, m * vy * ay, 1e-3) << n;
+    }
+}
+
+// The cam's state when it is added: in contact when its follower's own point touches the cam
+// (g = 0), apart otherwise with no force unknown, permanent contact for the flag 1.0 only;
+// the rebound limit is a speed when the record's is 0 or more, else the height in its place.
+TEST_F(Cames, EtatEtLimitesDeRebondALAjout)
+{
+    const struct {
+        const char* quoi;
+        double ecart;      // the follower lifted by this above the cam (m)
+        double permanent;  // seventh kind parameter
+        double vitesse;    // fifth: the limit speed, negative for none
+        uint8_t etat;
+        int statiques;
+        double vitesse_limite, hauteur_limite;
+    } cas[] = {
+        {"au contact", 0.0, 0.0, 0.5, 3, 1, 0.5, 0.0},
+        {"écartée d'un millimètre", 0.001, 0.0, 0.5, 1, 0, 0.5, 0.0},
+        {"permanente", 0.001, 1.0, -1.0, 4, 1, 0.0, 0.02},
+        {"drapeau 3 : pas permanente", 0.0, 3.0, -1.0, 3, 1, 0.0, 0.02},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ASSERT_EQ(R_a_Z(), 0);
+        pieces({"Bati", "Came", "Poussoir"});
+        ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
+        ajoute(liaison(code_glissiere, "B", {0, depart + c.ecart, 0}, "Bati", "Poussoir", gy, gz));
+        liaison_struct l =
+            liaison(code_came, "Came", {0, depart + c.ecart, 0}, "Came", "Poussoir", gy, gz);
+        l.parametres[1] = r;
+        l.parametres[4] = c.vitesse;
+        l.parametres[5] = 0.02;
+        l.parametres[6] = c.permanent;
+        l.reference_came = 3;
+        l.contact_came = cercle_excentrique;
+        ajoute(l);
+        const vorta::Tlsn_liaison& j = joint(3);
+        EXPECT_EQ(j.etat, c.etat);
+        int statiques = 0;
+        for (int k = 1; k <= 6; ++k) statiques += j.inconnues_statiques[k] != 0;
+        EXPECT_EQ(statiques, c.statiques);
+        EXPECT_EQ(j.vitesse_rebond_limite, c.vitesse_limite);
+        EXPECT_EQ(j.hauteur_rebond_limite, c.hauteur_limite);
+    }
+}
+
+int32_t aucun_point(int32_t, void*) { return 0; }
+
+TEST_F(Cames, SansPointDeLaCameRefuseeSansMessageDeLaCame)
+{
+    // The host's function finds no point: the cam is refused; the host, which knows the
+    // profile, words the fault.
+    construit(aucun_point);
+    hote_test::messages.clear();
+    EXPECT_EQ(ajoute_liaison(&came), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    for (const auto& m : hote_test::messages)
+        EXPECT_EQ(m.texte.find("ne trouve aucun point"), std::string::npos);
+}
+
 TEST_F(Cames, SansFonctionDeContactRefuseeAvecMessage)
 {
     construit(nullptr);

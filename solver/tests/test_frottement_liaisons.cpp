@@ -7,6 +7,7 @@
 
 #include "assemblage.h"
 #include "engrenages_test.h"
+#include "reduction_hyperstatique.h"
 
 namespace {
 
@@ -62,6 +63,54 @@ TEST_F(FrottementSec, AnneauDontLaForceNormaleTireNEstPasConverge)
     EXPECT_TRUE(passe(l, 0.0, 3.0, 1e-5));
     EXPECT_NEAR(l.effort[vorta::courant][2], 3.0 / std::sqrt(1.01) * std::cos(l.angles_aux[1]),
                 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrottementSec, AnneauCorrigeSaDirectionDEssaiParLaSecante)
+{
+    // First pass: the trial angle turns by the angle of (Fn, F3); the next ones take the secant
+    // through the two last passes' (angle, F3), the root of F3 if it is linear in the angle.
+    constexpr double mu = 0.1;
+    vorta::Tlsn_liaison& l = avec_frottement(5, mu, 0.02);
+    vorta::vecteur_3 d;
+    l.axe_effort(2, d);
+    ASSERT_EQ(l.angles_aux[1], 0.0);
+    const double fn = 3.0 / std::sqrt(1.0 + mu * mu);
+    EXPECT_FALSE(passe(l, 0.0, 3.0, 0.3));
+    const double theta_1 = std::atan2(0.3, fn);
+    EXPECT_NEAR(l.angles_aux[1], theta_1, 1e-15);
+    EXPECT_FALSE(passe(l, 0.0, 3.0, -0.1));
+    EXPECT_NEAR(l.angles_aux[1], theta_1 * 0.3 / (0.3 + 0.1), 1e-15);
+    // Settled: the force is rebuilt on the trial direction, the next solution starts afresh.
+    EXPECT_TRUE(passe(l, 0.0, 3.0, 1e-6));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrottementSec, LaMatriceStatiquePrendLesAxesDeLAnneauSansSonFrottement)
+{
+    // A ring sliding along its x axis with friction in force: its two force columns in the
+    // static matrix are its side-1 y and z axes, as without friction.
+    vorta::Tlsn_liaison& l = avec_frottement(5, 0.3, 0.02);
+    l.vitesse[vorta::courant][4] = 1.0;
+    ASSERT_EQ(l.frottement[2], 0.3);
+    vorta::rang_statique();
+    const vorta::Tmatrice_statique& m = vorta::calcul.hyperstatisme.matrice;
+    for (int32_t c = 2; c <= 3; ++c) {
+        SCOPED_TRACE(c);
+        size_t k = 0;
+        while (k < m.etiquettes.size() && m.etiquettes[k] != std::pair{1, c}) ++k;
+        ASSERT_LT(k, m.etiquettes.size());
+        // Part 2's equations: the ring's action on part 1 taken with the opposite sign.
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NEAR(m.colonnes[k][static_cast<size_t>(i)], -l.axes[1][c][i], 1e-15);
+    }
+    EXPECT_EQ(l.frottement[2], 0.3);
 }
 
 }  // namespace

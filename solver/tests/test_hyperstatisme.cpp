@@ -180,11 +180,33 @@ TEST_F(Hyperstatisme, MoreThanTwelveSelectedJointsAreRefused)
     charge_texte(anneau(13));
     const std::vector<int32_t> avant = types();
     std::vector<int32_t> parametres(14, 1);
+    hote_test::reinitialise();
     EXPECT_EQ(analyse_hyperstaticite(parametres.data(), 3), -1);
-    ASSERT_FALSE(hote_test::messages.empty());
-    EXPECT_NE(hote_test::messages.back().texte.find("12"), std::string::npos);
+    EXPECT_TRUE(hote_test::messages.empty());
     EXPECT_NE(journal().find("Reduire_hyperstaticite"), std::string::npos);
+    EXPECT_NE(journal().find("13 joints selected, at most 12"), std::string::npos);
     EXPECT_EQ(types(), avant);
+}
+
+TEST_F(Hyperstatisme, AComponentChosenTwiceImposesItOnce)
+{
+    // The four-bar's three out-of-plane components of joint 4, one of them chosen twice in
+    // place of another: one unknown stays undetermined.
+    charge_fichier(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar.DAT");
+    const struct {
+        const char* quoi;
+        hyper_struct choix[3];
+        int32_t attendu;
+    } cas[] = {
+        {"all three", {{4, 6, 0.0}, {4, 1, 0.0}, {4, 5, 0.0}}, 0},
+        {"one twice", {{4, 6, 0.0}, {4, 6, 0.0}, {4, 1, 0.0}}, -1},
+        {"one three times", {{4, 5, 0.0}, {4, 5, 0.0}, {4, 5, 0.0}}, -2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        for (int32_t h = 1; h <= 3; ++h) ASSERT_EQ(ajoute_hyperstaticite(h, &c.choix[h - 1]), 0);
+        EXPECT_EQ(test_hyperstaticite(), c.attendu);
+    }
 }
 
 TEST_F(Hyperstatisme, SearchWithoutSelectionFailsAndKeepsTheKinds)
