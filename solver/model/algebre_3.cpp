@@ -240,19 +240,20 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles)
 {
     for (int pas = 0; pas < pas_affinage_max; ++pas) {
-        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
-        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
-        const matrice_3 r =
-            matrice_cardan(std::cos(angles[1]), std::sin(angles[1]), c2, s2, c3, s3);
+        // A planar motion leaves its first two angles at exact zeros: no call for them.
+        const sinus_cosinus a1(angles[1]), a2(angles[2]), a3(angles[3]);
+        const double c2 = a2.cosinus, s2 = a2.sinus, c3 = a3.cosinus, s3 = a3.sinus;
+        const matrice_3 r = matrice_cardan(a1.cosinus, a1.sinus, c2, s2, c3, s3);
         // The rotation left over, rᵀ·cible = I + [δ]× to first order: δ on the rotated axes.
         auto reste = [&](int i, int j) {
             return r[1][i] * cible[1][j] + r[2][i] * cible[2][j] + r[3][i] * cible[3][j];
         };
         const vecteur_3 delta{{(reste(3, 2) - reste(2, 3)) / 2.0, (reste(1, 3) - reste(3, 1)) / 2.0,
                                (reste(2, 1) - reste(1, 2)) / 2.0}};
-        const double reste_norme = norme(delta);
-        if (std::fabs(c2) < cosinus_verrou || reste_norme > reste_affinable ||
-            reste_norme <= reste_arrondi)
+        // Compared squared: the bounds need no square root.
+        const double reste_carre = delta[1] * delta[1] + delta[2] * delta[2] + delta[3] * delta[3];
+        if (std::fabs(c2) < cosinus_verrou || reste_carre > reste_affinable * reste_affinable ||
+            reste_carre <= reste_arrondi * reste_arrondi)
             return;
         // The rates' directions on the rotated axes: (c2·c3, −c2·s3, s2) for a1, (s3, c3, 0) for
         // a2, (0, 0, 1) for a3; δ = Σ Δai times those, solved for the Δai.
@@ -260,7 +261,7 @@ void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles)
         angles[1] += d1;
         angles[2] += s3 * delta[1] + c3 * delta[2];
         angles[3] += delta[3] - s2 * d1;
-        if (reste_norme < pas_dernier) return;
+        if (reste_carre < pas_dernier * pas_dernier) return;
     }
 }
 

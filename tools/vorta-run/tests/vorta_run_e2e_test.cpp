@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -420,6 +421,54 @@ TEST(VortaRun, EccentricCamLiftThroughTheCircleCamCallback) {
     const double lift = eccentricity * std::cos(theta) +
                         std::sqrt(std::pow(radius + roller, 2) - std::pow(eccentricity * s, 2));
     EXPECT_NEAR(csv.at(i, "Poussoir.y [m]"), lift, 1e-6) << "theta = " << theta;
+  }
+}
+
+// The eccentric cam turned at 1 rev/s in a dynamic study, in contact from the start, its
+// follower of mass "PI ( kg )" pressed down by 50 N: every position computes, the follower
+// stays on the lift L(θ), and the unknown motor gives back the press's power plus the
+// follower's kinetic energy rate: P_motor + P_press = π·ẏ·ÿ, ẏ = L′ω, ÿ = L″ω².
+TEST(VortaRun, DynamicCamInContactFromTheStartBalancesThePowers) {
+  std::ifstream source(examples + "/eccentric-cam/eccentric-cam.DAT", std::ios::binary);
+  std::string mechanism{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = mechanism.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    mechanism.replace(at, from.size(), to);
+  };
+  replace("Nombre des efforts: 0", "Nombre des efforts: 2");
+  replace("Masse : 0.5 ( kg )", "Masse : PI ( kg )");
+  mechanism +=
+      "--- Efforts ---\r\n\r\nNom : Appui\r\nType : Constant et fixe\r\n"
+      "Appliqu\xE9 sur la pi\xE8" "ce : Poussoir\r\nPoint de r\xE9" "duction : 0 0.058 0 ( m )\r\n"
+      "R\xE9sultante : 0 -50 0 ( N )\r\nRep\xE8re de r\xE9" "f\xE9rence de la r\xE9sultante:\r\n"
+      "\r\nNom : Moteur\r\nType : Couple moteur inconnu\r\nAppliqu\xE9 sur la liaison : Pivot "
+      "A\r\n\r\n";
+  write_file("cam-dynamic.DAT", mechanism);
+  write_file("cam-dynamic.vsc",
+             "0x151\r\nDynamique\r\n1\r\nUniforme\r\n1\r\n1\r\n 0.0E+000\r\n 3.6E+002\r\n"
+             " 6.0E+001\r\n\r\n36\r\n 1.0E+000\r\n0\r\n");
+  const auto run = run_program(program, {"cam-dynamic.DAT", "--out", "cam-dynamic.csv",
+                                         "--cam-circle", "Came C=0,0.01,0,0.04"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("cam-dynamic.csv");
+  ASSERT_EQ(csv.rows.size(), 37u);
+  constexpr double radius = 0.04, eccentricity = 0.01, roller = 0.008, omega = 2 * pi;
+  constexpr double press = 50.0, mass = pi;
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double theta = omega * csv.at(i, "t [s]");
+    const double s = std::sin(theta), c = std::cos(theta);
+    const double root = std::sqrt(std::pow(radius + roller, 2) - std::pow(eccentricity * s, 2));
+    const double lift = eccentricity * c + root;
+    const double slope = -eccentricity * s - eccentricity * eccentricity * s * c / root;
+    const double bend = -eccentricity * c - eccentricity * eccentricity * (c * c - s * s) / root -
+                        std::pow(eccentricity, 4) * s * s * c * c / std::pow(root, 3);
+    const double vy = slope * omega, ay = bend * omega * omega;
+    EXPECT_NEAR(csv.at(i, "Poussoir.y [m]"), lift, 1e-6) << "theta = " << theta;
+    EXPECT_NEAR(csv.at(i, "Poussoir.vy [m/s]"), vy, 1e-5) << "theta = " << theta;
+    EXPECT_NEAR(csv.at(i, "Appui.P [W]"), -press * vy, 1e-3) << "theta = " << theta;
+    EXPECT_NEAR(csv.at(i, "Moteur.P [W]") + csv.at(i, "Appui.P [W]"), mass * vy * ay, 1e-3)
+        << "theta = " << theta;
   }
 }
 
