@@ -234,6 +234,14 @@ TEST_F(Contact, BouleSurPlanCommeLeContactPointPlan)
     const double n = effort_normal_statique();
     EXPECT_NEAR(n, normale_attendue, 1e-6);
     EXPECT_NEAR(n, -poids, 1e-6);
+    // The joint keeps the normal force of its solution and tests it itself: pressing, it holds;
+    // pulling, it releases. Left at 0 with no test of its own, a release it enters by itself
+    // would be searched for with a band |ΔN|/1000 of 0.
+    vorta::Tlsn_liaison& c = joint(2);
+    EXPECT_EQ(c.effort_normal_hist[vorta::courant], n);
+    EXPECT_EQ(c.test_effort_normal(), -1);
+    for (int k = 1; k <= 3; ++k) c.effort[vorta::courant][k] = -c.effort[vorta::courant][k];
+    EXPECT_EQ(c.test_effort_normal(), 1);
 }
 
 // The weight of the ball reported on the contact frame, whose normal is the plane's, global y:
