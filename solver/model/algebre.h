@@ -229,5 +229,10 @@ void angles_cardan(double t13, double t21, double t32, vecteur_3& angles);
 // the rotation left over into the angles' increments through the Cardan rates. The angles stay
 // as they are when that rotation exceeds 1e-2 rad or |cos a2| is below 1e-2 (the lock).
 void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles);
+// Cardan angles of the target rotation Rx·Ry·Rz (rows of the matrix) in closed form, on the
+// solution (a2 or π − a2) and the whole turns nearest to the given angles, which they replace:
+// true; false, the angles untouched, when |cos a2| is below 1e-2 (the lock), where a1 and a3
+// are no longer told apart.
+bool angles_cardan_directs(const matrice_3& cible, vecteur_3& angles);
 
 }  // namespace vorta

@@ -1,7 +1,9 @@
-// The 3×3 total-pivoting solver, the Newton recovery of Cardan angles from a rotation matrix
-// and the refinement of those angles against the whole matrix.
+// The 3×3 total-pivoting solver, the Newton recovery of Cardan angles from a rotation matrix,
+// the refinement of those angles against the whole matrix, and their closed form away from the
+// lock.
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "algebre.h"
 #include "echec.h"
@@ -263,6 +265,41 @@ void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles)
         angles[3] += delta[3] - s2 * d1;
         if (reste_carre < pas_dernier * pas_dernier) return;
     }
+}
+
+namespace {
+
+// The value of angle a, up to whole turns, nearest to reference, and its distance to it.
+double tour_le_plus_proche(double a, double reference, double& ecart)
+{
+    constexpr double tour = 2.0 * std::numbers::pi;
+    const double r = a + tour * std::nearbyint((reference - a) / tour);
+    ecart += std::fabs(r - reference);
+    return r;
+}
+
+}  // namespace
+
+bool angles_cardan_directs(const matrice_3& cible, vecteur_3& angles)
+{
+    // Rx·Ry·Rz has s2 in entry 13, −s1·c2 and c1·c2 in 23 and 33, c2·c3 and −c2·s3 in 11 and
+    // 12: with c2 ≥ 0 the angles are those atan2 gives; the other solution, c2 < 0, turns a1
+    // and a3 by a half-turn and takes π − a2.
+    const double c2 = std::sqrt(cible[1][1] * cible[1][1] + cible[1][2] * cible[1][2]);
+    if (c2 < cosinus_verrou) return false;
+    const double a1 = std::atan2(-cible[2][3], cible[3][3]);
+    const double a2 = std::atan2(cible[1][3], c2);
+    const double a3 = std::atan2(-cible[1][2], cible[1][1]);
+    constexpr double demi_tour = std::numbers::pi;
+    double ecart_direct = 0.0, ecart_oppose = 0.0;
+    const vecteur_3 direct{{tour_le_plus_proche(a1, angles[1], ecart_direct),
+                            tour_le_plus_proche(a2, angles[2], ecart_direct),
+                            tour_le_plus_proche(a3, angles[3], ecart_direct)}};
+    const vecteur_3 oppose{{tour_le_plus_proche(a1 + demi_tour, angles[1], ecart_oppose),
+                            tour_le_plus_proche(demi_tour - a2, angles[2], ecart_oppose),
+                            tour_le_plus_proche(a3 + demi_tour, angles[3], ecart_oppose)}};
+    angles = ecart_oppose < ecart_direct ? oppose : direct;
+    return true;
 }
 
 }  // namespace vorta

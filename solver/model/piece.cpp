@@ -96,13 +96,16 @@ void Tpiece::integre_rotation(double dt)
     // The orientation holds the part's axes as rows; its transpose, whose columns are those
     // axes, is the rotation that takes the frame's axes to the part's. The angles are those of
     // that rotation, in the sense of the angular velocity they were just advanced by.
-    // The iteration reads entries 13, 21 and 32 of that transpose alone; the whole transpose
-    // then refines what it leaves.
+    // Away from the lock the angles are read in closed form, on the solution and the turns
+    // nearest to the advanced ones. Near it the iteration reads entries 13, 21 and 32 of that
+    // transpose alone, and the whole transpose then refines what it leaves.
     vecteur_3 angles = {{position[1], position[2], position[3]}};
-    angles_cardan(orientation[3][1], orientation[1][2], orientation[2][3], angles);
     matrice_3 rotation = orientation;
     transpose_matrice_3(rotation);
-    affine_angles_cardan(rotation, angles);
+    if (!angles_cardan_directs(rotation, angles)) {
+        angles_cardan(orientation[3][1], orientation[1][2], orientation[2][3], angles);
+        affine_angles_cardan(rotation, angles);
+    }
     for (int i = 1; i <= 3; ++i) position[i] = angles[i];
 }
 

@@ -507,6 +507,42 @@ TEST(AnglesCardan, RefinedThroughTheWholeMatrixToRounding)
     }
 }
 
+// The closed form away from the lock: the angles whose rotation is the target, on the solution
+// (a2 or π − a2) and the whole turns nearest to the angles given, wherever a1 and a3 stand.
+TEST(AnglesCardan, ClosedFormOnTheNearestSolutionAndTurns)
+{
+    const double pi = std::numbers::pi, quart = pi / 2, tour = 2 * pi;
+    const cas_affinage cas[] = {
+        {"a3 at a quarter turn", {{0.0, 0.0, quart}}, {{0.0, 0.0, quart - pi / 18}}},
+        {"a3 at minus a quarter turn", {{0.0, 0.0, -quart}}, {{0.0, 0.0, -quart + 0.1}}},
+        {"a1 at a quarter turn", {{quart, 0.3, -0.2}}, {{quart - 0.05, 0.3, -0.2}}},
+        {"every angle", {{0.4, -0.7, 1.2}}, {{0.45, -0.68, 1.15}}},
+        {"a2 near the lock", {{0.4, quart - 0.02, 1.2}}, {{0.41, quart - 0.03, 1.19}}},
+        {"three turns on a1, minus two on a3",
+         {{0.4 + 3 * tour, 0.2, -0.3 - 2 * tour}},
+         {{0.38 + 3 * tour, 0.21, -0.31 - 2 * tour}}},
+        {"a3 past a half-turn", {{0.0, 0.0, pi + 0.2}}, {{0.0, 0.0, pi + 0.1}}},
+        {"the other solution: a2 past a quarter turn",
+         {{0.4, pi - 0.5, 0.3}},
+         {{0.41, pi - 0.52, 0.29}}},
+    };
+    for (const cas_affinage& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const matrice_3 r = matrice_cardan(c.vrais[1], c.vrais[2], c.vrais[3]);
+        vecteur_3 angles = c.depart;
+        ASSERT_TRUE(angles_cardan_directs(r, angles));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NEAR(angles[i], c.vrais[i], tolerance_affinee * (1 + std::fabs(c.vrais[i])))
+                << "angle " << i;
+    }
+    // At the lock a1 and a3 are no longer told apart: the angles are left alone.
+    const matrice_3 verrou = matrice_cardan(0.2, quart - 1e-3, 0.1);
+    vecteur_3 proche{{0.2, quart - 1e-3, 0.1 + 1e-6}};
+    const vecteur_3 avant = proche;
+    EXPECT_FALSE(angles_cardan_directs(verrou, proche));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(proche[i], avant[i]) << "angle " << i;
+}
+
 // The Newton iteration alone stops far off at a quarter turn of a3 reached from 10° away: what
 // the refinement is for.
 TEST(AnglesCardan, NewtonAloneStopsOffAtAQuarterTurn)
