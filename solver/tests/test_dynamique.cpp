@@ -480,6 +480,41 @@ TEST_F(Frein, AFileReadAfterAStudyReadsTheTimeOfAFreshModel)
     EXPECT_EQ(vorta::mecanisme.pieces[3]->centre[2], 0.0);
 }
 
+TEST_F(Frein, TheEventSearchGivesUpAfterItsTwentyFourthHalvingUntested)
+{
+    // A 2 kg block slowed by 4 N from v0 over a step of 0.1 s: v = v0 − 2t crosses 0 at
+    // t* = v0/2, put exactly on the 24th halving of the step (an odd multiple of 0.1/2²⁴).
+    // Every earlier halving stands at least 0.1/2²⁴ from t*, where |v| ≥ 1.19e-8: a band b
+    // with 1.1·b below that is met only after the 24th, which is not tested; a wider band is
+    // met before it.
+    const double h = 0.1, t_etoile = h * ((1 << 23) + (1 << 22) + 1) / double(1 << 24);
+    const struct {
+        double bande;
+        int32_t attendu;
+    } cas[] = {{5e-9, -1}, {3e-8, 1}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.bande);
+        ASSERT_EQ(R_a_Z(), 0);
+        charge_frein(2.0, 4.0, 0.0);
+        etude({{1, 4, 2.0 * t_etoile}}, 10, 1.0);
+        ASSERT_EQ(position_suivante(0, nullptr), 0);
+        vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+        vorta::copie_etat(vorta::precedent, courant);
+        double pas = h;
+        EXPECT_EQ(
+            vorta::localise_evenement(glissiere, vorta::evenement_vitesse, 4, 0.0, c.bande, pas),
+            c.attendu);
+        if (c.attendu < 0) {
+            // Given up: the step and the mechanism at its end, as the whole step takes it.
+            EXPECT_EQ(pas, h);
+            EXPECT_NEAR(glissiere.qp[courant][4], 2.0 * t_etoile - 2.0 * h, 1e-12);
+        } else {
+            EXPECT_LT(std::abs(glissiere.qp[courant][4]), 1.1 * c.bande);
+            EXPECT_NEAR(pas, t_etoile, 1.1 * c.bande);
+        }
+    }
+}
+
 TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 {
     // A block at rest held by a 4 N brake and pushed by 6 N: the brake sticks at the start,
