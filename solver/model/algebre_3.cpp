@@ -273,7 +273,9 @@ namespace {
 double tour_le_plus_proche(double a, double reference, double& ecart)
 {
     constexpr double tour = 2.0 * std::numbers::pi;
-    const double r = a + tour * std::nearbyint((reference - a) / tour);
+    // Most often within half a turn already: no rounding call then.
+    const double tours = (reference - a) / tour;
+    const double r = std::fabs(tours) < 0.5 ? a : a + tour * std::round(tours);
     ecart += std::fabs(r - reference);
     return r;
 }
