@@ -313,8 +313,13 @@ std::vector<int32_t> prepare_recherche(const int32_t* parametres)
         const auto place = std::find(ordre.begin() + 1, ordre.end(), j);
         std::iter_swap(ordre.begin() + recherche.nb_selection, place);
     }
-    // Too many orders to count: the export fails and logs it; the host words the refusal.
+    // Too many orders to count: the export fails and logs it, and says why, since a host that
+    // passes any selection would otherwise show an empty list of solutions.
     if (recherche.nb_selection > selection_max) {
+        affiche_message("La recherche porte sur " + std::to_string(recherche.nb_selection) +
+                            " liaisons ; elle est limitée à " + std::to_string(selection_max) +
+                            " liaisons sélectionnées.",
+                        mt_avertissement, {bt_ok}, 0);
         throw echec_calcul("Range check error: " + std::to_string(recherche.nb_selection) +
                            " joints selected, at most " + std::to_string(selection_max));
     }

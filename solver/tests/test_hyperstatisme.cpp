@@ -182,7 +182,8 @@ TEST_F(Hyperstatisme, MoreThanTwelveSelectedJointsAreRefused)
     std::vector<int32_t> parametres(14, 1);
     hote_test::reinitialise();
     EXPECT_EQ(analyse_hyperstaticite(parametres.data(), 3), -1);
-    EXPECT_TRUE(hote_test::messages.empty());
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages.back().texte.find("12"), std::string::npos);
     EXPECT_NE(journal().find("Reduire_hyperstaticite"), std::string::npos);
     EXPECT_NE(journal().find("13 joints selected, at most 12"), std::string::npos);
     EXPECT_EQ(types(), avant);
