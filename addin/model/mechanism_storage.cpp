@@ -11,6 +11,7 @@
 #include "addin/model/trajectory.h"
 #include "addin/model/result_store.h"
 #include "platform/cad/interfaces.h"
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include <climits>
@@ -25,6 +26,7 @@ namespace {
 
 const wchar_t* const kMechanismName = L"Mécanisme";
 const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
+const wchar_t* const kRunFolderRefusedText = L"Impossible de créer le dossier de l'étude ";
 
 // Values of a part in one record of the placement table.
 constexpr std::size_t kValuesPerPart = 28;
@@ -314,6 +316,33 @@ BOOL CMechanism::GetStudyFolder(std::wstring& folder, std::wstring& baseName) co
   }
   folder = tvk::PathText(parent / tvk::WidePath(m_strStudyId));
   baseName = tvk::PathText(fs::u8path(document->GetTitle()).stem());
+  return TRUE;
+}
+
+BOOL CMechanism::MoveToRunFolder(IStudyFolders& saved, std::wstring& folder)
+{
+  const std::wstring left = m_strStudyId, from = folder;
+  std::wstring base;
+  m_strStudyId = CreateGuid();
+  GetStudyFolder(folder, base);
+  const fs::path to = tvk::WidePath(folder);
+  std::error_code error;
+  bool made = fs::create_directories(to, error);
+  for (const wchar_t* extension : kStudyExtensions) {
+    const fs::path source = tvk::WidePath(from) / tvk::WidePath(base + extension);
+    if (!made || !fs::is_regular_file(source, error)) continue;
+    made = fs::copy_file(source, to / tvk::WidePath(base + extension), fs::copy_options::overwrite_existing, error);
+  }
+  if (!made) {
+    fs::remove_all(to, error);
+    m_strStudyId = left;
+    CurrentModelContext().ShowMessage(kRunFolderRefusedText + folder + L" : " + tvk::Utf8ToWide(tvk::FileErrorReason(error.value())) +
+                                          L"\n\nLe calcul est abandonné !",
+                                      tvk::ui::MessageIcon::Warning);
+    folder = from;
+    return FALSE;
+  }
+  saved.NoteRunFolder(left, m_strStudyId, folder);
   return TRUE;
 }
 

@@ -299,7 +299,7 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
 
 // "Calcul mécanique..." chosen again, and the tree's commands used, while the start questions
 // of the calculation window are asked: the menus and the tree are greyed from the opening on,
-// the window's bridge stays, and the mechanism saved is the one opened.
+// the window's bridge stays, and the assembly, not changed, opens again as it was opened.
 TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
 {
   const fs::path folder = fs::current_path() / "calculation-opening";
@@ -325,7 +325,9 @@ TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
   const std::string before = ReadAll(folder / "before.txt");
   EXPECT_NE(opened.find("Pivot1"), std::string::npos) << opened;
   EXPECT_EQ(mechanism(before), mechanism(opened));
-  EXPECT_EQ(ReadAll(folder / "after.txt"), before);
+  // The document was not changed, so not saved: it opens again as it was opened, the scenario
+  // the cancelled start wrote gone with the window's run folder.
+  EXPECT_EQ(ReadAll(folder / "after.txt"), opened);
 }
 
 // The result windows open over computed results while the mechanism is built again, or while
