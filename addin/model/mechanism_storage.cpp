@@ -26,7 +26,7 @@ namespace {
 
 const wchar_t* const kMechanismName = L"Mécanisme";
 const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
-const wchar_t* const kRunFolderRefusedText = L"Impossible de créer le dossier de l'étude ";
+const wchar_t* const kRunFolderRefusedText = L"Impossible de préparer le dossier de l'étude ";
 
 // Values of a part in one record of the placement table.
 constexpr std::size_t kValuesPerPart = 28;
@@ -326,24 +326,30 @@ BOOL CMechanism::MoveToRunFolder(IStudyFolders& saved, std::wstring& folder)
   m_strStudyId = CreateGuid();
   GetStudyFolder(folder, base);
   const fs::path to = tvk::WidePath(folder);
-  std::error_code error;
-  bool made = fs::create_directories(to, error);
+  // What could not be written, and why.
+  fs::path refused;
+  std::error_code failure;
+  if (!fs::create_directories(to, failure) && failure) refused = to;
   for (const wchar_t* extension : kStudyExtensions) {
+    std::error_code absent;
     const fs::path source = tvk::WidePath(from) / tvk::WidePath(base + extension);
-    if (!made || !fs::is_regular_file(source, error)) continue;
-    made = fs::copy_file(source, to / tvk::WidePath(base + extension), fs::copy_options::overwrite_existing, error);
+    if (!refused.empty() || !fs::is_regular_file(source, absent)) continue;
+    const fs::path copy = to / tvk::WidePath(base + extension);
+    if (!fs::copy_file(source, copy, fs::copy_options::overwrite_existing, failure)) refused = copy;
   }
-  if (!made) {
-    fs::remove_all(to, error);
-    m_strStudyId = left;
-    CurrentModelContext().ShowMessage(kRunFolderRefusedText + folder + L" : " + tvk::Utf8ToWide(tvk::FileErrorReason(error.value())) +
-                                          L"\n\nLe calcul est abandonné !",
-                                      tvk::ui::MessageIcon::Warning);
-    folder = from;
-    return FALSE;
+  if (refused.empty()) {
+    saved.NoteRunFolder(left, m_strStudyId, folder);
+    return TRUE;
   }
-  saved.NoteRunFolder(left, m_strStudyId, folder);
-  return TRUE;
+  std::error_code ignored;
+  fs::remove_all(to, ignored);
+  m_strStudyId = left;
+  folder = from;
+  CurrentModelContext().ShowMessage(kRunFolderRefusedText + tvk::PathText(refused) + L" : " +
+                                        tvk::Utf8ToWide(tvk::FileErrorReason(failure.value())) +
+                                        L"\n\nLe calcul est abandonné !",
+                                    tvk::ui::MessageIcon::Warning);
+  return FALSE;
 }
 
 BOOL CMechanism::CopyOldStudyFiles()

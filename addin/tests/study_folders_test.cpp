@@ -13,6 +13,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/files/replacing_file.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/file_size_limit.h"
 #include "platform/tests/kill_loop.h"
 #include "platform/texts/encoding.h"
 
@@ -338,6 +339,33 @@ TEST_F(StudyFolderTest, ARunLeavesTheSavedStudysFolderAsSaved)
     EXPECT_EQ(fs::exists(saved), !save) << save;
     EXPECT_EQ(ReadFile((save ? run : saved) / "bras.trs"), save ? "encore" : ".trs");
   }
+}
+
+// A run's folder that cannot be filled (a disk that takes nothing): the run does not start, the
+// message names the file and the reason, the study keeps its folder and nothing is left.
+TEST_F(StudyFolderTest, ARunFolderThatCannotBeFilledRefusesTheRunNamingTheFile)
+{
+  const fs::path assembly = root / "plein" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const std::wstring id = Id(*list->GetAt(0));
+  const std::size_t before = messages->Messages().size();
+  {
+    FileSizeLimit limit(0);
+    const ICalculationBridge::Factory previous = ICalculationBridge::SetFactory(nullptr);
+    EXPECT_FALSE(list->GetAt(0)->GetMechanism().StartCalculation());
+    ICalculationBridge::SetFactory(previous);
+  }
+  EXPECT_EQ(Id(*list->GetAt(0)), id);
+  ASSERT_EQ(messages->Messages().size(), before + 1);
+  const std::wstring text = messages->Messages().back().text;
+  EXPECT_EQ(text.rfind(L"Impossible de préparer le dossier de l'étude " + root.wstring() + L"/plein/{", 0), 0u)
+      << tvk::WideToUtf8(text);
+  EXPECT_NE(text.find(L"/bras.vsc : fichier trop volumineux"), std::wstring::npos) << tvk::WideToUtf8(text);
+  std::vector<std::wstring> folders;
+  CTvkUtility::ListStudyFolders((root / "plein").wstring(), folders);
+  EXPECT_EQ(folders, std::vector<std::wstring>{(root / "plein" / id).wstring()});
 }
 
 TEST_F(StudyFolderTest, StudyFoldersAreListedByTheirBraces)
