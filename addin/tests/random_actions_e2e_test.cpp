@@ -110,6 +110,15 @@ std::string WithoutStudyStamps(const std::string& tree)
   return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
 }
 
+// A tree whose results node names no scenario ("Résultats <Scénario 1>"): the scenario is the
+// one of the study's files, which a run of a session that saved nothing wrote into a folder of
+// its own, gone with the session; the file's own study folder comes back as it was.
+std::string WithoutRunScenario(const std::string& tree)
+{
+  static const std::regex scenario(R"(^(\s*Résultats) <[^>\n]*>$)", std::regex::multiline);
+  return std::regex_replace(tree, scenario, "$1");
+}
+
 // A tree without the items under "Chaines": the chains are derived from the links by a
 // structure analysis or a calculation and are not stored; they come back when derived again
 // (at opening only from a calculation's files), not with the file.
@@ -196,9 +205,10 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   std::string before = ReadAll(folder / "before.txt");
   std::string after = ReadAll(folder / "after.txt");
   if (NothingSaved(run)) {
-    // The file is as it was: its own studies keep their names, a new one is made again.
-    before = WithoutStudyStamps(before);
-    after = WithoutStudyStamps(after);
+    // The file is as it was: its own studies keep their names, a new one is made again, and
+    // the session's runs went with it.
+    before = WithoutRunScenario(WithoutStudyStamps(before));
+    after = WithoutRunScenario(WithoutStudyStamps(after));
   }
   before = WithoutDerivedChains(before);
   after = WithoutDerivedChains(after);
