@@ -177,7 +177,9 @@ using curvano::W;
 CHtmlReport::CHtmlReport(const std::wstring& path, int width, int height)
     : m_width(width), m_height(height), m_path(curvano::ReportFilePath(path)), m_browser(curvano::BrowserCommand()) {}
 
-CHtmlReport::~CHtmlReport() = default;
+// A report never put in place takes what Begin made for it along (after the chart pages
+// written for it, which their writer removes first).
+CHtmlReport::~CHtmlReport() { RemoveWhatBeginMade(); }
 
 void CHtmlReport::Put(const std::wstring& markup) {
   if (!m_file || m_failed) return;
@@ -199,14 +201,18 @@ int CHtmlReport::Begin(const std::wstring& title, const std::wstring& folder, co
   m_lines[2] = line3;
   const std::filesystem::path images = curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder);
   std::error_code made;
-  if (!curvano::Exists(images) && !std::filesystem::create_directories(images, made) && made) {
-    m_failure = curvano::FailureText(images, tvk::FileErrorReason(made.value()));
-    return 0;
+  if (!curvano::Exists(images)) {
+    if (!std::filesystem::create_directories(images, made) && made) {
+      m_failure = curvano::FailureText(images, tvk::FileErrorReason(made.value()));
+      return 0;
+    }
+    m_madeImages = images;
   }
   const std::filesystem::path logo = images / "Logo.png";
   if (!curvano::Exists(logo)) {
     m_failure = curvano::SavePng(curvano::ReportLogo(), logo);
     if (!m_failure.empty()) return 0;
+    m_madeLogo = logo;
   }
 
   m_file = std::make_unique<tvk::ReplacingFile>(curvano::FsPath(m_path));
@@ -280,7 +286,20 @@ bool CHtmlReport::End() {
   if (!m_file) return false;
   if (!m_failed && !m_file->Commit()) Fail(m_file->Reason());
   m_file.reset();
-  return !m_failed;
+  if (m_failed) return false;
+  // The report is in place: its logo and images folder are its own now.
+  m_madeLogo.clear();
+  m_madeImages.clear();
+  return true;
+}
+
+void CHtmlReport::RemoveWhatBeginMade() {
+  std::error_code ignored;
+  if (!m_madeLogo.empty()) std::filesystem::remove(m_madeLogo, ignored);
+  // Only when nothing else went into it.
+  if (!m_madeImages.empty()) std::filesystem::remove(m_madeImages, ignored);
+  m_madeLogo.clear();
+  m_madeImages.clear();
 }
 
 bool CHtmlReport::Show() const {

@@ -7,6 +7,7 @@
 #include "platform/files/replacing_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ class CHtmlReport {
   void WriteRow(const std::vector<std::wstring>& cells);
   void EndTable();
   /// The closing part, then the report put in place of any earlier file of its name; false,
-  /// the earlier file kept, when anything could not be written.
+  /// the earlier file kept, when anything could not be written. A report never put in place
+  /// removes, as it goes, the logo and the (empty) images folder that Begin made for it.
   bool End();
   /// After a failure of Begin or End, the file that could not be written and the system's
   /// reason ("FILE : REASON"); empty otherwise.
@@ -83,11 +85,15 @@ class CHtmlReport {
  private:
   void Put(const std::wstring& markup);
   void Fail(const std::string& reason);
+  /// What Begin made for a report never put in place: the logo, the images folder left empty.
+  void RemoveWhatBeginMade();
 
   int m_width;
   int m_height;
   std::int64_t m_columns = 0;
   std::unique_ptr<tvk::ReplacingFile> m_file;
+  std::filesystem::path m_madeImages;  ///< the images folder Begin made (empty: it was there)
+  std::filesystem::path m_madeLogo;    ///< the logo Begin wrote (empty: it was there)
   bool m_failed = false;
   std::wstring m_failure;
   std::wstring m_path;

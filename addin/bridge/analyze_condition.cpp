@@ -214,7 +214,11 @@ bool CTvkAnalyzeCondition::BeginCalculation(int positions, double duration, int 
                                             CalculationProgress progress, void* userData)
 {
   SaveInitialConditions();
-  return m_pBridge != nullptr && m_pBridge->BeginCalculation(positions, duration, simulate, 0, progress, userData);
+  if (m_pBridge == nullptr) return false;
+  // The solver would read a file that is not the study (none, or an earlier one): the write
+  // is named with its reason instead of the line the solver stops at.
+  if (!StudyFileWriteFailure().empty()) return m_pBridge->RefuseRun(StudyFileWriteFailure());
+  return m_pBridge->BeginCalculation(positions, duration, simulate, 0, progress, userData);
 }
 
 double CTvkAnalyzeCondition::GetResultBytesPerPosition()

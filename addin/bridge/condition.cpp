@@ -930,7 +930,14 @@ bool CAnalyzeCondition::SaveInitialConditions()
   for (const auto& study : m_studies) {
     if (study.get() != m_pCurrent) WriteStudyText(out, *study);
   }
-  return CReplacingFile::WriteWholeIfChanged(tvk::WidePath(StudyFilePath(L".vsc")), out.data(), out.size());
+  std::string reason;
+  m_studyFileWriteFailure.clear();
+  if (CReplacingFile::WriteWholeIfChanged(tvk::WidePath(StudyFilePath(L".vsc")), out.data(), out.size(), &reason)) {
+    return true;
+  }
+  m_studyFileWriteFailure = L"Le fichier d'étude " + StudyFilePath(L".vsc") + L" ne peut pas être écrit : " +
+                            tvk::Utf8ToWide(reason) + L".";
+  return false;
 }
 
 bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition& study, int form)

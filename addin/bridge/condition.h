@@ -90,6 +90,8 @@ class CAnalyzeCondition : public CCondition {
   /// Why the ".vsc" file was refused, naming its line, when a line told (a number that is
   /// not finite); empty otherwise.
   const std::wstring& StudyFileProblem() const { return m_studyFileProblem; }
+  /// Why the last ".vsc" could not be written (the file and the reason), empty when it was.
+  const std::wstring& StudyFileWriteFailure() const { return m_studyFileWriteFailure; }
   bool DeleteStudy() override;
   bool RenameStudy(const std::wstring& name) override;
   bool DuplicateStudy() override;
@@ -214,6 +216,7 @@ class CAnalyzeCondition : public CCondition {
   bool m_bConverted = false;
   bool m_bStudyFileRefused = false;
   std::wstring m_studyFileProblem;
+  std::wstring m_studyFileWriteFailure;
   std::size_t m_nonFiniteLine = 0;  // of the ".vsc" being read: its number that is not finite
 };
 

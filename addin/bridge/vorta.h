@@ -148,6 +148,9 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// The study path given to the conditions ("<folder>/<base>").
   std::wstring GetStudyPath() const;
 
+  /// A run that cannot start: the error goes to the mechanism's list, which is shown; false.
+  bool RefuseRun(const std::wstring& text);
+
  private:
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
@@ -155,8 +158,6 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// is given as the folder's descriptor held open ("/proc/self/fd/N"). False when neither
   /// fits or the folder cannot be opened.
   bool PackFolder(const std::string& folder, char* field, std::size_t size);
-  /// A run that cannot start: the error goes to the mechanism's list, which is shown; false.
-  bool RefuseRun(const std::wstring& text);
   void ReleaseWindow();
   /// Registers the window (this bridge while the window opens) with the one-open-dialog rule.
   void RegisterWithRule(const void* window);

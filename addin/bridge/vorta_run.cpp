@@ -261,6 +261,7 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
 
 bool CTvkVorta::RefuseRun(const std::wstring& text)
 {
+  BridgeScope scope(m_context);
   m_mechanism->AddError(text, -1);
   m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
   return false;

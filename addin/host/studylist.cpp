@@ -17,6 +17,23 @@
 
 namespace torvik_10102006 {
 
+namespace {
+
+// The path a save could not write, with the system's reason ("… (accès refusé)").
+std::wstring Refused(const std::filesystem::path& path, const std::error_code& error)
+{
+  const std::wstring named = tvk::PathText(path);
+  return error ? named + L" (" + tvk::Utf8ToWide(tvk::FileErrorReason(error.value())) + L")" : named;
+}
+
+// Adds the identifier to the list when it is not there yet.
+void Hold(std::vector<std::wstring>& ids, const std::wstring& id)
+{
+  if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+}  // namespace
+
 namespace fs = std::filesystem;
 
 const wchar_t* const CStudyList::kNewerVersionText =
@@ -68,12 +85,14 @@ bool IsLockedStudy(const CTvkObject& object)
 
 CStudyList::CStudyList(ModelContext& context) : m_context(context)
 {
+  m_context.studyFolders = this;
   static const bool lockQueryInstalled = (CTvkIconManager::SetStudyLockQuery(IsLockedStudy), true);
   (void)lockQueryInstalled;
 }
 
 CStudyList::~CStudyList()
 {
+  if (m_context.studyFolders == this) m_context.studyFolders = nullptr;
   if (m_context.mechanism != nullptr) {
     for (const auto& study : m_studies) {
       if (&study->GetMechanism() == m_context.mechanism) m_context.mechanism = nullptr;
@@ -160,6 +179,7 @@ BOOL CStudyList::RemoveStudy(int index)
   if (&m_studies[static_cast<std::size_t>(index)]->GetMechanism() == m_context.mechanism) {
     m_context.mechanism = nullptr;
   }
+  Hold(m_heldIds, m_studies[static_cast<std::size_t>(index)]->GetMechanism().GetStudyFolderId());
   m_studies.erase(m_studies.begin() + index);
   if (wasCurrent) {
     MakeCurrent(0);
@@ -342,7 +362,7 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
       m_pending.listings.emplace_back(folder, newFile);
       std::error_code error;
       if (!fs::create_directories(folder, error)) {
-        refused = tvk::PathText(folder);
+        refused = Refused(folder, error);
         break;
       }
       made.push_back(folder);
@@ -351,7 +371,7 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
         if (!fs::is_regular_file(from, error)) continue;
         const fs::path to = folder / tvk::WidePath(newBase + extension);
         if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
-          refused = tvk::PathText(to);
+          refused = Refused(to, error);
           break;
         }
       }
@@ -369,6 +389,18 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
 
 void CStudyList::OnFileWritten(bool written)
 {
+  if (written) {
+    // The runs' folders the file now holds are that file's, whatever this window does next
+    // (a save under another name, a close).
+    for (auto it = m_runFolders.begin(); it != m_runFolders.end();) {
+      if (!IsSaved(it->id)) {
+        ++it;
+        continue;
+      }
+      it->listing.Forget();
+      it = m_runFolders.erase(it);
+    }
+  }
   if (!written) {
     // The studies keep their folders and the new ones go: the open document loses nothing.
     for (std::size_t i = 0; i < m_pending.oldIds.size() && i < m_studies.size(); ++i) {
@@ -383,7 +415,27 @@ void CStudyList::OnFileWritten(bool written)
 void CStudyList::RefreshSavedFolderList()
 {
   m_savedFolders.clear();
-  for (const auto& study : m_studies) m_savedFolders.push_back(study->GetMechanism().GetStudyFolderId());
+  for (const auto& study : m_studies) {
+    m_savedFolders.push_back(study->GetMechanism().GetStudyFolderId());
+    Hold(m_heldIds, m_savedFolders.back());
+  }
+}
+
+bool CStudyList::IsSaved(const std::wstring& id) const
+{
+  return std::find(m_savedFolders.begin(), m_savedFolders.end(), id) != m_savedFolders.end();
+}
+
+void CStudyList::NoteRunFolder(const std::wstring& leftId, const std::wstring& madeId, const std::wstring& made)
+{
+  Hold(m_heldIds, leftId);
+  Hold(m_heldIds, madeId);
+  RunFolder folder{madeId, tvk::WidePath(made), {}};
+  // A program killed before the file holding it was written leaves no run folder behind.
+  if (m_context.document != nullptr && !m_context.document->GetPathName().empty()) {
+    folder.listing.List(folder.folder, fs::absolute(fs::u8path(m_context.document->GetPathName())));
+  }
+  m_runFolders.push_back(std::move(folder));
 }
 
 std::vector<CErrorItem> CStudyList::TakeLoadMessages()
@@ -522,7 +574,15 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
 
 void CStudyList::CleanStudyFolders()
 {
+  // The runs' folders the file does not hold go first, whoever uses them now.
+  for (RunFolder& run : m_runFolders) {
+    if (!IsSaved(run.id)) CTvkUtility::DeleteFolder(tvk::PathText(run.folder));
+    run.listing.Forget();
+  }
+  m_runFolders.clear();
   if (m_context.document == nullptr) return;
+  std::vector<std::wstring> held = m_heldIds;
+  for (const auto& study : m_studies) Hold(held, study->GetMechanism().GetStudyFolderId());
   const fs::path folder = tvk::WidePath(DocumentFolderOf(m_context.document->GetPathName()));
   if (folder.empty()) return;
   const std::wstring title = StemOf(m_context.document->GetTitle());
@@ -533,6 +593,9 @@ void CStudyList::CleanStudyFolders()
     const bool saved = std::any_of(m_savedFolders.begin(), m_savedFolders.end(),
                                    [&](const std::wstring& entry) { return entry.find(name) != std::wstring::npos; });
     if (saved) continue;
+    // A folder none of this window's studies had is another window's (a study it added, a
+    // run it made): it stays.
+    if (std::find(held.begin(), held.end(), name) == held.end()) continue;
     bool loadedStudy = false;
     for (const auto& study : m_studies) {
       std::wstring studyFolder, base;

@@ -6,6 +6,7 @@
 #include "addin/bridge/calculation_log.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/supercurve_collection.h"
+#include "addin/services/model_context.h"
 #include "platform/archive/archive.h"
 #include "platform/files/replacing_file.h"
 
@@ -21,9 +22,7 @@ class ModelDoc;
 
 namespace torvik_10102006 {
 
-struct ModelContext;
-
-class CStudyList {
+class CStudyList : public IStudyFolders {
  public:
   /// The name of the document's stream.
   static constexpr const char* kStreamName = "TorvikAssembly";
@@ -43,7 +42,7 @@ class CStudyList {
   /// context must outlive the list. The list starts empty: InitTree gives it its first study.
   explicit CStudyList(ModelContext& context);
   /// Closes the log with its closing lines.
-  ~CStudyList();
+  ~CStudyList() override;
   CStudyList(const CStudyList&) = delete;
   CStudyList& operator=(const CStudyList&) = delete;
 
@@ -94,7 +93,8 @@ class CStudyList {
   /// The end of a save whose store was accepted: after a save under a new name, the new
   /// study folders are the document's once the file was written; when it was not, the
   /// studies take their folders back and the new ones go. Until then the new folders are
-  /// listed as temporaries, so a program killed in between leaves none behind.
+  /// listed as temporaries, so a program killed in between leaves none behind. The runs'
+  /// folders the file written holds are then that file's.
   void OnFileWritten(bool written);
   /// The load event: reads the stream when there is one. False when there is none or it
   /// was refused.
@@ -103,9 +103,16 @@ class CStudyList {
   /// mechanism's study folder identifier in its place. False, with a message, when the
   /// document stores none or its stored studies cannot be read: nothing changes then.
   static bool RestoreStoredMechanism(CMechanism& mechanism);
-  /// At the document's close: deletes the study folders beside the assembly that hold this
-  /// assembly's files and belong to no saved study. Symbolic links are never followed.
+  /// At the document's close: deletes the folders this window made for its runs that the file
+  /// does not hold, then the study folders beside the assembly that hold this assembly's files,
+  /// belong to no saved study and were this window's studies' (another window's new folders
+  /// stay). Symbolic links are never followed.
   void CleanStudyFolders();
+  /// The saved study folders (IStudyFolders): the identifiers as last stored or read.
+  bool IsSaved(const std::wstring& id) const override;
+  /// A run's folder: listed as a temporary of the document until the file holds it, removed at
+  /// the close when it does not.
+  void NoteRunFolder(const std::wstring& leftId, const std::wstring& madeId, const std::wstring& made) override;
   /// The study folder identifiers as last stored or read.
   const std::vector<std::wstring>& GetSavedFolders() const { return m_savedFolders; }
   void RefreshSavedFolderList();
@@ -153,6 +160,16 @@ class CStudyList {
     std::vector<tvk::TemporaryListing> listings;
   };
   PendingFolders m_pending;
+  /// Every study folder identifier this window's studies have had (read, left or removed):
+  /// the only folders its close may delete.
+  std::vector<std::wstring> m_heldIds;
+  /// The folders made for runs, each listed until the file holding it is written.
+  struct RunFolder {
+    std::wstring id;
+    std::filesystem::path folder;
+    tvk::TemporaryListing listing;
+  };
+  std::vector<RunFolder> m_runFolders;
 };
 
 }  // namespace torvik_10102006

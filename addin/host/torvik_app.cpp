@@ -22,6 +22,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace torvik_10102006 {
@@ -428,8 +429,33 @@ bool CTorvikApp::IsMenuAvailable() const
 
 // ---- CAD events ----
 
+namespace {
+
+// The context of the document a notice of the CAD program is about, in force while the notice
+// is handled: its handlers read mass records and results, and tell the tree, in that context.
+// None for a document without a tree.
+class NoticeContext {
+ public:
+  explicit NoticeContext(CFMView* view)
+  {
+    if (view != nullptr) m_scope.emplace(view->Context());
+  }
+
+ private:
+  std::optional<ModelContextScope> m_scope;
+};
+
+}  // namespace
+
 long CTorvikApp::OnApplicationEvent(int dispid, const std::vector<tvk::cad::EventArg>& args)
 {
+  // The program's closing takes every tree, and their contexts, along.
+  if (dispid == kAppClosing) {
+    Shutdown();
+    return 0;
+  }
+  RefreshActiveDocument();
+  NoticeContext inContext(GetActiveFMView());
   switch (dispid) {
     case kAppFileOpened:
       OnDocumentOpened(m_application->ActiveDoc());
@@ -439,9 +465,6 @@ long CTorvikApp::OnApplicationEvent(int dispid, const std::vector<tvk::cad::Even
       break;
     case kAppActiveDocChanged:
       OnActiveDocumentChanged();
-      break;
-    case kAppClosing:
-      Shutdown();
       break;
     default:
       break;
@@ -539,6 +562,12 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
                                  const std::vector<tvk::cad::EventArg>& args)
 {
   CFMView* view = GetFMView(document);
+  // The closing takes the tree and its context along; the tree closes in its own.
+  if (dispid == kDocClosing) {
+    OnDocumentClosing(document);
+    return 0;
+  }
+  NoticeContext inContext(view);
   switch (dispid) {
     case kDocLoad:
       return view == nullptr || view->LoadStored() ? 0 : kRefused;
@@ -553,9 +582,6 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
       return 0;
     case kDocViewCreated:
       AttachViewSink(document);
-      return 0;
-    case kDocClosing:
-      OnDocumentClosing(document);
       return 0;
     case kDocSelection:
       OnSelectionChanged();
@@ -632,6 +658,8 @@ bool CTorvikApp::CheckComponentPlacements()
   CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;
   CAssemblyDocData* data = m_cad->GetAssemblyDocData();
   if (mechanism == nullptr || data == nullptr) return false;
+  // The records read are the active document's, in its context whoever asked.
+  NoticeContext inContext(view);
   bool changed = false, moved = false;
   CColPart& parts = mechanism->GetParts();
   for (int i = 0; i < parts.GetCount() && !changed; ++i) {

@@ -24,6 +24,7 @@ class CLink;
 class CPart;
 class IExportRecords;
 class IExportedCurve;
+class IStudyFolders;
 
 /// A message collected while a study is read or computed: Kinomat's error-list entry
 /// (message, kind 1 error or 0 warning, code), shared so that the error-list window shows
@@ -97,6 +98,10 @@ class CMechanism : public CTvkObject {
   BOOL SetPositionsFromTable(const CTvkTable& table);
   /// A new study folder identifier.
   void RenewStudyFolderId() { m_strStudyId = CreateGuid(); }
+  /// Before a run into a folder the saved file holds: the study takes a new folder beside it
+  /// with a copy of its study files, told to `saved`; `folder` becomes it. FALSE, with a
+  /// message naming it and the study left where it was, when it cannot be made.
+  BOOL MoveToRunFolder(IStudyFolders& saved, std::wstring& folder);
   void SetStudyFolderId(const std::wstring& id) { m_strStudyId = id; }
   /// Copies the ".vsc", ".tsc", ".trs" and ".ini" files named after the document beside it
   /// into the study folder (created when missing); TRUE when the old ".vsc" was there.

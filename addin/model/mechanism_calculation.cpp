@@ -67,6 +67,9 @@ BOOL CMechanism::StartCalculation()
     CurrentModelContext().ShowMessage(kNotWritableText, tvk::ui::MessageIcon::Warning);
     return FALSE;
   }
+  // The folder the saved file holds stays as it is: the run goes into a folder of its own.
+  IStudyFolders* saved = CurrentModelContext().studyFolders;
+  if (saved != nullptr && saved->IsSaved(m_strStudyId) && !MoveToRunFolder(*saved, folder)) return FALSE;
   std::error_code error;
   fs::create_directories(tvk::WidePath(folder), error);
   if (!fs::is_directory(tvk::WidePath(folder), error)) {

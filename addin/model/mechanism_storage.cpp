@@ -11,6 +11,7 @@
 #include "addin/model/trajectory.h"
 #include "addin/model/result_store.h"
 #include "platform/cad/interfaces.h"
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include <climits>
@@ -25,6 +26,7 @@ namespace {
 
 const wchar_t* const kMechanismName = L"Mécanisme";
 const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
+const wchar_t* const kRunFolderRefusedText = L"Impossible de préparer le dossier de l'étude ";
 
 // Values of a part in one record of the placement table.
 constexpr std::size_t kValuesPerPart = 28;
@@ -315,6 +317,39 @@ BOOL CMechanism::GetStudyFolder(std::wstring& folder, std::wstring& baseName) co
   folder = tvk::PathText(parent / tvk::WidePath(m_strStudyId));
   baseName = tvk::PathText(fs::u8path(document->GetTitle()).stem());
   return TRUE;
+}
+
+BOOL CMechanism::MoveToRunFolder(IStudyFolders& saved, std::wstring& folder)
+{
+  const std::wstring left = m_strStudyId, from = folder;
+  std::wstring base;
+  m_strStudyId = CreateGuid();
+  GetStudyFolder(folder, base);
+  const fs::path to = tvk::WidePath(folder);
+  // What could not be written, and why.
+  fs::path refused;
+  std::error_code failure;
+  if (!fs::create_directories(to, failure) && failure) refused = to;
+  for (const wchar_t* extension : kStudyExtensions) {
+    std::error_code absent;
+    const fs::path source = tvk::WidePath(from) / tvk::WidePath(base + extension);
+    if (!refused.empty() || !fs::is_regular_file(source, absent)) continue;
+    const fs::path copy = to / tvk::WidePath(base + extension);
+    if (!fs::copy_file(source, copy, fs::copy_options::overwrite_existing, failure)) refused = copy;
+  }
+  if (refused.empty()) {
+    saved.NoteRunFolder(left, m_strStudyId, folder);
+    return TRUE;
+  }
+  std::error_code ignored;
+  fs::remove_all(to, ignored);
+  m_strStudyId = left;
+  folder = from;
+  CurrentModelContext().ShowMessage(kRunFolderRefusedText + tvk::PathText(refused) + L" : " +
+                                        tvk::Utf8ToWide(tvk::FileErrorReason(failure.value())) +
+                                        L"\n\nLe calcul est abandonné !",
+                                    tvk::ui::MessageIcon::Warning);
+  return FALSE;
 }
 
 BOOL CMechanism::CopyOldStudyFiles()

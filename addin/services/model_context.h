@@ -134,6 +134,21 @@ class RecordingDialogs : public IDialogService {
   std::deque<std::wstring> texts;
 };
 
+/// The study folders of the document's file as its window last read or wrote it. A run never
+/// writes into one of them, so that a window that does not save (another window may have
+/// saved the file meanwhile) leaves them as the file has them: the study moves first to a
+/// folder of its own, which the window keeps when it saves and removes when it closes
+/// without saving.
+class IStudyFolders {
+ public:
+  virtual ~IStudyFolders() = default;
+  /// True when the file holds the study folder of that identifier.
+  virtual bool IsSaved(const std::wstring& id) const = 0;
+  /// A study of this window left the folder of that identifier for `made` (an absolute path),
+  /// made for its run.
+  virtual void NoteRunFolder(const std::wstring& leftId, const std::wstring& madeId, const std::wstring& made) = 0;
+};
+
 /// Dialog results.
 enum DialogResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -147,6 +162,7 @@ struct ModelContext {
   std::wstring documentFolder;           ///< the active document's folder (empty: none known)
   std::shared_ptr<tvk::cad::ModelDoc> document;  ///< the active CAD document (configurations, path)
   CCalculationLog* log = nullptr;        ///< the document's computation log (not owned; null: none)
+  IStudyFolders* studyFolders = nullptr;  ///< the saved study folders (not owned; null: none known)
   IResultStoreFactory* results = DefaultResultStoreFactory();  ///< opens the studies' result files (null: nothing opens)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)

@@ -86,8 +86,8 @@ constexpr const char* kComputeAndSave = TVK_COMPUTE_AND_SAVE "quit\n";
 }  // namespace
 
 // Two copies of the stored four-bar, each opened by its bare file name from its own folder,
-// computed, saved and opened again: each keeps its results in the study folder beside it (the
-// same identifier, two result sets), its log holds the run, and the results menus are
+// computed, saved and opened again: each keeps its results in the study folder beside it (its
+// run's own), its log holds the run, and the results menus are
 // available after the reopening.
 TEST_F(DocumentFiles, EachCopyComputesBesideItselfAndFindsItsResultsAgain)
 {
@@ -106,9 +106,9 @@ TEST_F(DocumentFiles, EachCopyComputesBesideItselfAndFindsItsResultsAgain)
     EXPECT_NE(menus.find("Torvik>Résultats>Simulation...\n"), std::string::npos) << menus;
     EXPECT_EQ(menus.find("Torvik>Résultats>Simulation... [grisé]"), std::string::npos) << menus;
   }
-  // The copies share the stored identifier and nothing else.
+  // Each run took a folder of its own beside its copy: they share nothing.
   const fs::path first = StudyFolders(root / "premier").front(), second = StudyFolders(root / "second").front();
-  EXPECT_EQ(first.filename(), second.filename());
+  EXPECT_NE(first.filename(), second.filename());
   EXPECT_NE(fs::canonical(first), fs::canonical(second));
 }
 

@@ -6,6 +6,8 @@
 #include "addin/model/casestudy.h"
 #include "addin/model/mechanism.h"
 #include "platform/cad/testing/addin_harness.h"
+#include "platform/files/replacing_file.h"
+#include "platform/texts/encoding.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -388,13 +391,17 @@ TEST(AddinTree, AStoreThatCannotWriteRefusesTheSaveAndLosesNothing)
   struct Case {
     std::filesystem::path target;
     bool holds;
+    int reason;  // the system's error the message names
   };
-  for (const Case& c : {Case{folder / "plain" / "copie.tvkasm", true}, Case{folder / "locked" / "copie.tvkasm", lockedHolds}}) {
+  for (const Case& c : {Case{folder / "plain" / "copie.tvkasm", true, ENOTDIR},
+                        Case{folder / "locked" / "copie.tvkasm", lockedHolds, EACCES}}) {
     if (!c.holds) continue;
     EXPECT_FALSE(harness.User().SaveAs(c.target.string(), &error)) << c.target;
     EXPECT_NE(error.find("could not store"), std::string::npos) << error;
     EXPECT_TRUE(HasMessage(harness, CStudyList::kStudyCopyFailedText)) << c.target;
     EXPECT_TRUE(HasMessage(harness, c.target.parent_path().wstring())) << c.target;
+    // The study folder it could not make, and why.
+    EXPECT_TRUE(HasMessage(harness, L"} (" + tvk::Utf8ToWide(tvk::FileErrorReason(c.reason)) + L")")) << c.target;
     EXPECT_EQ(harness.User().Document()->GetPathName(), copy);
     EXPECT_EQ(mechanism.GetStudyFolderId(), id);
     EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);

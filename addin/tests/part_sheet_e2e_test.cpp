@@ -15,10 +15,12 @@
 #include "addin/ui/dlg_property.h"
 #include "addin/ui/part_define_sheet.h"
 #include "numeric_controls/num_edit.h"
+#include "platform/cad/definition.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
 #include "shared/preview/viewtip.h"
 
 #include <QApplication>
@@ -446,6 +448,88 @@ TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)
   EXPECT_EQ(caption, QString::fromUtf8("Erreur de constrution du mécanisme"));
   EXPECT_TRUE(Answer("17824", [&] { view->Context().dialogs->Open({L"CDlgPropertyMec", mechanism, 0}); },
                      [&](QDialog& dialog) { dialog.accept(); }));
+}
+
+std::string Bytes(const std::filesystem::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "Enregistrer..." of a part's properties onto a file the program holds open, "Oui" to the
+// replace question given: the assembly and its study files stay byte for byte, and the
+// message names the file and what it is; a text beside them is written as asked.
+TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
+{
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  ModelContextScope scope(view->Context());
+  const fs::path assembly = fs::current_path() / "four-bar-by-hand.tvkasm";
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  const fs::path study = fs::path(studyFolder) / (tvk::WideToUtf8(base) + ".vsc");
+  fs::create_directories(study.parent_path());
+  std::ofstream(study, std::ios::binary) << "etude";
+  const fs::path elsewhere = fs::current_path() / "properties-elsewhere";
+  fs::remove_all(elsewhere);
+  fs::create_directories(elsewhere / "{ailleurs}");
+  fs::create_symlink(assembly, elsewhere / "lien.tvkasm");
+  fs::create_directory_symlink(study.parent_path(), elsewhere / "etudes");
+  const std::string assemblyBytes = Bytes(assembly);
+
+  const char* const kAssembly = "c'est le fichier de l'assemblage ouvert.";
+  const char* const kStudy = "c'est un fichier des études de l'assemblage ouvert.";
+  const struct {
+    const char* what;
+    fs::path chosen;
+    const char* refused;  // the end of the message, or null when the text is written
+  } cases[] = {
+      {"the assembly's own file", assembly, kAssembly},
+      {"the assembly through another spelling of its folder", assembly.parent_path() / "." / assembly.filename(),
+       kAssembly},
+      {"a link to the assembly", elsewhere / "lien.tvkasm", kAssembly},
+      {"a study file", study, kStudy},
+      {"a study file through a linked folder", elsewhere / "etudes" / study.filename(), kStudy},
+      {"a new file in a study folder", study.parent_path() / "notes.txt", kStudy},
+      {"a text beside the assembly", assembly.parent_path() / "bielle-rapport.txt", nullptr},
+      {"a braced folder of another place", elsewhere / "{ailleurs}" / "bielle.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove(assembly.parent_path() / "bielle-rapport.txt");
+    const std::wstring chosen = c.chosen.wstring();
+    auto previous = CDlgProperty::SetSaveChooser([&](QWidget*, std::wstring& path) {
+      path = chosen;
+      return true;
+    });
+    const std::size_t before = Messages().size();
+    const bool met = Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
+                            [&](QDialog& dialog) {
+                              Click(&dialog, 3);  // "Enregistrer..."
+                              Click(&dialog, 1);
+                            });
+    CDlgProperty::SetSaveChooser(previous);
+    ASSERT_TRUE(met) << c.what;
+    EXPECT_EQ(Bytes(assembly), assemblyBytes) << c.what;
+    EXPECT_EQ(Bytes(study), "etude") << c.what;
+    EXPECT_FALSE(fs::is_symlink(assembly)) << c.what;
+    if (c.refused != nullptr) {
+      ASSERT_EQ(Messages().size(), before + 1) << c.what;
+      EXPECT_EQ(Messages().back(), L"Impossible d'enregistrer le fichier " + chosen + L" : " +
+                                       QString::fromUtf8(c.refused).toStdWString())
+          << c.what;
+    } else {
+      EXPECT_EQ(Messages().size(), before) << c.what;
+      std::wstring report;
+      part->GetReport(report);
+      EXPECT_EQ(QString::fromStdString(Bytes(c.chosen)).toStdWString(), report) << c.what;
+    }
+  }
+  EXPECT_FALSE(fs::exists(study.parent_path() / "notes.txt"));
+  // The document still reads as the assembly it was.
+  std::string error;
+  EXPECT_TRUE(tvk::cad::ReadAssemblyFile(assembly.string(), &error).has_value()) << error;
 }
 
 TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)

@@ -1,5 +1,6 @@
 // Seeded scripts of a hostile user run in cadhost with the add-in on the example assemblies:
-// none may end by a signal or hang, and the tree the assembly shows before "Oui" to the save
+// none may end by a signal or hang, or reach the model outside its document's context, and
+// the tree the assembly shows before "Oui" to the save
 // question is the tree it shows when opened again (when the session ends on that assembly
 // alone: documents made, opened and saved under other names leave nothing to compare). A
 // fixed set of seeds runs in the suite;
@@ -43,7 +44,7 @@ std::string ReadAll(const fs::path& path)
 }
 
 // What became of one script.
-enum class Outcome { kPassed, kSignal, kHang, kFailedLine, kTreeDiffers };
+enum class Outcome { kPassed, kSignal, kHang, kFailedLine, kTreeDiffers, kOutOfContext };
 
 struct SeedResult {
   std::uint32_t seed = 0;
@@ -65,12 +66,18 @@ bool Hung(const CadhostRun& run)
          run.err.find("no longer answers") != std::string::npos;
 }
 
-// The outcome of one run of cadhost; passed when it ended with 0.
+// What the add-in says when the model is reached with no document's context installed: a
+// handler (a window's, or one of the CAD program's notices) that forgot its own.
+const char* const kOutOfContext = "the model was reached outside its document's context";
+
+// The outcome of one run of cadhost; passed when it ended with 0 and every call reached the
+// model in its document's context.
 Outcome Judge(const CadhostRun& run)
 {
   if (Hung(run)) return Outcome::kHang;
   if (run.crashed || SanitiserReport(run.err)) return Outcome::kSignal;
-  return run.exitCode == 0 ? Outcome::kPassed : Outcome::kFailedLine;
+  if (run.exitCode != 0) return Outcome::kFailedLine;
+  return run.err.find(kOutOfContext) == std::string::npos ? Outcome::kPassed : Outcome::kOutOfContext;
 }
 
 // An empty folder holding a copy of the example assembly.
@@ -101,6 +108,15 @@ std::string WithoutStudyStamps(const std::string& tree)
 {
   static const std::regex stamp(R"(Etude \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
   return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
+}
+
+// A tree whose results node names no scenario ("Résultats <Scénario 1>"): the scenario is the
+// one of the study's files, which a run of a session that saved nothing wrote into a folder of
+// its own, gone with the session; the file's own study folder comes back as it was.
+std::string WithoutRunScenario(const std::string& tree)
+{
+  static const std::regex scenario(R"(^(\s*Résultats) <[^>\n]*>$)", std::regex::multiline);
+  return std::regex_replace(tree, scenario, "$1");
 }
 
 // A tree without the items under "Chaines": the chains are derived from the links by a
@@ -189,9 +205,10 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   std::string before = ReadAll(folder / "before.txt");
   std::string after = ReadAll(folder / "after.txt");
   if (NothingSaved(run)) {
-    // The file is as it was: its own studies keep their names, a new one is made again.
-    before = WithoutStudyStamps(before);
-    after = WithoutStudyStamps(after);
+    // The file is as it was: its own studies keep their names, a new one is made again, and
+    // the session's runs went with it.
+    before = WithoutRunScenario(WithoutStudyStamps(before));
+    after = WithoutRunScenario(WithoutStudyStamps(after));
   }
   before = WithoutDerivedChains(before);
   after = WithoutDerivedChains(after);
@@ -235,6 +252,7 @@ const char* OutcomeName(Outcome outcome)
     case Outcome::kHang: return "hang";
     case Outcome::kFailedLine: return "failed line";
     case Outcome::kTreeDiffers: return "tree differs after reopening";
+    case Outcome::kOutOfContext: return "the model reached outside its document's context";
   }
   return "?";
 }
@@ -291,7 +309,7 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
 
 // "Calcul mécanique..." chosen again, and the tree's commands used, while the start questions
 // of the calculation window are asked: the menus and the tree are greyed from the opening on,
-// the window's bridge stays, and the mechanism saved is the one opened.
+// the window's bridge stays, and the assembly, not changed, opens again as it was opened.
 TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
 {
   const fs::path folder = fs::current_path() / "calculation-opening";
@@ -317,7 +335,9 @@ TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
   const std::string before = ReadAll(folder / "before.txt");
   EXPECT_NE(opened.find("Pivot1"), std::string::npos) << opened;
   EXPECT_EQ(mechanism(before), mechanism(opened));
-  EXPECT_EQ(ReadAll(folder / "after.txt"), before);
+  // The document was not changed, so not saved: it opens again as it was opened, the scenario
+  // the cancelled start wrote gone with the window's run folder.
+  EXPECT_EQ(ReadAll(folder / "after.txt"), opened);
 }
 
 // The result windows open over computed results while the mechanism is built again, or while
@@ -373,6 +393,40 @@ TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
   }
 }
 
+// The CAD program's own changes of the assembly (rebuild, move, suppress, unsuppress, another
+// configuration), with results computed or not: each notice reaches the model in its
+// document's context, never outside it.
+TEST(RandomActions, TheCadProgramsOwnChangesReachTheModelInTheirDocumentsContext)
+{
+  const char* const kCompute =
+      "menu Torvik>Analyse>Calcul mécanique...\nwindow \"Analyse du mécanisme\" press Continuer\n"
+      "window press Calcul\nwindow wait Calcul enabled\nwindow press \"Sortie du Calcul\"\n";
+  const struct {
+    const char* what;
+    const char* change;
+  } cases[] = {
+      {"rebuild", "rebuild\n"},
+      {"move", "move Manivelle-1 0 0 0.001\n"},
+      {"suppress", "suppress Balancier-1\n"},
+      {"suppress then unsuppress", "suppress Balancier-1\nunsuppress Balancier-1\n"},
+      {"configuration", "configuration Sans balancier\nconfiguration Défaut\n"},
+  };
+  const fs::path root = fs::current_path() / "cad-notices";
+  for (bool computed : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + (computed ? ", computed" : "");
+      const fs::path folder = root / what;
+      const char* const file = "four-bar-mechanism.tvkasm";
+      FolderWithExample(folder, file);
+      std::ofstream(folder / "notices.script") << "timeout 120\ntab Torvik v13.0\n"
+                                               << (computed ? kCompute : "") << c.change << "rebuild\n"
+                                               << "close\ntry window saveQuestion press Non\n";
+      const CadhostRun run = RunCadhostScript(folder, file, "notices.script");
+      EXPECT_EQ(Judge(run), Outcome::kPassed) << what << ": " << run.exitCode << "\n" << Tail(run.err);
+    }
+  }
+}
+
 TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
 {
   std::uint32_t first = 0, count = 0;
@@ -396,14 +450,15 @@ TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
   for (unsigned j = 0; j < std::min<unsigned>(JobsAsked(), count); ++j) jobs.emplace_back(work);
   for (std::thread& job : jobs) job.join();
 
-  int actions = 0, counts[5] = {0, 0, 0, 0, 0};
+  int actions = 0, counts[6] = {0, 0, 0, 0, 0, 0};
   for (const SeedResult& r : results) {
     actions += r.actions;
     ++counts[static_cast<int>(r.outcome)];
   }
   std::printf("random actions: %u scripts (seeds %u to %u), %d actions: %d passed, %d signals, %d hangs, %d failed "
-              "lines, %d trees differing after reopening\n",
-              count, first, first + count - 1, actions, counts[0], counts[1], counts[2], counts[3], counts[4]);
+              "lines, %d trees differing after reopening, %d out of context\n",
+              count, first, first + count - 1, actions, counts[0], counts[1], counts[2], counts[3], counts[4],
+              counts[5]);
   for (const SeedResult& r : results) {
     EXPECT_EQ(r.outcome, Outcome::kPassed)
         << "seed " << r.seed << " on " << RandomExampleOf(r.seed).file << ": " << OutcomeName(r.outcome)

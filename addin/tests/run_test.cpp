@@ -553,12 +553,41 @@ TEST_F(FakeRunTest, AStudyFileTheSolverRefusesStopsTheRunAndIsListedByItsName)
   EXPECT_FALSE(fs::exists(study / "study.trs"));
 }
 
+// A study file that cannot be written (a full disk, a file-size limit): the run does not start,
+// and the list names that file and the system's reason instead of a line the solver could not
+// read; no study file, empty or partial, nor a temporary is left in the study's folder.
+TEST_F(FakeRunTest, AStudyFileThatCannotBeWrittenIsNamedWithItsReason)
+{
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 1, 4, 1.0);
+  fs::remove(study / "study.vsc");
+  fs::remove(study / "study.tsc");
+  {
+    FileSizeLimit limit(0);
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  }
+  context.dialogs = &dialogs;
+  ASSERT_EQ(shown.lists.size(), 1u);
+  ASSERT_EQ(shown.lists[0].size(), 1u);
+  EXPECT_EQ(shown.lists[0][0].m_message, L"\nLe fichier d'étude " + (study / "study.vsc").wstring() +
+                                             L" ne peut pas être écrit : fichier trop volumineux.");
+  EXPECT_FALSE(bridge.AreResultsAvailable());
+  for (const auto& entry : fs::directory_iterator(study)) {
+    EXPECT_NE(entry.path().extension(), ".vsc") << entry.path();
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
 {
   fs::create_directories(study);
   CTvkVorta bridge(mechanism.get(), study.string(), L"study");
   Prepare(bridge, 1, 4, 1.0);
   mechanism->SetResultsValid(TRUE);
+  // The study file is in place before the disk fills: the run reaches its result file.
+  ASSERT_TRUE(bridge.GetCondition()->SaveInitialConditions());
   const std::size_t before = messages->Messages().size();
   {
     FileSizeLimit limit(8);  // not even the result file's header can be written

@@ -4,6 +4,8 @@
 #include "addin/model/namelists.h"
 #include "addin/model/result_file.h"
 #include "addin/host/studylist.h"
+#include "addin/model/calculation_bridge.h"
+#include "addin/model/mechanism.h"
 #include "forwarding_document.h"
 #include "model_fixtures.h"
 #include "study_fixtures.h"
@@ -11,6 +13,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/files/replacing_file.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/file_size_limit.h"
 #include "platform/tests/kill_loop.h"
 #include "platform/texts/encoding.h"
 
@@ -237,6 +240,132 @@ TEST_F(StudyFolderTest, ClosingDeletesTheFoldersOfUnsavedStudiesOnly)
   EXPECT_TRUE(fs::is_symlink(root / "a" / "{linked}"));
   EXPECT_TRUE(fs::exists(linkedFile / "bras.vsc"));
   EXPECT_TRUE(fs::exists(outside / "bras.vsc"));
+}
+
+std::string ReadFile(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A run of the study of a window: the calculation started (no solver: it stops once the
+// study's folder is made), then its results written where the study now stands.
+fs::path RunStudy(CStudyList& list, ModelContext& context, const std::string& results)
+{
+  ModelContextScope in(context);
+  const ICalculationBridge::Factory previous = ICalculationBridge::SetFactory(nullptr);
+  CMechanism& mechanism = list.GetAt(0)->GetMechanism();
+  mechanism.StartCalculation();
+  ICalculationBridge::SetFactory(previous);
+  std::wstring folder, base;
+  EXPECT_TRUE(mechanism.GetStudyFolder(folder, base));
+  std::ofstream(fs::path(folder) / (base + L".trs"), std::ios::binary | std::ios::trunc) << results;
+  return fs::path(folder);
+}
+
+// Two windows on one assembly, the second reading the file before the first saves: each run
+// goes into a folder of its own, the file saved by the first holds the first's results, and
+// the second, closed without a save, leaves the folders as the file has them.
+TEST_F(StudyFolderTest, TwoWindowsOnOneAssemblyNeverSwapAStudysResults)
+{
+  const fs::path assembly = root / "deux" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const fs::path saved = root / "deux" / Id(*list->GetAt(0));
+  const std::vector<std::uint8_t> stored = list->StoreBytes();
+  ModelContext other;
+  other.messages = messages;
+  other.document = context.document;
+  auto second = std::make_unique<CStudyList>(other);
+  {
+    ModelContextScope in(other);
+    ASSERT_TRUE(second->LoadBytes(stored));
+  }
+
+  const fs::path first = RunStudy(*list, context, "30000 positions");
+  EXPECT_NE(first, saved);
+  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs") << "the saved study's results stay as saved";
+  EXPECT_EQ(ReadFile(first / "bras.vsc"), ".vsc") << "the run's folder starts from the study's files";
+  SaveAs(assembly);
+  const fs::path secondRun = RunStudy(*second, other, "90000 positions");
+  EXPECT_NE(secondRun, saved);
+  EXPECT_NE(secondRun, first);
+  EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
+  // The second window closes without a save: its run goes, the file's folders stay.
+  {
+    ModelContextScope in(other);
+    second->CleanStudyFolders();
+    second.reset();
+  }
+  EXPECT_FALSE(fs::exists(secondRun));
+  EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
+  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
+  // The first closes: the folder its save left behind goes, its saved run stays.
+  list->CleanStudyFolders();
+  EXPECT_FALSE(fs::exists(saved));
+  EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
+  // The file read again offers the first window's results.
+  ModelContext reader;
+  reader.document = context.document;
+  CStudyList reopened(reader);
+  {
+    ModelContextScope in(reader);
+    ASSERT_TRUE(reopened.LoadFromDocument());
+    std::wstring folder, base;
+    ASSERT_TRUE(reopened.GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
+    EXPECT_EQ(fs::path(folder), first);
+  }
+}
+
+// One window: a run after the last save goes beside the saved study's folder; closed without a
+// save the run goes and the saved folder is as saved, saved the run's folder is the study's.
+TEST_F(StudyFolderTest, ARunLeavesTheSavedStudysFolderAsSaved)
+{
+  for (bool save : {false, true}) {
+    const fs::path assembly = root / (save ? "saved" : "unsaved") / "bras.tvkasm";
+    list = std::make_unique<CStudyList>(context);
+    list->InitTree();
+    SaveAs(assembly);
+    WriteStudyFiles(*list->GetAt(0));
+    const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+    const fs::path run = RunStudy(*list, context, "nouveau");
+    EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs") << save;
+    // A second run goes on in the run's own folder.
+    EXPECT_EQ(RunStudy(*list, context, "encore"), run) << save;
+    if (save) SaveAs(assembly);
+    list->CleanStudyFolders();
+    EXPECT_EQ(fs::exists(run), save) << save;
+    EXPECT_EQ(fs::exists(saved), !save) << save;
+    EXPECT_EQ(ReadFile((save ? run : saved) / "bras.trs"), save ? "encore" : ".trs");
+  }
+}
+
+// A run's folder that cannot be filled (a disk that takes nothing): the run does not start, the
+// message names the file and the reason, the study keeps its folder and nothing is left.
+TEST_F(StudyFolderTest, ARunFolderThatCannotBeFilledRefusesTheRunNamingTheFile)
+{
+  const fs::path assembly = root / "plein" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const std::wstring id = Id(*list->GetAt(0));
+  const std::size_t before = messages->Messages().size();
+  {
+    FileSizeLimit limit(0);
+    const ICalculationBridge::Factory previous = ICalculationBridge::SetFactory(nullptr);
+    EXPECT_FALSE(list->GetAt(0)->GetMechanism().StartCalculation());
+    ICalculationBridge::SetFactory(previous);
+  }
+  EXPECT_EQ(Id(*list->GetAt(0)), id);
+  ASSERT_EQ(messages->Messages().size(), before + 1);
+  const std::wstring text = messages->Messages().back().text;
+  EXPECT_EQ(text.rfind(L"Impossible de préparer le dossier de l'étude " + root.wstring() + L"/plein/{", 0), 0u)
+      << tvk::WideToUtf8(text);
+  EXPECT_NE(text.find(L"/bras.vsc : fichier trop volumineux"), std::wstring::npos) << tvk::WideToUtf8(text);
+  std::vector<std::wstring> folders;
+  CTvkUtility::ListStudyFolders((root / "plein").wstring(), folders);
+  EXPECT_EQ(folders, std::vector<std::wstring>{(root / "plein" / id).wstring()});
 }
 
 TEST_F(StudyFolderTest, StudyFoldersAreListedByTheirBraces)

@@ -10,6 +10,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
+#include "platform/cad/interfaces.h"
 #include "shared/controls/buttonst.h"
 #include "shared/preview/viewtip.h"
 
@@ -29,6 +30,9 @@ namespace torvik_10102006 {
 const wchar_t* const CDlgProperty::kCaption = L"Propriétés des objets Torvik";
 const wchar_t* const CDlgProperty::kSaveFailedText = L"Impossible d'enregistrer le fichier %s !";
 const wchar_t* const CDlgProperty::kDefaultExtension = L"txt";
+const wchar_t* const kOpenAssemblyText = L"Impossible d'enregistrer le fichier %s : c'est le fichier de l'assemblage ouvert.";
+const wchar_t* const kOpenStudyFileText =
+    L"Impossible d'enregistrer le fichier %s : c'est un fichier des études de l'assemblage ouvert.";
 const wchar_t* const CDlgError::kErrorCaption = L"Erreur de constrution du mécanisme";
 
 namespace {
@@ -50,6 +54,26 @@ CDlgProperty::SaveChooser& Chooser()
 {
   static CDlgProperty::SaveChooser chooser = ChooseWithDialog;
   return chooser;
+}
+
+// The text with its "%s" replaced by the file.
+std::wstring Naming(const wchar_t* text, const std::wstring& file)
+{
+  std::wstring named(text);
+  named.replace(named.find(L"%s"), 2, file);
+  return named;
+}
+
+// True when the folder is one of the study folders of the assembly in that folder: braced
+// and directly beside it, links resolved.
+bool IsStudyFolderBeside(const std::filesystem::path& folder, const std::filesystem::path& assemblyFolder)
+{
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  const std::wstring name = tvk::PathText(real.filename());
+  if (name.size() < 2 || name.front() != L'{' || name.back() != L'}') return false;
+  return std::filesystem::equivalent(real.parent_path(), assemblyFolder, error) && !error;
 }
 
 CAssemblyDocData* ActiveDocument()
@@ -150,6 +174,21 @@ std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
   return path + L"." + kDefaultExtension;
 }
 
+std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath)
+{
+  if (assemblyPath.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path chosen = tvk::WidePath(path);
+  const fs::path assembly = fs::u8path(assemblyPath);
+  std::error_code error;
+  // The same file under any name: a link to it, another spelling of its folder, a hard link.
+  if (fs::equivalent(chosen, assembly, error) && !error) return Naming(kOpenAssemblyText, path);
+  const fs::path folder = fs::absolute(chosen, error).parent_path();
+  const fs::path assemblyFolder = fs::absolute(assembly, error).parent_path();
+  if (IsStudyFolderBeside(folder, assemblyFolder)) return Naming(kOpenStudyFileText, path);
+  return {};
+}
+
 void CDlgProperty::OnSave()
 {
   if (!CTvkObject::IsValid(m_pObject)) return;
@@ -158,12 +197,18 @@ void CDlgProperty::OnSave()
   if (!path.empty()) path += L".txt";
   if (!Chooser()(this, path) || path.empty()) return;
   path = WithDefaultExtension(path);
+  // A text never goes over a file the program holds open: the assembly and its studies would
+  // be lost with it.
+  const ModelContext& context = CurrentModelContext();
+  const std::wstring refusal = HeldFileRefusal(path, context.document ? context.document->GetPathName() : std::string());
+  if (!refusal.empty()) {
+    CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+    return;
+  }
   std::wstring report;
   m_pObject->GetReport(report);
   if (WriteReport(path, report)) return;
-  std::wstring text(kSaveFailedText);
-  text.replace(text.find(L"%s"), 2, path);
-  CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error);
+  CurrentModelContext().ShowMessage(Naming(kSaveFailedText, path), tvk::ui::MessageIcon::Error);
 }
 
 void CDlgProperty::OnPrint()

@@ -33,6 +33,10 @@ class CDlgProperty : public CHelpDialog {
   static const wchar_t* const kDefaultExtension;
   /// The path with the default extension added when its file name has no extension.
   static std::wstring WithDefaultExtension(const std::wstring& path);
+  /// Why a report may not go to that path: the open assembly's own file, or a file of one of
+  /// its study folders (the braced folders beside it), whatever the path's spelling or links;
+  /// empty when it may. The message names the file.
+  static std::wstring HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath);
 
   explicit CDlgProperty(QWidget* parent = nullptr) : CDlgProperty(kTemplate, parent) {}
   CDlgProperty(int templateId, QWidget* parent);
@@ -51,7 +55,8 @@ class CDlgProperty : public CHelpDialog {
   static bool WriteReport(const std::wstring& path, const std::wstring& text);
 
   /// "Enregistrer...": the object's report into the chosen file; a file that cannot be
-  /// written is told in a message naming it.
+  /// written, or that the program holds open (the assembly, its study files), is told in a
+  /// message naming it and left as it was.
   void OnSave();
   /// "Imprimer...": the object's report printed under the document's title.
   void OnPrint();

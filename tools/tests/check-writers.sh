@@ -11,7 +11,8 @@
 #   stops); the rows that write only to standard output are left out.
 # A refusing program must end with a failure status (not killed by SIGXFSZ, status 153), name
 # its target (or standard output) and the system's reason on standard error, and leave every
-# file of its folder as it was: the earlier target byte for byte, no partial file, no temporary.
+# file of its folder as it was: the earlier target byte for byte, no partial file, no temporary,
+# no file or folder it made for the target (a report's pictures, their empty folder).
 #
 # The table names the program, how it draws (offscreen, gl on an X display, none), the target
 # whose earlier version must stay ("-": standard output only) and the arguments. "@LIB" stands
@@ -97,6 +98,8 @@ prepare() {
 snapshot() { (cd "$1" && find . -path ./config -prune -o -type f -print0 | sort -z | xargs -0 md5sum); }
 # Every file of the row's folder with its size.
 sizes() { (cd "$1" && find . -path ./config -prune -o -type f -printf '%p %s\n' | sort); }
+# Every folder of the row's folder.
+folders() { (cd "$1" && find . -path ./config -prune -o -type d -print | sort); }
 
 # Runs the row's program in its folder $dir, as the variant says; sets $status and $message.
 run_row() {
@@ -175,9 +178,13 @@ while read -r program display target arguments; do
     dir="$work/$row-$program-$variant"
     prepare "$dir" "$target"
     before=$(snapshot "$dir")
+    folders_before=$(folders "$dir")
     run_row "$variant"
     what="$program $arguments ($variant)"
     after=$(snapshot "$dir")
+    if [ "$status" -ne 0 ] && [ "$(folders "$dir")" != "$folders_before" ]; then
+      fail "$what: refused, its folders changed: $(diff <(echo "$folders_before") <(folders "$dir") | grep '^[<>]' | tr '\n' ' ')"
+    fi
     if [ "$variant" = full ] && [ "$status" -eq 0 ]; then
       # Everything fitted: every file as an unconstrained run makes it, standard output too.
       [ "$(sizes "$dir")" = "$complete" ] || fail "$what: exit 0 with files unlike an unconstrained run's"
@@ -189,6 +196,8 @@ while read -r program display target arguments; do
       while read -r sum file; do was[$file]=$sum; done <<< "$before"
       while read -r file size; do whole[$file]=$size; done <<< "$complete"
       while read -r sum file; do
+        # A file that was not there is one the refused writer made for its target: it goes.
+        [ -n "${was[$file]:-}" ] || fail "$what: $file left by a refused write"
         [ "${was[$file]:-}" = "$sum" ] || [ "${whole[$file]:-}" = "$(stat -c %s "$dir/$file")" ] ||
           fail "$what: $file neither as it was nor whole"
         unset "was[$file]"

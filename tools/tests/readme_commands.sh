@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The README's commands that name a build folder, run as written: each must exit 0 in a
+# The commands of the README and of the pages of docs/ that name a build folder, run as
+# written: each must exit 0 in a
 # sanitised build without ASAN_OPTIONS or LSAN_OPTIONS in the environment (the programs carry
 # their own leak suppressions; a leak of the project's code still makes them exit 1), and the
 # pictures and files they make must equal the committed ones, whatever fonts the machine has.
 #
 # They run in a scratch folder holding copies of the inputs they read (the add-in writes its
 # computation log beside the assembly, the pictures land in docs/pictures/), with build/ci and
-# build/dev standing for the build folder under test. Every fenced command of the README that
-# names build/ci must be in the table below. Left out: the command that rewrites Curvano's
-# reference image in the source tree, and the test programs the README names, which CTest runs.
+# build/dev standing for the build folder under test. Every fenced command of the README and of
+# docs/*.md that names build/ci must be in the table below. Left out: the command that rewrites
+# Curvano's reference image in the source tree, and the test programs the pages name, which
+# CTest runs.
 #
 # usage: readme_commands.sh SOURCE_DIR BUILD_DIR WORK_DIR
 set -u
@@ -55,9 +57,12 @@ scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm example
 scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-simulation-picture.txt --size 900x520
 EOF
 
-# The README's commands that are not run here: the fuzzers' runs of minutes, the build
-# command, the command on a user's own file, and the test program that CTest runs.
+# The commands that are not run here: the fuzzers' runs of minutes, the build command, the
+# commands on a user's own files, and the test program that CTest runs.
 read -r -d '' LEFT_OUT <<'EOF'
+build/ci/bin/tvkcadcheck examples/assemblies/*.tvkasm # exit 0: valid, every mate holds
+build/ci/bin/tvkcadcheck --verbose four-bar.tvkasm # every mate with its residuals
+build/ci/bin/tvkcadcheck --write my-assembly.tvkasm # canonical form, in place
 build/ci/bin/parlux_xlsx_fuzz --seconds=300
 build/ci/bin/parlux_ods_fuzz --seconds=300
 cmake --build build/ci --target cadhost torvik_addin
@@ -109,7 +114,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The README's fenced commands naming build/ci, each joined into one line.
+# The fenced commands of the README and of docs/ naming build/ci, each joined into one line.
 readme_commands() {
   awk '/^```sh$/ { inside = 1; line = ""; next }
        /^```/ { inside = 0; next }
@@ -119,11 +124,11 @@ readme_commands() {
          line = line text; gsub(/[ \t]+/, " ", line); sub(/^ /, "", line)
          if (line ~ /build\/ci/) print line
          line = ""
-       }' "$src/README.md"
+       }' "$src/README.md" "$src"/docs/*.md
 }
 while IFS= read -r documented; do
   grep -qxF -- "$documented" <<<"$COMMANDS" || grep -qxF -- "$documented" <<<"$LEFT_OUT" ||
-    fail "the README's command is not in the table: $documented"
+    fail "the documented command is not in the table: $documented"
 done < <(readme_commands)
 
 rm -rf "$work"
@@ -177,4 +182,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "every README command exited 0 and made the committed files"
+echo "every documented command exited 0 and made the committed files"

@@ -4,7 +4,7 @@
 assembly=four-bar-mechanism.tvkasm
 # four_bar_with_study FOLDER CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT: FOLDER made anew
 # and entered, the assembly copied into it and opened once by PREPARE-SCRIPT (which makes the
-# study's folder), then the study alone in that folder: the conditions the first opening wrote
+# study's folder and saves the assembly with it), then the study alone in that folder: the conditions the first opening wrote
 # would take its place.
 four_bar_with_study() {
   rm -rf "$1" && mkdir "$1" && cd "$1"
