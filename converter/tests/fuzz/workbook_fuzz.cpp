@@ -82,6 +82,14 @@ std::string Content(const std::string& text, Choices& spelling) {
   return Escaped(text, spelling, true);
 }
 
+// A short text put before another by appending: GCC 12 warns, wrongly, of an overlapping copy
+// when a literal is added before a temporary string in an optimised build.
+std::string Prefixed(const char* head, const std::string& tail) {
+  std::string whole = head;
+  whole += tail;
+  return whole;
+}
+
 // An attribute's value between either quote, tabs and line feeds as references (XML makes
 // literal ones spaces).
 std::string Quoted(const std::string& value, Choices& spelling) {
@@ -207,7 +215,7 @@ std::string WriteOds(const FuzzSheet& sheet, Choices& spelling) {
       ++repeat;
     }
     rows += "<" + t + "table-row" +
-            (repeat > 1 ? " " + t + "number-rows-repeated=" + Quoted((spelling.Flag() ? " " : "") + std::to_string(repeat), spelling)
+            (repeat > 1 ? " " + t + "number-rows-repeated=" + Quoted(Prefixed(spelling.Flag() ? " " : "", std::to_string(repeat)), spelling)
                         : "") +
             ">";
     for (const FuzzCell& cell : sheet[r]) {
@@ -256,7 +264,7 @@ void CheckSameCells(const FuzzSheet& sheet, const SheetReading& reading, const c
     for (std::size_t c = 0; c < sheet[r].size(); ++c) {
       const FuzzCell& cell = sheet[r][c];
       const SheetCell read = reading.sheet.At(static_cast<int>(r), static_cast<int>(c));
-      const std::string where = "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+      const std::string where = Prefixed("(", std::to_string(r)) + ", " + std::to_string(c) + ")";
       if (cell.kind == FuzzCell::Kind::Empty && !read.IsEmpty()) Fail(how, where + " not empty");
       if (cell.kind == FuzzCell::Kind::Number &&
           (!read.IsNumber() || std::memcmp(&read.number, &cell.number, sizeof read.number) != 0))
