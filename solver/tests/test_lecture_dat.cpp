@@ -375,15 +375,18 @@ TEST_F(LectureDat, ContactPonctuelEnFinDeFichierOuSuiviDuBlocSuivant)
 
     // Followed at once, without a blank line, by a joint block and a load block.
     ASSERT_EQ(R_a_Z(), 0);
-    const std::string pivot = "\nNom : L2\nType : Pivot\nEntre les pièces : Bati et Manivelle"
-                              "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0"
-                              "\nAxe Z : 0 0 1\n";
-    const std::string poids = "Nom : Poids\nType : Poids propre\nAppliqué sur la pièce : "
-                              "Manivelle\nPoint de réduction : 0 0 0\nRésultante : 0 -9.81 0\n"
-                              "Repère de référence de la résultante:\n";
-    ASSERT_TRUE(lit_texte("titre\nNombre des pièces: 2\nNombre des liaisons: 2\nNombre des "
-                          "efforts: 1\n" +
-                          bloc_piece("Bati") + bloc_piece("Manivelle") + contact + pivot + poids));
+    const std::string pivot =
+        "\nNom : L2\nType : Pivot\nEntre les pièces : Bati et Manivelle"
+        "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0"
+        "\nAxe Z : 0 0 1\n";
+    const std::string poids =
+        "Nom : Poids\nType : Poids propre\nAppliqué sur la pièce : "
+        "Manivelle\nPoint de réduction : 0 0 0\nRésultante : 0 -9.81 0\n"
+        "Repère de référence de la résultante:\n";
+    ASSERT_TRUE(
+        lit_texte("titre\nNombre des pièces: 2\nNombre des liaisons: 2\nNombre des "
+                  "efforts: 1\n" +
+                  bloc_piece("Bati") + bloc_piece("Manivelle") + contact + pivot + poids));
     ASSERT_EQ(vorta::mecanisme.nb_liaisons, 2);
     EXPECT_EQ(vorta::mecanisme.liaisons[1]->restitution, 0.5);
     EXPECT_EQ(vorta::mecanisme.liaisons[2]->type_liaison, l_piv);
