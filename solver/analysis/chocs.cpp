@@ -43,8 +43,9 @@ struct inconnue_choc {
                       // 3 impulse of a load of unknown intensity
 };
 
-// Below this a load of unknown intensity has no direction, hence no impulse.
-constexpr double direction_nulle = 1e-8;
+// Below this a load of unknown intensity has no direction, hence no impulse: the global
+// system's bound, so that a load has an impulse unknown exactly when it has a force unknown.
+constexpr double direction_nulle = 1e-6;
 
 TEffort& effort(int32_t n) { return element(mecanisme.efforts, n, mecanisme.nb_efforts); }
 
@@ -97,7 +98,7 @@ void calcul_choc()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison_numero(j);
         if (l.type_liaison >= l_pt_plan && l.type_liaison <= l_pt_sph) l.signe = 1;
-        if (est_engrenage_ou_galet(l.type_liaison)) l.signe = 1;
+        if (l.type_liaison >= l_eng_cyl && l.type_liaison <= l_pign_cr) l.signe = 1;
         for (int k = 1; k <= 6; ++k) l.qpp[courant][k] = l.qpp[precedent][k];
         if (est_unilaterale(l.type_liaison) && l.etat == etat_impact)
             l.inconnues_statiques = {1, 1, 0, 0, 0, 0, 0};
@@ -280,11 +281,11 @@ void calcul_choc()
     const int32_t rang = triangule_choc(m, b, ne, resolues);
     const std::vector<double> y = retro_substitution(m, b, rang);
     for (int32_t u = 1; u <= nu; ++u) {
+        // An unknown past the rank is undetermined: it keeps its value from before the pass.
+        if (u > rang && u <= resolues) continue;
         const auto j = static_cast<int32_t>(coefficient(u, ne + entree_liaison));
         const auto code = static_cast<int32_t>(coefficient(u, ne + entree_composante));
-        const double x = u > resolues ? valeur_imposee(j, code)
-                         : u <= rang  ? y[static_cast<size_t>(u)]
-                                      : 0.0;
+        const double x = u > resolues ? valeur_imposee(j, code) : y[static_cast<size_t>(u)];
         switch (static_cast<int32_t>(coefficient(u, ne + entree_type))) {
         case 1: liaison_numero(j).vitesse[courant][code] = x; break;
         case 2: liaison_numero(j).effort[courant][code] = x; break;
@@ -297,6 +298,8 @@ void calcul_choc()
         }
         }
     }
+    // The impulses are no step's forces: the normal forces the events measure stay.
+    acheve_solution(Tsolution::sur_place);
     Vitesse_absolue();
     derivees_depuis_vitesses(calcul.pas_calcul);
 }

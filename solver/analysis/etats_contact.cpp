@@ -237,7 +237,9 @@ int32_t bloque_anti_retours()
                     choisi = l;
                 }
             }
-            if (choisi == nullptr || bloque_anti_retour(*choisi) < 0) break;
+            if (choisi == nullptr) break;
+            // A joint that cannot lock is free again: the next most reversed one is tried.
+            bloque_anti_retour(*choisi);
         }
         for (Tlsn_liaison* l : candidats(etat_a_bloquer)) l->etat = etat_libre;
         return 1;

@@ -550,6 +550,14 @@ void resout(Tsolution solution, const presence_elimination* non_nulles, bool dan
     const auto* liaisons = table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
         distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)], liaisons);
+    acheve_solution(solution);
+}
+
+}  // namespace
+
+void acheve_solution(Tsolution solution)
+{
+    const auto* liaisons = table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = *liaisons[j];
         if (est_unilaterale(l.type_liaison))
@@ -558,8 +566,6 @@ void resout(Tsolution solution, const presence_elimination* non_nulles, bool dan
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         liaisons[j]->mise_a_jour_pas(solution == Tsolution::avance);
 }
-
-}  // namespace
 
 void resout_global(Tsolution solution) { resout(solution, nullptr); }
 

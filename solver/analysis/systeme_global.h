@@ -43,6 +43,10 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 // every joint update its step state when the solution moves the mechanism on.
 void resout_global(Tsolution solution);
 
+// What follows the distribution of a solution, a shock's too: the contact signs of the
+// unilateral joints from their component 1, then every joint's own completion of its wrench.
+void acheve_solution(Tsolution solution);
+
 // Unknowns a load brings into the global system: the force and moment parts of a load of
 // unknown magnitude (each when its direction is not null), the thrust or torque of an unknown
 // actuator or motor, a brake while it is stuck (or always, when `tous_freins`).

@@ -82,10 +82,13 @@ public:
             source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des liaisons:"))));
         const int32_t nb_e =
             source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des efforts:"))));
-        for (int32_t k = 0; k < nb_p; ++k) verifie_ajout(nouvelle_piece(lit_piece()), "la pièce");
+        for (int32_t k = 0; k < nb_p; ++k)
+            verifie_ajout(nouvelle_piece(lit_piece()), "la pièce du bloc n'a pas pu être ajoutée");
         for (int32_t k = 0; k < nb_l; ++k)
-            verifie_ajout(nouvelle_liaison_hote(lit_liaison(), true), "la liaison");
-        for (int32_t k = 0; k < nb_e; ++k) verifie_ajout(nouvel_effort(lit_effort()), "l'effort");
+            verifie_ajout(nouvelle_liaison_hote(lit_liaison(), true),
+                          "la liaison du bloc n'a pas pu être ajoutée");
+        for (int32_t k = 0; k < nb_e; ++k)
+            verifie_ajout(nouvel_effort(lit_effort()), "l'effort du bloc n'a pas pu être ajouté");
     }
 
 private:
@@ -103,9 +106,9 @@ private:
         return source_.nombre(valeur_ligne(source_.ligne_suivante("un nombre")));
     }
 
-    void verifie_ajout(int32_t statut, const char* objet) const
+    void verifie_ajout(int32_t statut, const char* raison) const
     {
-        if (statut < 0) source_.echec(std::string(objet) + " du bloc n'a pas pu être ajoutée");
+        if (statut < 0) source_.echec(raison);
     }
 
     // Origin and three axes on the four lines that follow a frame label, written at the
@@ -173,9 +176,10 @@ private:
     }
 
     // A point contact's data, one labelled line each up to the blank line that ends the
-    // block, every one optional: radii, offset, restitution, rebound limits (a limit height
-    // replaces the limit speed), the cone's half-angle in radians, friction, and a permanent
-    // contact. Lines with other labels are skipped.
+    // block, the end of the file or the next block's name line (left for that block), every
+    // one optional: radii, offset, restitution, rebound limits (a limit height replaces the
+    // limit speed), the cone's half-angle in radians, friction, and a permanent contact. Lines
+    // with other labels are skipped.
     void lit_contact_ponctuel(liaison_struct& r)
     {
         // Values 0..6 are the parameters p1..p7; 7 the friction, 8 a limit height.
@@ -189,9 +193,14 @@ private:
                                          "Contact permanent : ",
                                          "Frottement : ",
                                          "Hauteur limite de rebond : "};
-        for (;;) {
-            const std::string& ligne = source_.ligne_suivante("la fin du bloc de la liaison");
+        const std::string nom_suivant = ansi("Nom : ");
+        while (source_.ligne_suivante_ou_fin()) {
+            const std::string& ligne = source_.ligne();
             if (ligne.empty()) break;
+            if (ligne.starts_with(nom_suivant)) {
+                source_.relit_ligne();
+                break;
+            }
             for (int k = 0; k < 9; ++k)
                 if (ligne.starts_with(ansi(libelles[k])))
                     valeurs[k] = source_.nombre(valeur_ligne(ligne));

@@ -44,12 +44,21 @@ std::vector<std::string> mots(const std::string& texte)
 
 const std::string& Tsource_dat::ligne_suivante(const std::string& attendu)
 {
-    if (!std::getline(flux_, ligne_)) {
+    if (!ligne_suivante_ou_fin())
         throw Terreur_dat(numero_, "fin du fichier avant \"" + attendu + "\"");
+    return ligne_;
+}
+
+bool Tsource_dat::ligne_suivante_ou_fin()
+{
+    if (relue_) {
+        relue_ = false;
+        return true;
     }
+    if (!std::getline(flux_, ligne_)) return false;
     ++numero_;
     if (!ligne_.empty() && ligne_.back() == '\r') ligne_.pop_back();
-    return ligne_;
+    return true;
 }
 
 const std::string& Tsource_dat::saute_a(const std::string& libelle)
@@ -75,15 +84,21 @@ double Tsource_dat::nombre(const std::string& brut) const
     // Blanks after the value are no text.
     const std::string texte = brut.substr(0, brut.find_last_not_of(" \t\r") + 1);
     double valeur = 0.0;
-    if (lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::valide) return valeur;
+    const Tlecture_formule lu = lit_formule(texte, calcul.temps_formule, valeur);
+    if (lu == Tlecture_formule::valide) return valeur;
     // A unit in parentheses may follow the value, "2.5 ( kg )", whatever the value's text: after
     // PI or T the unit would read as their argument ("PI ( kg )"), so the text before the unit
-    // is read on its own. A decimal comma, a letter or a second number glued on makes the line
-    // malformed.
+    // is read on its own.
     const std::size_t unite = texte.rfind('(');
+    double avant_unite = 0.0;
     if (unite != std::string::npos && unite > 0 && texte.back() == ')' &&
-        lit_formule(texte.substr(0, unite), calcul.temps_formule, valeur) ==
+        lit_formule(texte.substr(0, unite), calcul.temps_formule, avant_unite) ==
             Tlecture_formule::valide)
+        return avant_unite;
+    // Any other text after the value is a unit, ignored ("1.0 kg" is 1.0); but a decimal comma
+    // would silently read as the whole part ("1,5" as 1), and a text with no value at all would
+    // give a mechanism the file does not describe.
+    if (lu == Tlecture_formule::suivi_de_texte && texte.find(',') == std::string::npos)
         return valeur;
     echec("nombre illisible \"" + brut + "\"");
 }

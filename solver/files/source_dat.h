@@ -33,6 +33,10 @@ public:
     // Reads the next line; throws when the file has no more lines. `attendu` names what the
     // reader was looking for, for the message.
     const std::string& ligne_suivante(const std::string& attendu);
+    // Reads the next line into `ligne()`; false, with nothing thrown, at the end of the file.
+    bool ligne_suivante_ou_fin();
+    // Makes the next read give the current line again, with its number.
+    void relit_ligne() { relue_ = true; }
 
     // Reads lines until one starts with `libelle` (byte for byte, with case) and returns it.
     const std::string& saute_a(const std::string& libelle);
@@ -46,7 +50,8 @@ public:
     // Throws a failure naming the current line.
     [[noreturn]] void echec(const std::string& raison) const;
 
-    // A number: the leading expression of `texte` (a unit written after it is ignored).
+    // A number: the leading expression of `texte` (a unit written after it is ignored). A text
+    // with no leading expression, or with a comma, is refused.
     double nombre(const std::string& texte) const;
     // Three numbers from the first three words of `texte`.
     std::array<double, 3> vecteur(const std::string& texte) const;
@@ -59,6 +64,7 @@ private:
     std::istream& flux_;
     std::string ligne_;
     int numero_ = 0;
+    bool relue_ = false;
 };
 
 }  // namespace vorta

@@ -328,6 +328,10 @@ TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
         // The ball leaves the plane: the contact is open again, the time stands still.
         EXPECT_EQ(sol.etat, vorta::etat_separe);
         EXPECT_NEAR(sol.distance_contact(0), 0.0, 1e-7);
+        // The impulse the ball gives the plane along the joint's x axis (up) is 1.5 m v: the
+        // plane's turns the 1 kg ball's momentum m v into -m v / 2. The contact takes its sign.
+        EXPECT_NEAR(sol.effort[courant][1], 1.5 * v, 1e-9);
+        EXPECT_EQ(sol.signe, -1);
     }
     ASSERT_EQ(avant.size(), 3u);
     // First impact after a fall of 0.9 m.

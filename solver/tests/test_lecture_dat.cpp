@@ -299,6 +299,9 @@ TEST_F(LectureDat, NombresEnFormules)
         {"(1+2)*PI ( kg )", 3 * pi},
         {"T ( s )", 0.0},
         {"PI2 ( kg )", pi},
+        // A unit without parentheses is ignored as well.
+        {"1.0 kg", 1.0},
+        {"2*PI kg", 2 * pi},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.masse);
@@ -359,6 +362,39 @@ TEST_F(LectureDat, ParametresDesTypes)
     }
 }
 
+TEST_F(LectureDat, ContactPonctuelEnFinDeFichierOuSuiviDuBlocSuivant)
+{
+    const std::string contact =
+        bloc_liaison("Pt - plan", "Rayon de la sphère : 0.1\nRestitution : 0.5");
+    // The last block of the file, with no line end after its last line.
+    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") + bloc_piece("Manivelle") + contact));
+    ASSERT_EQ(vorta::mecanisme.nb_liaisons, 1);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->type_liaison, l_pt_plan);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->rayons[2], 0.1);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->restitution, 0.5);
+
+    // Followed at once, without a blank line, by a joint block and a load block.
+    ASSERT_EQ(R_a_Z(), 0);
+    const std::string pivot =
+        "\nNom : L2\nType : Pivot\nEntre les pièces : Bati et Manivelle"
+        "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0"
+        "\nAxe Z : 0 0 1\n";
+    const std::string poids =
+        "Nom : Poids\nType : Poids propre\nAppliqué sur la pièce : "
+        "Manivelle\nPoint de réduction : 0 0 0\nRésultante : 0 -9.81 0\n"
+        "Repère de référence de la résultante:\n";
+    ASSERT_TRUE(
+        lit_texte("titre\nNombre des pièces: 2\nNombre des liaisons: 2\nNombre des "
+                  "efforts: 1\n" +
+                  bloc_piece("Bati") + bloc_piece("Manivelle") + contact + pivot + poids));
+    ASSERT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->restitution, 0.5);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->type_liaison, l_piv);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->nom, "L2");
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 1);
+    EXPECT_TRUE(hote_test::messages.empty());
+}
+
 struct Tcas_defaut {
     const char* nom;
     std::string texte;
@@ -375,10 +411,9 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
         {"sans « et »", deux_pieces + bloc_liaison("Pivot", "", "Bati, Manivelle"), 31},
         {"vecteur incomplet", entete + "Nom : Bati\nCentre de gravité : 0 0\n", 6},
         {"compte négatif", "titre\nNombre des pièces: -1\n", 2},
-        // Only a unit may follow a number.
+        // A decimal comma would read as the whole part.
         {"virgule décimale", entete + "Nom : Bati\nCentre de gravité : 0 0,2125 0.1707 ( m )\n", 6},
-        {"lettre après la masse", entete + bloc_piece("Bati", "2.5 kg"), 7},
-        {"nombre collé", entete + bloc_piece("Bati", "2.5.3 ( kg )"), 7},
+        {"virgule dans la masse", entete + bloc_piece("Bati", "1,5 kg"), 7},
         {"fonction sans argument avant l'unité", entete + bloc_piece("Bati", "SIN ( kg )"), 7},
     };
     for (const Tcas_defaut& c : cas) {
