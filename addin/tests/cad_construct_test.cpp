@@ -885,6 +885,13 @@ TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
       {"slider-crank", {14, 12, 14, 14}, 3, 0, 1},
       // A block resting by a flat face on a plate: a plane joint, three degrees of freedom.
       {"block-on-plate", {12}, 3, 1, 0},
+      // The guided slider-crank whose frame is a sub-assembly of a plate and two rails: the
+      // frame one part, its links those of the flat one.
+      {"two-level-slider-crank", {14, 16, 14, 14}, 1, 0, 1},
+      // The four-bar whose crank and coupler make a sub-assembly "Bras", one rigid part: its
+      // pivots with the frame and with the rocker, and the frame's with the rocker, a triangle
+      // that does not move.
+      {"two-level", {14, 14, 14}, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/cad/definition.h"
@@ -67,7 +68,8 @@ constexpr double kMillimetresPerMetre = 1000;
 
 const char* kUsage =
     "usage: tvkstepgen examples EXAMPLES_DIR OUT_DIR   the fixtures: four-bar (also AP203 and AP242),\n"
-    "                                                 slider-crank, two-level (mm and inch), a\n"
+    "                                                 slider-crank, two-level (mm and inch), the\n"
+    "                                                 guided slider-crank with its frame on two levels, a\n"
     "                                                 plate with two holes, and for the contacts a\n"
     "                                                 slider-crank guided by a rail, a block on a\n"
     "                                                 plate and two parts meeting along a curve\n"
@@ -284,6 +286,45 @@ DocumentDef GuidedSliderCrank(DocumentDef d) {
     p.bodies.push_back(rail);
   }
   return d;
+}
+
+// The guided slider-crank on two levels: its frame a sub-assembly "Bati" of a plate and two
+// rails, the first along which the piston's side slides, the second 1 mm clear of the piston
+// on its other side; the sub-assembly placed turned a quarter turn about z and moved, its parts
+// placed back where the frame stood, so that every face stands where it was.
+bool WriteTwoLevelSliderCrank(const DocumentDef& d, const std::string& path) {
+  Writer w;
+  DocumentDef moving = d;
+  std::optional<BodyDef> plate_body;
+  std::erase_if(moving.parts, [&](const PartDef& p) {
+    if (p.name == "Bati" && !p.bodies.empty()) plate_body = p.bodies.front();
+    return p.name == "Bati";
+  });
+  if (!plate_body) return false;
+  const auto parts = AddParts(w, moving);
+  const TDF_Label plate = w.Part("Plaque", SolidOf(*plate_body), NoAppearance());
+  BodyDef rail;
+  rail.generator.kind = "profile";
+  rail.generator.points = {{0.3, -0.03}, {0.7, -0.03}, {0.7, -0.02}, {0.3, -0.02}};
+  rail.generator.numbers = {{"thickness", 0.015}};
+  const TDF_Label rail_part = w.Part("Rail", SolidOf(rail), NoAppearance());
+  const TDF_Label top = w.Assembly("two-level-slider-crank");
+  const TDF_Label frame = w.Assembly("Bati");
+  const Placement frame_place = PlacementFromFrame({0.1, 0.02, 0}, {0, 1, 0}, {-1, 0, 0});
+  const Placement back = InvertPlacement(frame_place).value_or(IdentityPlacement());
+  Placement second_rail = IdentityPlacement();
+  second_rail[10] = 0.051;
+  for (const ComponentDef& c : d.top.components) {
+    if (c.model != "Bati") {
+      if (auto it = parts.find(c.model); it != parts.end()) w.Place(top, it->second, c.name, c.state.placement);
+      continue;
+    }
+    w.Place(frame, plate, "Plaque-1", ComposePlacements(back, c.state.placement));
+    w.Place(frame, rail_part, "Rail-1", ComposePlacements(back, c.state.placement));
+    w.Place(frame, rail_part, "Rail-2", ComposePlacements(back, ComposePlacements(c.state.placement, second_rail)));
+    w.Place(top, frame, "Bati-1", frame_place);
+  }
+  return w.Write(path, "MM");
 }
 
 // An assembly of two parts, each placed once where its shape stands ("Plaque-1"), in mm.
@@ -521,6 +562,7 @@ int Examples(const std::string& examples, const std::string& out) {
     if (std::string(name) == "slider-crank") {
       const std::string path = out + "/slider-crank-guided.step";
       report(WriteExample(GuidedSliderCrank(*d), "slider-crank-guided", path, "MM"), path);
+      report(WriteTwoLevelSliderCrank(*d, out + "/two-level-slider-crank.step"), out + "/two-level-slider-crank.step");
     }
     if (std::string(name) == "four-bar") {
       four_bar = d;
