@@ -495,8 +495,21 @@ int CTvkMate::FrameRackPinion(CTvkPoint3d& origin, CTvkMatrix3x3& frame)
   return found;
 }
 
-void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& mates, const std::wstring& first,
-                  const std::wstring& second)
+namespace {
+
+/// One unsuppressed mate of the document as read for the links: its record named after the
+/// feature, with its two components' display names, and what its values and geometry are read
+/// from once the record is kept.
+struct MateSource {
+  std::shared_ptr<tvk::cad::Mate> mate;
+  std::shared_ptr<tvk::cad::MateEntity> entities[2];
+  std::wstring cadNames[2];
+  std::unique_ptr<CTvkMate> record;
+};
+
+/// Calls `use` with each unsuppressed mate of the document's mate groups, in feature-tree order.
+template <typename Use>
+void ForEachMate(CModelDocData& data, Use&& use)
 {
   const auto& document = data.GetModelDoc();
   if (document == nullptr) return;
@@ -504,49 +517,77 @@ void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& m
     if (group == nullptr || group->GetTypeName() != "MateGroup") continue;
     for (const auto& feature : group->GetSubFeatures()) {
       if (feature == nullptr || feature->IsSuppressed()) continue;
-      const auto mate = tvk::cad::As<tvk::cad::Mate>(feature->GetSpecificFeature());
-      if (mate == nullptr) continue;
-      auto record = std::make_unique<CTvkMate>();
-      record->SetName(tvk::Utf8ToWide(feature->Name()));
-      const int count = mate->GetEntityCount();
-      std::shared_ptr<tvk::cad::MateEntity> entities[2];
-      std::wstring cadNames[2];
+      MateSource source;
+      source.mate = tvk::cad::As<tvk::cad::Mate>(feature->GetSpecificFeature());
+      if (source.mate == nullptr) continue;
+      source.record = std::make_unique<CTvkMate>();
+      source.record->SetName(tvk::Utf8ToWide(feature->Name()));
+      const int count = source.mate->GetEntityCount();
       for (int i = 0; i < 2 && i < count; ++i) {
-        entities[i] = mate->GetEntity(i);
-        const auto component = entities[i] != nullptr ? entities[i]->GetComponent() : nullptr;
+        source.entities[i] = source.mate->GetEntity(i);
+        const auto component = source.entities[i] != nullptr ? source.entities[i]->GetComponent() : nullptr;
         if (component == nullptr) continue;
-        cadNames[i] = tvk::Utf8ToWide(component->Name());
+        source.cadNames[i] = tvk::Utf8ToWide(component->Name());
         std::wstring display;
-        CModelDocUtility::CadNameToDisplayName(cadNames[i], display);
-        record->SetEntityName(i, display);
+        CModelDocUtility::CadNameToDisplayName(source.cadNames[i], display);
+        source.record->SetEntityName(i, display);
       }
-      if (!record->IsBetween(first, second)) continue;
-      record->SetType(mate->GetType());
-      if (mate->GetType() == tvk::cad::kMateGear) {
-        record->SetDistance(mate->GetValue(0));
-        record->SetSecondValue(mate->GetValue(1));
-      } else if (mate->GetType() == tvk::cad::kMateRackPinion || mate->GetType() == tvk::cad::kMateScrew) {
-        record->SetDistance(mate->GetValue(0));
-      }
-      if (mate->HasFlag()) record->SetFlag(mate->GetFlag());
-      for (int i = 0; i < 2; ++i) {
-        if (entities[i] == nullptr) continue;
-        // Each entity's record starts afresh, so that nothing of the other entity stays.
-        double values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0};
-        int code = -1;
-        const auto reference = entities[i]->GetReferenceEntity();
-        if (reference == nullptr || !data.GetEntityGeometryInAssembly(cadNames[i], reference, code, values)) {
-          for (double& v : values) v = 0.0;
-          values[11] = 1.0;
-          code = entities[i]->GetReferenceType();
-          const std::vector<double> parameters = entities[i]->GetParameters();
-          for (std::size_t k = 0; k < parameters.size() && k < 12; ++k) values[k] = parameters[k];
-        }
-        record->SetEntityGeometry(i, code, values);
-      }
-      mates.push_back(std::move(record));
+      use(source);
     }
   }
+}
+
+/// Reads a kept mate's type, values and its entities' geometry in the assembly into its record.
+void ReadMateValues(CModelDocData& data, MateSource& source)
+{
+  CTvkMate& record = *source.record;
+  const auto& mate = *source.mate;
+  record.SetType(mate.GetType());
+  if (mate.GetType() == tvk::cad::kMateGear) {
+    record.SetDistance(mate.GetValue(0));
+    record.SetSecondValue(mate.GetValue(1));
+  } else if (mate.GetType() == tvk::cad::kMateRackPinion || mate.GetType() == tvk::cad::kMateScrew) {
+    record.SetDistance(mate.GetValue(0));
+  }
+  if (mate.HasFlag()) record.SetFlag(mate.GetFlag());
+  for (int i = 0; i < 2; ++i) {
+    if (source.entities[i] == nullptr) continue;
+    // Each entity's record starts afresh, so that nothing of the other entity stays.
+    double values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0};
+    int code = -1;
+    const auto reference = source.entities[i]->GetReferenceEntity();
+    if (reference == nullptr || !data.GetEntityGeometryInAssembly(source.cadNames[i], reference, code, values)) {
+      for (double& v : values) v = 0.0;
+      values[11] = 1.0;
+      code = source.entities[i]->GetReferenceType();
+      const std::vector<double> parameters = source.entities[i]->GetParameters();
+      for (std::size_t k = 0; k < parameters.size() && k < 12; ++k) values[k] = parameters[k];
+    }
+    record.SetEntityGeometry(i, code, values);
+  }
+}
+
+}  // namespace
+
+void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& mates, const std::wstring& first,
+                  const std::wstring& second)
+{
+  ForEachMate(data, [&](MateSource& source) {
+    if (!source.record->IsBetween(first, second)) return;
+    ReadMateValues(data, source);
+    mates.push_back(std::move(source.record));
+  });
+}
+
+void CollectMatesByPair(CModelDocData& data, MatesByPair& mates)
+{
+  ForEachMate(data, [&](MateSource& source) {
+    const std::wstring& a = source.record->GetEntityName(0);
+    const std::wstring& b = source.record->GetEntityName(1);
+    if (a.empty() || b.empty() || a == b) return;
+    ReadMateValues(data, source);
+    mates[a < b ? std::pair{a, b} : std::pair{b, a}].push_back(std::move(source.record));
+  });
 }
 
 }  // namespace torvik_10102006
