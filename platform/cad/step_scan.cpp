@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // Longest number or entity name kept: far longer than any a writer gives.
 constexpr std::size_t kMaxTokenBytes = 400;
+// Numbers this short without an exponent are finite and below kMaxStepCoordinate.
+constexpr std::size_t kShortNumberBytes = 10;
+static_assert(kMaxStepCoordinate >= 1e10);
 // Largest entity number: beyond what any file of the largest size read could number.
 constexpr std::uint64_t kMaxEntityNumber = 1'000'000'000'000'000ULL;
 // References kept waiting for their entity before those already defined are dropped.
@@ -35,6 +38,12 @@ bool NamesAShape(std::string_view name) {
 }
 // Entity names of parts kept in files of their own, which the reader reads beside it.
 bool NamesAnExternalFile(std::string_view name) { return name == "DOCUMENT_FILE" || name == "EXTERNAL_SOURCE"; }
+
+// A number as a message quotes it: its first 24 characters, then "…".
+std::string Shown(const std::string& number) {
+  constexpr std::size_t kShownBytes = 24;
+  return number.size() <= kShownBytes ? number : number.substr(0, kShownBytes) + "…";
+}
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -186,12 +195,15 @@ class Scanner {
   }
 
   bool EndNumber() {
+    // Without an exponent, ten characters make a number below kMaxStepCoordinate: only
+    // longer ones, or those with an exponent, may be too large or not finite.
+    if (text_.size() <= kShortNumberBytes && text_.find_first_of("Ee") == std::string::npos) return true;
     char* end = nullptr;
     const double v = std::strtod(text_.c_str(), &end);
     if (end == text_.c_str() || *end != '\0') return true;  // not a number: the reader says so
-    if (!std::isfinite(v)) return Refuse("le nombre " + text_ + " n'est pas fini" + Where());
+    if (!std::isfinite(v)) return Refuse("le nombre " + Shown(text_) + " n'est pas fini" + Where());
     if (entity_name_ == "CARTESIAN_POINT" && std::fabs(v) > kMaxStepCoordinate) {
-      return Refuse("la coordonnée " + text_ + " dépasse la taille de toute conception" + Where());
+      return Refuse("la coordonnée " + Shown(text_) + " dépasse la taille de toute conception" + Where());
     }
     return true;
   }
