@@ -933,6 +933,8 @@ TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
       // The guided slider-crank whose frame is a sub-assembly of a plate and two rails: the
       // frame one part, its links those of the flat one.
       {"two-level-slider-crank", {14, 16, 14, 14}, 1, 0, 1},
+      // The four-bar whose frame is a sub-assembly holding the frame's plate.
+      {"two-level-frame", {14, 14, 14, 14}, 1, 0, 1},
       // The four-bar whose crank and coupler make a sub-assembly "Bras", one rigid part: its
       // pivots with the frame and with the rocker, and the frame's with the rocker, a triangle
       // that does not move.
