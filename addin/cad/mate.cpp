@@ -495,56 +495,163 @@ int CTvkMate::FrameRackPinion(CTvkPoint3d& origin, CTvkMatrix3x3& frame)
   return found;
 }
 
+/// One unsuppressed mate of the document as read for the links: its feature's name, its two
+/// components (CAD and display names), and what its values and geometry are read from.
+struct MateSource {
+  std::shared_ptr<tvk::cad::Mate> mate;
+  std::wstring name;
+  std::shared_ptr<tvk::cad::MateEntity> entities[2];
+  std::wstring cadNames[2];
+  std::wstring displayNames[2];
+};
+
+namespace {
+
+/// The mate features of the document's mate groups in feature-tree order, each with whether
+/// it is suppressed: what the mates read from them depend on, beside the update stamp.
+std::vector<std::pair<std::shared_ptr<tvk::cad::Feature>, bool>> MateFeatures(const tvk::cad::ModelDoc& document)
+{
+  std::vector<std::pair<std::shared_ptr<tvk::cad::Feature>, bool>> features;
+  for (const auto& group : document.GetFeatures()) {
+    if (group == nullptr || group->GetTypeName() != "MateGroup") continue;
+    for (const auto& feature : group->GetSubFeatures()) {
+      if (feature != nullptr) features.emplace_back(feature, feature->IsSuppressed());
+    }
+  }
+  return features;
+}
+
+/// Calls `use` with each unsuppressed mate of the document's mate groups, in feature-tree order.
+template <typename Use>
+void ForEachMate(const std::vector<std::pair<std::shared_ptr<tvk::cad::Feature>, bool>>& features, Use&& use)
+{
+  for (const auto& [feature, suppressed] : features) {
+    if (suppressed) continue;
+    MateSource source;
+    source.mate = tvk::cad::As<tvk::cad::Mate>(feature->GetSpecificFeature());
+    if (source.mate == nullptr) continue;
+    source.name = tvk::Utf8ToWide(feature->Name());
+    const int count = source.mate->GetEntityCount();
+    for (int i = 0; i < 2 && i < count; ++i) {
+      source.entities[i] = source.mate->GetEntity(i);
+      const auto component = source.entities[i] != nullptr ? source.entities[i]->GetComponent() : nullptr;
+      if (component == nullptr) continue;
+      source.cadNames[i] = tvk::Utf8ToWide(component->Name());
+      CModelDocUtility::CadNameToDisplayName(source.cadNames[i], source.displayNames[i]);
+    }
+    use(source);
+  }
+}
+
+/// A new record of the mate, named, its components' display names set.
+std::unique_ptr<CTvkMate> NamedRecord(const MateSource& source)
+{
+  auto record = std::make_unique<CTvkMate>();
+  record->SetName(source.name);
+  for (int i = 0; i < 2; ++i) {
+    if (!source.cadNames[i].empty()) record->SetEntityName(i, source.displayNames[i]);
+  }
+  return record;
+}
+
+/// The key of a pair of components, whichever comes first.
+std::pair<std::wstring, std::wstring> PairKey(const std::wstring& a, const std::wstring& b)
+{
+  return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
+/// Reads a kept mate's type, values and its entities' geometry in the assembly into its record.
+void ReadMateValues(CModelDocData& data, const MateSource& source, CTvkMate& record)
+{
+  const auto& mate = *source.mate;
+  record.SetType(mate.GetType());
+  if (mate.GetType() == tvk::cad::kMateGear) {
+    record.SetDistance(mate.GetValue(0));
+    record.SetSecondValue(mate.GetValue(1));
+  } else if (mate.GetType() == tvk::cad::kMateRackPinion || mate.GetType() == tvk::cad::kMateScrew) {
+    record.SetDistance(mate.GetValue(0));
+  }
+  if (mate.HasFlag()) record.SetFlag(mate.GetFlag());
+  for (int i = 0; i < 2; ++i) {
+    if (source.entities[i] == nullptr) continue;
+    // Each entity's record starts afresh, so that nothing of the other entity stays.
+    double values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0};
+    int code = -1;
+    const auto reference = source.entities[i]->GetReferenceEntity();
+    if (reference == nullptr || !data.GetEntityGeometryInAssembly(source.cadNames[i], reference, code, values)) {
+      for (double& v : values) v = 0.0;
+      values[11] = 1.0;
+      code = source.entities[i]->GetReferenceType();
+      const std::vector<double> parameters = source.entities[i]->GetParameters();
+      for (std::size_t k = 0; k < parameters.size() && k < 12; ++k) values[k] = parameters[k];
+    }
+    record.SetEntityGeometry(i, code, values);
+  }
+}
+
+}  // namespace
+
+/// The document's unsuppressed mates grouped by the pair of components they join, kept while
+/// the document, its update stamp (a mate added, renamed or a component renamed is a rebuild)
+/// and its mate features with their suppression stay the same.
+struct CModelDocData::MateIndex {
+  std::weak_ptr<tvk::cad::ModelDoc> document;
+  std::int64_t stamp = 0;
+  std::vector<std::pair<std::shared_ptr<tvk::cad::Feature>, bool>> features;
+  std::map<std::pair<std::wstring, std::wstring>, std::vector<MateSource>> byPair;
+};
+
+namespace {
+
+/// The index of the data's document, made again when what it was made from changed.
+const CModelDocData::MateIndex* CurrentMateIndex(CModelDocData& data)
+{
+  const auto& document = data.GetModelDoc();
+  if (document == nullptr) return nullptr;
+  auto features = MateFeatures(*document);
+  std::shared_ptr<CModelDocData::MateIndex>& index = data.MateIndexCache();
+  if (index != nullptr && index->document.lock() == document && index->stamp == document->GetUpdateStamp() &&
+      index->features == features) {
+    return index.get();
+  }
+  index = std::make_shared<CModelDocData::MateIndex>();
+  index->document = document;
+  index->stamp = document->GetUpdateStamp();
+  ForEachMate(features, [&](MateSource& source) {
+    index->byPair[PairKey(source.displayNames[0], source.displayNames[1])].push_back(std::move(source));
+  });
+  index->features = std::move(features);
+  return index.get();
+}
+
+}  // namespace
+
 void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& mates, const std::wstring& first,
                   const std::wstring& second)
 {
-  const auto& document = data.GetModelDoc();
-  if (document == nullptr) return;
-  for (const auto& group : document->GetFeatures()) {
-    if (group == nullptr || group->GetTypeName() != "MateGroup") continue;
-    for (const auto& feature : group->GetSubFeatures()) {
-      if (feature == nullptr || feature->IsSuppressed()) continue;
-      const auto mate = tvk::cad::As<tvk::cad::Mate>(feature->GetSpecificFeature());
-      if (mate == nullptr) continue;
-      auto record = std::make_unique<CTvkMate>();
-      record->SetName(tvk::Utf8ToWide(feature->Name()));
-      const int count = mate->GetEntityCount();
-      std::shared_ptr<tvk::cad::MateEntity> entities[2];
-      std::wstring cadNames[2];
-      for (int i = 0; i < 2 && i < count; ++i) {
-        entities[i] = mate->GetEntity(i);
-        const auto component = entities[i] != nullptr ? entities[i]->GetComponent() : nullptr;
-        if (component == nullptr) continue;
-        cadNames[i] = tvk::Utf8ToWide(component->Name());
-        std::wstring display;
-        CModelDocUtility::CadNameToDisplayName(cadNames[i], display);
-        record->SetEntityName(i, display);
-      }
-      if (!record->IsBetween(first, second)) continue;
-      record->SetType(mate->GetType());
-      if (mate->GetType() == tvk::cad::kMateGear) {
-        record->SetDistance(mate->GetValue(0));
-        record->SetSecondValue(mate->GetValue(1));
-      } else if (mate->GetType() == tvk::cad::kMateRackPinion || mate->GetType() == tvk::cad::kMateScrew) {
-        record->SetDistance(mate->GetValue(0));
-      }
-      if (mate->HasFlag()) record->SetFlag(mate->GetFlag());
-      for (int i = 0; i < 2; ++i) {
-        if (entities[i] == nullptr) continue;
-        // Each entity's record starts afresh, so that nothing of the other entity stays.
-        double values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1.0};
-        int code = -1;
-        const auto reference = entities[i]->GetReferenceEntity();
-        if (reference == nullptr || !data.GetEntityGeometryInAssembly(cadNames[i], reference, code, values)) {
-          for (double& v : values) v = 0.0;
-          values[11] = 1.0;
-          code = entities[i]->GetReferenceType();
-          const std::vector<double> parameters = entities[i]->GetParameters();
-          for (std::size_t k = 0; k < parameters.size() && k < 12; ++k) values[k] = parameters[k];
-        }
-        record->SetEntityGeometry(i, code, values);
-      }
-      mates.push_back(std::move(record));
+  const CModelDocData::MateIndex* index = CurrentMateIndex(data);
+  if (index == nullptr) return;
+  const auto found = index->byPair.find(PairKey(first, second));
+  if (found == index->byPair.end()) return;
+  for (const MateSource& source : found->second) {
+    auto record = NamedRecord(source);
+    if (!record->IsBetween(first, second)) continue;
+    ReadMateValues(data, source, *record);
+    mates.push_back(std::move(record));
+  }
+}
+
+void CollectMatesByPair(CModelDocData& data, MatesByPair& mates)
+{
+  const CModelDocData::MateIndex* index = CurrentMateIndex(data);
+  if (index == nullptr) return;
+  for (const auto& [pair, sources] : index->byPair) {
+    if (pair.first.empty() || pair.second.empty() || pair.first == pair.second) continue;
+    auto& kept = mates[pair];
+    for (const MateSource& source : sources) {
+      auto record = NamedRecord(source);
+      ReadMateValues(data, source, *record);
+      kept.push_back(std::move(record));
     }
   }
 }

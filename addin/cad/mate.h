@@ -5,8 +5,10 @@
 #include "shared/geometry/tvkgeometry.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -97,5 +99,12 @@ class CTvkMate {
 /// names) into new records appended to the list, in feature-tree order.
 void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& mates, const std::wstring& first,
                   const std::wstring& second);
+
+/// The unsuppressed mates of the document between two different components, each read once,
+/// grouped by the pair of components they join (display names, the lesser first), each group
+/// in feature-tree order: what the links of every pair of parts are built from, without
+/// reading every mate again for each pair.
+using MatesByPair = std::map<std::pair<std::wstring, std::wstring>, std::vector<std::unique_ptr<CTvkMate>>>;
+void CollectMatesByPair(CModelDocData& data, MatesByPair& mates);
 
 }  // namespace torvik_10102006

@@ -114,6 +114,11 @@ class CModelDocData {
 
   CEntitySelMgr* GetSelectionManager() const { return m_selection.get(); }
 
+  /// What `CollectMates` (mate.h) keeps of the document's mates between two of its calls: the
+  /// mates grouped by the components they join, while the document's mates stay the same.
+  struct MateIndex;
+  std::shared_ptr<MateIndex>& MateIndexCache() { return m_mateIndex; }
+
  protected:
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::vector<std::wstring> m_componentsToHighlight;
@@ -121,6 +126,7 @@ class CModelDocData {
   std::vector<std::wstring> m_markedToHighlight;
   std::vector<std::wstring> m_namedToHighlight;
   std::unique_ptr<CEntitySelMgr> m_selection;
+  std::shared_ptr<MateIndex> m_mateIndex;
 
  private:
   void RegisterSelection();

@@ -459,7 +459,7 @@ void CStudyList::OnFileSaved(const std::string& fileName)
   m_newName = fileName;
   if (m_oldPath.empty()) {
     std::error_code error;
-    m_oldPath = (fs::temp_directory_path(error) / (StemOf(m_context.document->GetTitle()) + L".sldasm")).string();
+    m_oldPath = (fs::temp_directory_path(error) / tvk::WidePath(StemOf(m_context.document->GetTitle()) + L".sldasm")).string();
   }
 }
 

@@ -81,10 +81,20 @@ int CTvkConstructor::BuildLinks(bool wait)
   const std::shared_ptr<void> shown = wait ? ShowConstructionWait() : nullptr;
   if (ActiveDocData() == nullptr || m_pMechanism == nullptr) return 0;
   CColPart& parts = m_pMechanism->GetParts();
-  for (int i = 0; i < parts.GetCount(); ++i) {
+  // Every mate read once, grouped by the pair of components it joins: each pair of parts
+  // looks its own up, in the order of the parts as before.
+  MatesByPair mates;
+  CollectMatesByPair(*ActiveDocData(), mates);
+  for (int i = 0; i < parts.GetCount() && !mates.empty(); ++i) {
+    auto* first = static_cast<CPart*>(parts.GetAt(i));
     for (int j = i + 1; j < parts.GetCount(); ++j) {
+      auto* second = static_cast<CPart*>(parts.GetAt(j));
+      const std::wstring& a = first->GetComponentName();
+      const std::wstring& b = second->GetComponentName();
+      const auto found = mates.find(a < b ? std::pair{a, b} : std::pair{b, a});
+      if (found == mates.end()) continue;
       std::vector<CLink*> links;
-      BuildLinksBetween(static_cast<CPart*>(parts.GetAt(i)), static_cast<CPart*>(parts.GetAt(j)), links);
+      BuildLinksFromMates(first, second, found->second, links);
       for (CLink* link : links) m_pMechanism->GetLinks().Add(link);
     }
   }
@@ -108,9 +118,19 @@ int CTvkConstructor::BuildLinksBetween(CPart* first, CPart* second, std::vector<
   if (data == nullptr || first == nullptr || second == nullptr || m_pMechanism == nullptr) return 0;
   std::vector<std::unique_ptr<CTvkMate>> mates;
   CollectMates(*data, mates, first->GetComponentName(), second->GetComponentName());
-  if (mates.empty()) return 0;
+  return BuildLinksFromMates(first, second, mates, links);
+}
+
+int CTvkConstructor::BuildLinksFromMates(CPart* first, CPart* second, const std::vector<std::unique_ptr<CTvkMate>>& mates,
+                                         std::vector<CLink*>& links)
+{
+  links.clear();
+  if (mates.empty() || m_pMechanism == nullptr) return 0;
   CMateAnalyser analyser(CMateAnalyser::kAnyKind, GetMateAnalysisOptions());
-  for (const auto& mate : mates) analyser.AddEntity(mate.get());
+  for (const auto& mate : mates) {
+    mate->IsBetween(first->GetComponentName(), second->GetComponentName());  // sides in the parts' order
+    analyser.AddEntity(mate.get());
+  }
   analyser.Analyse(0);
   CColLink& collection = m_pMechanism->GetLinks();
   for (int r = 0; r < analyser.GetResultCount(); ++r) {

@@ -4,6 +4,7 @@
 
 #include "addin/cad/mate_analyser.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace torvik_10102006 {
 class CLink;
 class CMechanism;
 class CPart;
+class CTvkMate;
 
 class CTvkConstructor {
  public:
@@ -39,6 +41,10 @@ class CTvkConstructor {
   static CMateAnalysisOptions GetMateAnalysisOptions();
 
  private:
+  /// The links the given mates between the two parts make (the mates set to the parts' order).
+  int BuildLinksFromMates(CPart* first, CPart* second, const std::vector<std::unique_ptr<CTvkMate>>& mates,
+                          std::vector<CLink*>& links);
+
   CMechanism* m_pMechanism;
 };
 

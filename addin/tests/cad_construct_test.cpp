@@ -452,6 +452,51 @@ TEST_F(ConstructTest, EveryExampleComputesTheDrivenMotionsItsAnalysisProposes)
   }
 }
 
+// The mates collected between two components follow the document: a mate renamed, a component
+// renamed, a mate added, a mate's part moved by a program (its geometry read afresh), a
+// component suppressed.
+TEST_F(ConstructTest, CollectedMatesFollowTheDocumentsChanges)
+{
+  Open("four-bar");
+  auto collected = [&](const std::wstring& first, const std::wstring& second) {
+    std::vector<std::unique_ptr<CTvkMate>> mates;
+    CollectMates(Data(), mates, first, second);
+    std::vector<std::wstring> names;
+    for (const auto& mate : mates) names.push_back(mate->GetName());
+    return names;
+  };
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(collected(L"Bati<1>", L"Manivelle<1>"), (Names{L"Coaxialité1", L"Coïncidence1"}));
+  EXPECT_EQ(collected(L"Manivelle<1>", L"Bati<1>"), (Names{L"Coaxialité1", L"Coïncidence1"}));
+  EXPECT_TRUE(collected(L"Bati<1>", L"Bielle<1>").empty());
+  ASSERT_TRUE(tvk::cad::RenameFeature(document, "Coaxialité1", "Axe manivelle"));
+  EXPECT_EQ(collected(L"Bati<1>", L"Manivelle<1>"), (Names{L"Axe manivelle", L"Coïncidence1"}));
+  ASSERT_TRUE(tvk::cad::RenameFeature(document, "Manivelle-1", "Levier-1"));
+  EXPECT_TRUE(collected(L"Bati<1>", L"Manivelle<1>").empty());
+  EXPECT_EQ(collected(L"Levier<1>", L"Bati<1>"), (Names{L"Axe manivelle", L"Coïncidence1"}));
+  tvk::cad::MateDef added;
+  added.name = "Coïncidence5";
+  added.type = tvk::cad::kMateCoincident;
+  added.entities = {"Bati-1#top", "Bielle-1#bottom"};
+  ASSERT_TRUE(tvk::cad::AddMates(document, {added}));
+  EXPECT_EQ(collected(L"Bati<1>", L"Bielle<1>"), (Names{L"Coïncidence5"}));
+  // Moved by a program (no rebuild): the hole's axis read where the part now stands.
+  std::vector<std::unique_ptr<CTvkMate>> before, after;
+  CollectMates(Data(), before, L"Bati<1>", L"Levier<1>");
+  const auto lever = tvk::cad::FindComponentByPath(document, "Levier-1");
+  ASSERT_NE(lever, nullptr);
+  tvk::cad::Placement moved = lever->GetPlacement();
+  moved[9] += 0.25;
+  ASSERT_TRUE(lever->SetPlacement(moved));
+  CollectMates(Data(), after, L"Bati<1>", L"Levier<1>");
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 2u);
+  const int side = before[0]->GetEntityName(0) == L"Levier<1>" ? 0 : 1;
+  EXPECT_NEAR(after[0]->GetEntityGeometry(side)[0] - before[0]->GetEntityGeometry(side)[0], 0.25, 1e-12);
+  ASSERT_TRUE(tvk::cad::SuppressComponent(document, "Bielle-1", true));
+  EXPECT_TRUE(collected(L"Bati<1>", L"Bielle<1>").empty());
+}
+
 TEST_F(ConstructTest, ASwappedGearMateMakesTheSecondPartPartOne)
 {
   std::ifstream in(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/gear-pair.tvkasm");
@@ -885,6 +930,15 @@ TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
       {"slider-crank", {14, 12, 14, 14}, 3, 0, 1},
       // A block resting by a flat face on a plate: a plane joint, three degrees of freedom.
       {"block-on-plate", {12}, 3, 1, 0},
+      // The guided slider-crank whose frame is a sub-assembly of a plate and two rails: the
+      // frame one part, its links those of the flat one.
+      {"two-level-slider-crank", {14, 16, 14, 14}, 1, 0, 1},
+      // The four-bar whose frame is a sub-assembly holding the frame's plate.
+      {"two-level-frame", {14, 14, 14, 14}, 1, 0, 1},
+      // The four-bar whose crank and coupler make a sub-assembly "Bras", one rigid part: its
+      // pivots with the frame and with the rocker, and the frame's with the rocker, a triangle
+      // that does not move.
+      {"two-level", {14, 14, 14}, 0, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

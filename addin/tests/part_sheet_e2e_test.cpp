@@ -418,6 +418,8 @@ TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)
     Click(&dialog, 3);  // "Enregistrer..."
     chosen = (folder / "absent" / "bielle.txt").wstring();
     Click(&dialog, 3);  // into a folder that cannot be written
+    chosen = tvk::PathText(folder) + L"/props-Bati é";
+    Click(&dialog, 3);  // a name with an accent, without an extension
     Click(&dialog, 1029);  // "Imprimer..."
     Click(&dialog, 1);
   });
@@ -432,8 +434,11 @@ TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)
   ::umask(mask);
   EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(folder / "bielle.txt").permissions()), 0666u & ~mask);
   EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
-  // Only the report and the printed file: no temporary left.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  std::ifstream accented(folder / std::filesystem::u8path("props-Bati é.txt"), std::ios::binary);
+  const std::string accentedBytes((std::istreambuf_iterator<char>(accented)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(accentedBytes, bytes);
+  // Only the reports and the printed file: no temporary left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
   ASSERT_FALSE(Messages().empty());
   EXPECT_NE(Messages().back().find((folder / "absent" / "bielle.txt").wstring()), std::wstring::npos);
   EXPECT_GT(std::filesystem::file_size(folder / "bielle.pdf"), 0u);

@@ -443,6 +443,9 @@ TEST(DocumentPaths, RelativeBelowOrBesideTheAssemblyAbsoluteOtherwise)
       {L"/srv/doc.txt", L"/Etudes/Robot/", L"/srv/doc.txt"},
       {L"/Etudes//Robot/./sous/../cahier.doc", L"/Etudes/Robot/", L"cahier.doc"},
       {L"/Etudes/Robot/cahier.doc", L"/Etudes/./Autre/../Robot//", L"cahier.doc"},
+      {L"/Études/Bâti/cahier é.doc", L"/Études/Bâti/", L"cahier é.doc"},
+      {L"/Études/Notes/calcul ü.xls", L"/Études/Bâti", L"../Notes/calcul ü.xls"},
+      {L"/srv/été.txt", L"/Études/Bâti/", L"/srv/été.txt"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CDlgDocument::MakeRelativePath(c.file, c.folder), c.expected)

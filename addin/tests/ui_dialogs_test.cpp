@@ -262,7 +262,9 @@ TEST(PropertyText, AReportNamedWithoutExtensionGetsTxt)
   };
   for (const Case& c : {Case{L"/tmp/rapport", L"/tmp/rapport.txt"}, Case{L"rapport", L"rapport.txt"},
                         Case{L"/tmp/rapport.txt", L"/tmp/rapport.txt"}, Case{L"/tmp/rapport.csv", L"/tmp/rapport.csv"},
-                        Case{L"/tmp/v1.2/rapport", L"/tmp/v1.2/rapport.txt"}}) {
+                        Case{L"/tmp/v1.2/rapport", L"/tmp/v1.2/rapport.txt"},
+                        Case{L"/tmp/props-Bati é", L"/tmp/props-Bati é.txt"},
+                        Case{L"/tmp/Études/Bâti<1>.csv", L"/tmp/Études/Bâti<1>.csv"}}) {
     EXPECT_EQ(CDlgProperty::WithDefaultExtension(c.chosen), c.saved);
   }
 }

@@ -169,7 +169,7 @@ bool CDlgProperty::OnCommand(int id)
 
 std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
 {
-  const std::filesystem::path chosen(path);
+  const std::filesystem::path chosen = tvk::WidePath(path);
   if (!chosen.has_filename() || chosen.has_extension()) return path;
   return path + L"." + kDefaultExtension;
 }

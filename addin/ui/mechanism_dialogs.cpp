@@ -16,6 +16,7 @@
 #include "addin/ui/modal_runner.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
+#include "platform/texts/encoding.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -430,15 +431,15 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
 
 std::wstring CDlgDocument::MakeRelativePath(const std::wstring& file, const std::wstring& folder)
 {
-  const fs::path path(NormalizePath(file));
-  const fs::path base(NormalizePath(folder));
-  if (!path.is_absolute() || !base.is_absolute()) return path.generic_wstring();
+  const fs::path path = tvk::WidePath(NormalizePath(file));
+  const fs::path base = tvk::WidePath(NormalizePath(folder));
+  if (!path.is_absolute() || !base.is_absolute()) return tvk::PathText(path);
   // Sharing no folder below the root: the path itself.
   auto p = path.begin(), b = base.begin();
   ++p;
   ++b;
-  if (p == path.end() || b == base.end() || *p != *b) return path.generic_wstring();
-  return path.lexically_relative(base).generic_wstring();
+  if (p == path.end() || b == base.end() || *p != *b) return tvk::PathText(path);
+  return tvk::PathText(path.lexically_relative(base));
 }
 
 std::wstring CDlgDocument::TypeText(const std::wstring& path)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/cad/math.h"
 
@@ -26,12 +27,8 @@ struct PlacedPart {
   double size = 0;  // diagonal of its box
 };
 
-PlacedPart PlacePart(const std::shared_ptr<Component>& c) {
-  PlacedPart part;
-  part.component = c;
-  if (c->GetBox(0, part.box)) {
-    part.size = Norm(Sub({part.box[3], part.box[4], part.box[5]}, {part.box[0], part.box[1], part.box[2]}));
-  }
+// The faces of a component's own bodies, in assembly coordinates, added to its top-level part.
+void AddFaces(PlacedPart& part, const std::shared_ptr<Component>& c) {
   const Placement p = c->GetPlacement();
   const auto model = c->GetModelDoc();
   for (const auto& body : c->GetBodies()) {
@@ -49,6 +46,37 @@ PlacedPart PlacePart(const std::shared_ptr<Component>& c) {
       pf.nameable = model && model->EntityByName(f->ModelName()) == f;
       part.faces.push_back(std::move(pf));
     }
+  }
+}
+
+// A top-level component as one part of the mechanism: its own faces and those of every
+// component below it that is not suppressed, in tree order (a sub-assembly moves as one
+// part, as the assembly's mates would hold it), and the box around them all.
+PlacedPart PlacePart(const std::shared_ptr<Component>& top) {
+  PlacedPart part;
+  part.component = top;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  part.box = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
+  std::vector<std::shared_ptr<Component>> pending{top};
+  while (!pending.empty()) {
+    const std::shared_ptr<Component> c = pending.back();
+    pending.pop_back();
+    const std::size_t before = part.faces.size();
+    AddFaces(part, c);
+    std::array<double, 6> box{};
+    if (part.faces.size() > before && c->GetBox(0, box)) {
+      for (int i = 0; i < 3; ++i) {
+        part.box[i] = std::min(part.box[i], box[i]);
+        part.box[i + 3] = std::max(part.box[i + 3], box[i + 3]);
+      }
+    }
+    const auto children = c->GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      if (*it && !(*it)->IsSuppressed()) pending.push_back(*it);
+    }
+  }
+  if (part.box[0] <= part.box[3]) {
+    part.size = Norm(Sub({part.box[3], part.box[4], part.box[5]}, {part.box[0], part.box[1], part.box[2]}));
   }
   return part;
 }

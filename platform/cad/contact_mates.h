@@ -60,7 +60,9 @@ bool SpheresConcentric(const ContactFace& a, const ContactFace& b, double tol);
 bool PlanesOpposed(const ContactFace& a, const ContactFace& b, double tol);
 
 /// The contact rules between the top-level components of an assembly, pair by pair in
-/// feature-tree order, suppressed components left out:
+/// feature-tree order, suppressed components left out. A sub-assembly's parts at any depth
+/// take part as their top-level component (one part of the mechanism: its own parts touch
+/// without a mate), each mate naming the face of the part that holds it ("Bras-1/Bielle-1#top"):
 /// - coaxial cylindrical faces of equal radii, a pin in a hole overlapping along the axis, or
 ///   two holes meeting end to end (aligned bores whose pin the assembly leaves out; where a
 ///   third part's pin stands in both, the pin's mates join them instead): concentric;

@@ -28,6 +28,7 @@
 
 #include "platform/cad/generators.h"
 #include "platform/cad/math.h"
+#include "platform/cad/step_scan.h"
 #include "platform/files/input_file.h"
 
 extern char** environ;
@@ -720,25 +721,43 @@ StepReaderSettings GetStepReaderSettings() {
   return g_settings;
 }
 
+namespace {
+
+// Why a file the STEP reader is given cannot be read, said in French as every refusal of a
+// STEP file is.
+std::string InputFileProblemInFrench(const std::string& path) {
+  switch (tvk::InputFileStateOf(path)) {
+    case tvk::InputFileState::Readable: return {};
+    case tvk::InputFileState::Missing: return "fichier introuvable";
+    case tvk::InputFileState::Directory: return "c'est un dossier";
+    case tvk::InputFileState::NotRegular: return "ce n'est pas un fichier ordinaire";
+    case tvk::InputFileState::Unopenable: return "impossible de l'ouvrir";
+    case tvk::InputFileState::Empty: return "fichier vide";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string StepFileProblem(const std::string& path) {
-  if (std::string problem = tvk::InputFileProblem(path); !problem.empty()) return problem;
+  if (std::string problem = InputFileProblemInFrench(path); !problem.empty()) return problem;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return "cannot read its size";
+  if (ec) return "impossible de lire sa taille";
   if (size > kMaxStepFileBytes) {
-    return "larger than the " + std::to_string(kMaxStepFileBytes >> 20) + " MB a STEP file may have";
+    return "plus grand que les " + std::to_string(kMaxStepFileBytes >> 20) + " Mo qu'un fichier STEP peut avoir";
   }
   std::ifstream in(path, std::ios::binary);
   std::string head(std::min<std::uintmax_t>(size, kStepEndWindow), '\0');
-  if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return "cannot be read";
+  if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return "illisible";
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || head.compare(first, std::strlen(kStepSignature), kStepSignature) != 0) {
-    return "not a STEP file (it does not start with ISO-10303-21;)";
+    return "pas un fichier STEP (il ne commence pas par ISO-10303-21;)";
   }
   std::string tail(std::min<std::uintmax_t>(size, kStepEndWindow), '\0');
   in.seekg(static_cast<std::streamoff>(size - tail.size()));
-  if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return "cannot be read";
-  if (tail.find(kStepEnd) == std::string::npos) return "truncated: it does not end with END-ISO-10303-21;";
+  if (!in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return "illisible";
+  if (tail.find(kStepEnd) == std::string::npos) return "tronqué : il ne finit pas par END-ISO-10303-21;";
   return {};
 }
 
@@ -763,41 +782,43 @@ std::string FileSha256(const std::string& path) {
 
 std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* error) {
   auto refuse = [&](const std::string& why) {
-    if (error) *error = "(step): " + path + ": " + why;
+    if (error) *error = "Fichier STEP " + path + " refusé : " + why;
     return std::nullopt;
   };
   if (std::string problem = StepFileProblem(path); !problem.empty()) return refuse(problem);
+  // What no design holds, and what would hurt the reader, is refused before it starts.
+  if (std::string problem = StepTextProblem(path); !problem.empty()) return refuse(problem);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   const std::string hash = FileSha256(path);
-  if (hash.empty()) return refuse("cannot be read");
+  if (hash.empty()) return refuse("illisible");
   const StepReaderSettings settings = GetStepReaderSettings();
   const std::string program = settings.program.empty() ? DefaultHelper() : settings.program;
   const std::uint64_t memory = kStepReaderBaseMemory + kStepReaderMemoryPerByte * size;
   const int limit = TimeLimitFor(size, settings);
   const HelperOutcome run = RunHelper({program, "--memory-limit", std::to_string(memory >> 20), path}, limit);
   if (!run.started) {
-    return refuse("the STEP reader " + program + " could not be started: " + std::strerror(run.start_error));
+    return refuse("le lecteur STEP " + program + " n'a pas pu être lancé : " + std::strerror(run.start_error));
   }
   if (run.timed_out) {
     const std::string span = limit % 1000 ? std::to_string(limit) + " ms" : std::to_string(limit / 1000) + " s";
-    return refuse("the STEP reader took longer than " + span + " and was stopped");
+    return refuse("le lecteur STEP a mis plus de " + span + " et a été arrêté");
   }
-  if (run.too_long) return refuse("the STEP reader answered more than the model takes");
+  if (run.too_long) return refuse("le lecteur STEP a rendu plus que le modèle ne peut prendre");
   if (run.signal) {
     const std::string reason = HelperReason(run.err);
-    return refuse("the STEP reader stopped on signal " + std::to_string(run.signal) + (reason.empty() ? "" : " (" + reason + ")"));
+    return refuse("le lecteur STEP s'est arrêté sur le signal " + std::to_string(run.signal) + (reason.empty() ? "" : " (" + reason + ")"));
   }
   if (run.exit_code != 0) {
     const std::string reason = HelperReason(run.err);
-    return refuse(reason.empty() ? "the STEP reader failed (status " + std::to_string(run.exit_code) + ")" : reason);
+    return refuse(reason.empty() ? "le lecteur STEP a échoué (code " + std::to_string(run.exit_code) + ")" : reason);
   }
   std::string why;
   auto def = ParseStepReading(run.out, &why);
-  if (!def) return refuse("the STEP reader's answer is not usable: " + why);
+  if (!def) return refuse("la réponse du lecteur STEP est inutilisable : " + why);
   // The hash must be that of the bytes the helper read: for a file saved again meanwhile,
   // the assembly file saved beside would name bytes other than those its parts came from.
-  if (FileSha256(path) != hash) return refuse("it changed while it was being read; open it again");
+  if (FileSha256(path) != hash) return refuse("il a changé pendant sa lecture ; ouvrez-le de nouveau");
   StepSource source = def->step.value_or(StepSource{});
   source.file = std::filesystem::path(path).filename().string();
   source.sha256 = WithExternalFiles(hash, path, source.external_files);

@@ -23,9 +23,12 @@ inline constexpr std::size_t kMaxStepReadingBytes = std::size_t{1} << 31;
 inline constexpr int kStepReaderBaseMs = 20000;
 inline constexpr int kStepReaderMsPerMegabyte = 2000;
 inline constexpr int kStepReaderMostMs = 600000;
-/// Memory the helper may take: a base, then a share per byte of the file.
-inline constexpr std::uint64_t kStepReaderBaseMemory = std::uint64_t{1} << 30;
-inline constexpr std::uint64_t kStepReaderMemoryPerByte = 64;
+/// Address space the helper may take: a base, then a share per byte of the file, what a design
+/// of that size needs with a margin. Measured in a Release build: a small file reads within
+/// 128 MiB; the 2,000-plate benchmark (61.5 MB) peaks at 737 MiB resident and reads within
+/// 900 MiB, here 1,195 MiB.
+inline constexpr std::uint64_t kStepReaderBaseMemory = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kStepReaderMemoryPerByte = 16;
 
 /// Who reads STEP files: the helper program (empty: "tvkstepread" beside the running
 /// program) and its time limit in milliseconds (0: from the file's size). Process-wide; tests

@@ -1,10 +1,13 @@
 // cadhost, the CAD program: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT]
 // [--script FILE --size WxH]. Exit status: 0 the window closed or every line of the script
 // ran, 1 a FILE cannot be opened (after its message) or a line failed, 2 bad arguments. A script's captures are drawn with the pinned picture fonts, whatever fonts
-// the machine has.
+// the machine has. TVK_CADHOST_QUIT_AFTER_MS, when set, closes the window that many
+// milliseconds after the files opened (exit 0), so that a test runs the program as a user does.
 #include <QApplication>
+#include <QTimer>
 #include <QStyleHints>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/files/checked_output.h"
 #include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
+#include "platform/cad/step_file.h"
 #include "platform/cadhost/script.h"
 #include "platform/cadhost/window.h"
 #include "platform/files/input_file.h"
@@ -38,6 +42,25 @@ constexpr const char* kUsage =
 int Usage(const std::string& why) {
   std::cerr << "cadhost: " << why << "\n" << kUsage;
   return 2;
+}
+
+// Why a file named on the command line cannot be opened, found before the window opens: an
+// assembly file read whole, a STEP file checked as its reading starts (signature, end line,
+// size; the reading itself is the window's, which tells its refusal in a box too).
+std::string CommandLineFileProblem(const std::string& path) {
+  if (tvk::cad::IsStepPath(path)) return tvk::cad::StepFileProblem(path);
+  std::string error = tvk::InputFileProblem(path);
+  if (error.empty()) tvk::cad::ReadAssemblyFile(path, &error);
+  return error;
+}
+
+// The test hook's delay in milliseconds; negative when unset or not a number.
+int QuitAfterMs() {
+  const char* text = std::getenv("TVK_CADHOST_QUIT_AFTER_MS");
+  if (!text || !*text) return -1;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  return *end || ms < 0 || ms > 3600000 ? -1 : static_cast<int>(ms);
 }
 
 }  // namespace
@@ -82,9 +105,7 @@ int main(int argc, char** argv) {
   // on standard error before the window opens.
   if (script.empty()) {
     for (const auto& f : files) {
-      std::string error = tvk::InputFileProblem(f);
-      if (error.empty()) tvk::cad::ReadAssemblyFile(f, &error);
-      if (!error.empty()) {
+      if (const std::string error = CommandLineFileProblem(f); !error.empty()) {
         std::cerr << "cadhost: " << f << ": " << error << "\n";
         return 1;
       }
@@ -135,6 +156,7 @@ int main(int argc, char** argv) {
     if (width) window.SetViewSize(width, height);
     if (script.empty()) {
       // A file named on the command line that cannot be opened ends the program (exit 1).
+      if (const int ms = QuitAfterMs(); ms >= 0) QTimer::singleShot(ms, &window, [&window] { window.close(); });
       if (status == 0) status = qapp.exec();
     } else if (status == 0) {
       // The questions and notices of the files opened above are printed with the script's.

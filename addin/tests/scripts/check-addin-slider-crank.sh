@@ -20,16 +20,28 @@
 #   the torque's power −T ω within 1e-8 relative as the torque (a load acting between two
 #   parts records the moment on the first, the frame here; the crank takes the opposite), and
 #   the two loads' powers summing to zero (virtual power).
+# A STEP file in place of the assembly (LOADS-SCRIPT "-"): the study script builds the
+# mechanism from the parts' contacts first; the tree then holds the frame's pivot with the
+# crank (Pivot1), the piston's slider on the frame and the rod's two pivots, and the list no
+# contact left unrecognised.
 # usage: check-addin-slider-crank.sh CADHOST LIBTORVIK ASSEMBLY LOADS-SCRIPT STUDY-SCRIPT
 #   geometric|static|mixed
 set -e
 . "$(dirname "$0")/cadhost-run.sh"
 . "$(dirname "$0")/study-records.sh"
-assembly=slider-crank.tvkasm
-rm -rf "slider-crank-$6" && mkdir "slider-crank-$6" && cd "slider-crank-$6"
+assembly=slider-crank.${3##*.}
+work=slider-crank-$6-${3##*.}
+rm -rf "$work" && mkdir "$work" && cd "$work"
 cp "$3" "./$assembly"
-run "$1" "$2" "$4"
+[ "$4" = - ] || run "$1" "$2" "$4"
 run "$1" "$2" "$5"
+if [ "$4" = - ]; then
+  ! grep -q "contact non reconnu" found.txt || fail "a contact left unrecognised:" found.txt
+  built=$(sed -n '/^      Pièces$/,/^      Efforts$/p' tree.txt | tr -d ' ' | tr '\n' ' ')
+  expected="Pièces Bati<1> Manivelle<1> Bielle<1> Piston<1> Liaisons Pivot1 Bati<1> Manivelle<1> \
+Glissière2 Bati<1> Piston<1> Pivot3 Manivelle<1> Bielle<1> Pivot4 Bielle<1> Piston<1> Efforts "
+  [ "$built" = "$expected" ] || fail "parts and links: $built" tree.txt found.txt
+fi
 grep -q "^    Résultats <Scénario 1>$" out.txt || fail "no results in the tree:" out.txt
 case $6 in
   geometric) kind=0 loads=0 ;;

@@ -19,7 +19,7 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 cadhost=$1 addin=$2 step=$3 script=$4 again=$5
 fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-work=step-construct-$(basename "$(dirname "$step")")
+work=step-construct-$(basename "$(dirname "$step")")-$(basename "$step" .step)
 rm -rf "$work" && mkdir "$work" && cd "$work"
 cp "$step" ./four-bar.step
 for part in "$(dirname "$step")"/*.stp; do

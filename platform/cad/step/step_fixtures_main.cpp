@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/cad/definition.h"
@@ -67,7 +68,9 @@ constexpr double kMillimetresPerMetre = 1000;
 
 const char* kUsage =
     "usage: tvkstepgen examples EXAMPLES_DIR OUT_DIR   the fixtures: four-bar (also AP203 and AP242),\n"
-    "                                                 slider-crank, two-level (mm and inch), a\n"
+    "                                                 slider-crank, two-level (mm and inch), the\n"
+    "                                                 four-bar and guided slider-crank with their frame\n"
+    "                                                 on two levels, a\n"
     "                                                 plate with two holes, and for the contacts a\n"
     "                                                 slider-crank guided by a rail, a block on a\n"
     "                                                 plate and two parts meeting along a curve\n"
@@ -284,6 +287,54 @@ DocumentDef GuidedSliderCrank(DocumentDef d) {
     p.bodies.push_back(rail);
   }
   return d;
+}
+
+// An example with its frame "Bati" a sub-assembly of the frame's plate ("Plaque") and of
+// `rails`, each placed where the frame stands and then moved by its own placement; the
+// sub-assembly placed turned a quarter turn about z and moved, its parts placed back, so
+// that every face stands where it was.
+bool WriteFrameOnTwoLevels(const DocumentDef& d, const std::string& name, const std::string& path,
+                           const std::vector<std::pair<BodyDef, Placement>>& rails) {
+  Writer w;
+  DocumentDef moving = d;
+  std::optional<BodyDef> plate_body;
+  std::erase_if(moving.parts, [&](const PartDef& p) {
+    if (p.name == "Bati" && !p.bodies.empty()) plate_body = p.bodies.front();
+    return p.name == "Bati";
+  });
+  if (!plate_body) return false;
+  const auto parts = AddParts(w, moving);
+  const TDF_Label plate = w.Part("Plaque", SolidOf(*plate_body), NoAppearance());
+  const TDF_Label rail_part = rails.empty() ? TDF_Label() : w.Part("Rail", SolidOf(rails.front().first), NoAppearance());
+  const TDF_Label top = w.Assembly(name);
+  const TDF_Label frame = w.Assembly("Bati");
+  const Placement frame_place = PlacementFromFrame({0.1, 0.02, 0}, {0, 1, 0}, {-1, 0, 0});
+  const Placement back = InvertPlacement(frame_place).value_or(IdentityPlacement());
+  for (const ComponentDef& c : d.top.components) {
+    if (c.model != "Bati") {
+      if (auto it = parts.find(c.model); it != parts.end()) w.Place(top, it->second, c.name, c.state.placement);
+      continue;
+    }
+    w.Place(frame, plate, "Plaque-1", ComposePlacements(back, c.state.placement));
+    for (std::size_t k = 0; k < rails.size(); ++k) {
+      w.Place(frame, rail_part, "Rail-" + std::to_string(k + 1),
+              ComposePlacements(back, ComposePlacements(c.state.placement, rails[k].second)));
+    }
+    w.Place(top, frame, "Bati-1", frame_place);
+  }
+  return w.Write(path, "MM");
+}
+
+// The guided slider-crank on two levels: its frame a plate and two rails, the first along
+// which the piston's side slides, the second 1 mm clear of the piston on its other side.
+bool WriteTwoLevelSliderCrank(const DocumentDef& d, const std::string& path) {
+  BodyDef rail;
+  rail.generator.kind = "profile";
+  rail.generator.points = {{0.3, -0.03}, {0.7, -0.03}, {0.7, -0.02}, {0.3, -0.02}};
+  rail.generator.numbers = {{"thickness", 0.015}};
+  Placement second_rail = IdentityPlacement();
+  second_rail[10] = 0.051;
+  return WriteFrameOnTwoLevels(d, "two-level-slider-crank", path, {{rail, IdentityPlacement()}, {rail, second_rail}});
 }
 
 // An assembly of two parts, each placed once where its shape stands ("Plaque-1"), in mm.
@@ -521,6 +572,7 @@ int Examples(const std::string& examples, const std::string& out) {
     if (std::string(name) == "slider-crank") {
       const std::string path = out + "/slider-crank-guided.step";
       report(WriteExample(GuidedSliderCrank(*d), "slider-crank-guided", path, "MM"), path);
+      report(WriteTwoLevelSliderCrank(*d, out + "/two-level-slider-crank.step"), out + "/two-level-slider-crank.step");
     }
     if (std::string(name) == "four-bar") {
       four_bar = d;
@@ -531,6 +583,9 @@ int Examples(const std::string& examples, const std::string& out) {
       }
       report(WriteTwoLevel(*d, out + "/two-level.step", "MM"), out + "/two-level.step");
       report(WriteTwoLevel(*d, out + "/two-level-inch.step", "INCH"), out + "/two-level-inch.step");
+      // The four-bar whose frame is a sub-assembly holding the frame's plate alone.
+      report(WriteFrameOnTwoLevels(*d, "two-level-frame", out + "/two-level-frame.step", {}),
+             out + "/two-level-frame.step");
     }
   }
   // A plate of 100 x 60 x 10 mm with two holes of radius 8 mm at (25, 30) and (75, 30).

@@ -227,15 +227,15 @@ class StepReader {
   // Why the file gives no solid to read: its parts without one and the files it refers to
   // that could not be read, the first few named.
   std::string NoSolidReason() const {
-    std::string why = "no solid in the file";
+    std::string why = "aucun solide dans le fichier";
     int named = 0;
     for (const auto& [part, what] : solidless_kinds_) {
       if (named == kPartsNamedWithoutSolid) return why + ", ...";
-      why += (named++ ? ", " : ": ") + part + " " + what;
+      why += (named++ ? ", " : " : ") + part + " " + what;
     }
     for (const std::string& name : unread_files_) {
       if (named == kPartsNamedWithoutSolid) return why + ", ...";
-      why += (named++ ? ", " : ": ") + name + " (which it refers to) could not be read";
+      why += (named++ ? ", " : " : ") + name + " (auquel il renvoie) n'a pas pu être lu";
     }
     return why;
   }
@@ -339,7 +339,7 @@ class StepReader {
     if (part.bodies.empty()) {
       const bool faces = HasFaces(shape);
       solidless_[part.name] = faces ? "n'a pas de solide, seulement des surfaces" : "n'a aucune géométrie";
-      solidless_kinds_.emplace_back(part.name, faces ? "has surfaces only" : "has no geometry");
+      solidless_kinds_.emplace_back(part.name, faces ? "n'a que des surfaces" : "n'a aucune géométrie");
       return part.name;
     }
     def.parts.push_back(part);
@@ -735,7 +735,7 @@ FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
   if (const auto si = Handle(StepBasic_SiUnit)::DownCast(unit); !si.IsNull()) {
     u.si = true;
     u.name = "SI_UNIT";
-    if (si->Name() != StepBasic_sunMetre) return Refused(u, "an SI unit of length that is not the metre");
+    if (si->Name() != StepBasic_sunMetre) return Refused(u, "une unité SI de longueur qui n'est pas le mètre");
     u.metres = 1;
     if (si->HasPrefix()) {
       for (const SiPrefixRow& row : kSiPrefixes) {
@@ -747,17 +747,17 @@ FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
     return u;
   }
   const auto converted = Handle(StepBasic_ConversionBasedUnit)::DownCast(unit);
-  if (converted.IsNull()) return Refused(u, "a unit of length neither SI nor conversion-based");
-  u.name = converted->Name().IsNull() ? std::string("(unnamed)") : converted->Name()->ToCString();
+  if (converted.IsNull()) return Refused(u, "une unité de longueur ni SI ni convertie");
+  u.name = converted->Name().IsNull() ? std::string("(sans nom)") : converted->Name()->ToCString();
   const Handle(StepBasic_MeasureWithUnit)& factor = converted->ConversionFactor();
   if (factor.IsNull() || depth >= kMaxConversionDepth) {
-    return Refused(u, "the unit '" + u.name + "' without a conversion factor to the metre");
+    return Refused(u, "l'unité '" + u.name + "' sans facteur de conversion vers le mètre");
   }
   const FileUnit base = LengthUnitOf(factor->UnitComponent().NamedUnit(), depth + 1);
-  if (!base.refusal.empty()) return Refused(u, "the unit '" + u.name + "' given in " + base.refusal);
+  if (!base.refusal.empty()) return Refused(u, "l'unité '" + u.name + "' donnée en " + base.refusal);
   u.metres = factor->ValueComponent() * base.metres;
   if (!std::isfinite(u.metres) || u.metres <= 0) {
-    return Refused(u, "the unit '" + u.name + "' with a conversion factor that is not positive");
+    return Refused(u, "l'unité '" + u.name + "' dont le facteur de conversion n'est pas positif");
   }
   return u;
 }
@@ -814,10 +814,10 @@ int FileLengthUnit(const Handle(Interface_InterfaceModel)& model, std::string* r
     if (code < 0) {
       char size[64] = "";
       if (u.refusal.empty()) std::snprintf(size, sizeof size, "%.9g m", u.metres);
-      *refusal = u.refusal.empty() ? "unknown length unit '" + u.name + "' (" + size +
-                                         "): the CAD program takes SI lengths and the millimetre, centimetre, "
-                                         "metre, inch and foot"
-                                   : "unknown length unit: " + u.refusal;
+      *refusal = u.refusal.empty() ? "unité de longueur inconnue '" + u.name + "' (" + size +
+                                         ") : le programme de CAO prend les longueurs SI et le millimètre, le "
+                                         "centimètre, le mètre, le pouce et le pied"
+                                   : "unité de longueur inconnue : " + u.refusal;
       return -1;
     }
     if (first) document_unit = code, first = false;
@@ -872,16 +872,16 @@ int Read(const char* path, int out) {
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(path, ec);
   if (ec || chdir(file.parent_path().c_str()) != 0) {
-    return Refuse(std::string("cannot enter its folder: ") + std::strerror(ec ? ec.value() : errno));
+    return Refuse(std::string("impossible d'entrer dans son dossier : ") + std::strerror(ec ? ec.value() : errno));
   }
   if (reader.ReadFile(file.c_str()) != IFSelect_RetDone) {
     const std::string why = ReaderReason(messages);
-    return Refuse("not a STEP file the reader can parse" + (why.empty() ? std::string() : ": " + why));
+    return Refuse("pas un fichier STEP que le lecteur sait lire" + (why.empty() ? std::string() : " : " + why));
   }
   std::string unit_refusal;
   const int length_unit = FileLengthUnit(reader.ChangeReader().Model(), &unit_refusal);
   if (length_unit < 0) return Refuse(unit_refusal);
-  if (!reader.Transfer(doc)) return Refuse("no solid in the file (no shape could be transferred)");
+  if (!reader.Transfer(doc)) return Refuse("aucun solide dans le fichier (aucune forme n'a pu être transférée)");
   double unit_in_metres = 0.001;
   XCAFDoc_DocumentTool::GetLengthUnit(doc, unit_in_metres);
   StepReader step(unit_in_metres);
@@ -904,7 +904,7 @@ int Read(const char* path, int out) {
   const std::string text = WriteStepReading(step.def);
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);
-    if (n <= 0) return Refuse("cannot write the reading");
+    if (n <= 0) return Refuse("impossible d'écrire la lecture");
     done += static_cast<std::size_t>(n);
   }
   return kRead;
@@ -945,14 +945,14 @@ int main(int argc, char** argv) {
   // Open CASCADE writes to standard output on its own: the reading goes out on a copy of it,
   // and standard output becomes standard error.
   const int out = dup(1);
-  if (out < 0 || dup2(2, 1) < 0) return Refuse("cannot set up its output");
+  if (out < 0 || dup2(2, 1) < 0) return Refuse("impossible de préparer sa sortie");
   int status = kRefused;
   try {
     status = Read(path, out);
   } catch (const Standard_Failure& e) {
-    status = Refuse(std::string("the reader failed: ") + e.GetMessageString());
+    status = Refuse(std::string("le lecteur a échoué : ") + e.GetMessageString());
   } catch (const std::exception& e) {
-    status = Refuse(std::string("the reader failed: ") + e.what());
+    status = Refuse(std::string("le lecteur a échoué : ") + e.what());
   }
   // Done: the reading is out, and Open CASCADE's teardown (or a leak checker's report on its
   // caches) would only delay the answer or change it.

@@ -1,5 +1,6 @@
 // Mates found from contacting faces: each rule on both sides of its tolerance, the bundled
-// four-bar and slider-crank with their mates stripped, a block on a plate, a ball
+// four-bar and slider-crank with their mates stripped (the four-bar's parts also nested in
+// sub-assemblies), a block on a plate, a ball
 // on a plate (a contact no rule recognises), parts that do not touch, and a hinge whose pin
 // joins its two bores.
 #include <gtest/gtest.h>
@@ -237,6 +238,73 @@ TEST(CadContactMates, StrippedSliderCrankGivesItsContactMates) {
   const ContactFindings found = FindContactMates(Open(CreateApplication(), def));
   EXPECT_EQ(Rows(found.mates), Rows(expected));
   EXPECT_TRUE(found.unrecognised.empty());
+}
+
+// The four-bar with its crank and coupler in a sub-assembly "Bras" and its frame two levels
+// down ("Socle-1/Base-1/Bati-1"), each sub-assembly turned and moved and its components placed
+// back, so that every face stands where it stood: the mates of the flat four-bar between
+// different top-level components, each naming the face of the nested part, and none between
+// the crank and the coupler, which move as one part.
+TEST(CadContactMates, PartsInSubAssembliesMateAsTheirTopLevelComponent) {
+  DocumentDef def = ExampleDefinition("four-bar");
+  const std::vector<MateDef> drawn = def.top.mates;
+  def.top.mates.clear();
+  const Placement turned = PlacementFromFrame({0.03, -0.02, 0.01}, {0, 1, 0}, {0, 0, 1});
+  const Placement tilted = PlacementFromFrame({-0.01, 0.05, 0}, {1, 0, 0}, {0, 0, -1});
+  const Placement back = *InvertPlacement(turned), back2 = *InvertPlacement(ComposePlacements(turned, tilted));
+  AssemblyDef arm{"Bras", {}, {}, {}, {}}, base{"Base", {}, {}, {}, {}}, stand{"Socle", {}, {}, {}, {}};
+  std::vector<ComponentDef> top;
+  for (ComponentDef c : def.top.components) {
+    if (c.model == "Manivelle" || c.model == "Bielle") {
+      c.state.placement = ComposePlacements(back, c.state.placement);
+      arm.components.push_back(c);
+    } else if (c.model == "Bati") {
+      c.state.placement = ComposePlacements(back2, c.state.placement);
+      base.components.push_back(c);
+    } else {
+      top.push_back(c);
+    }
+  }
+  ASSERT_EQ(arm.components.size(), 2u);
+  ASSERT_EQ(base.components.size(), 1u);
+  ComponentDef in_stand{"Base-1", true, "Base", {}, NoAppearance()};
+  in_stand.state.placement = tilted;
+  stand.components.push_back(in_stand);
+  ComponentDef arm_c{"Bras-1", true, "Bras", {}, NoAppearance()}, stand_c{"Socle-1", true, "Socle", {}, NoAppearance()};
+  arm_c.state.placement = stand_c.state.placement = turned;
+  top.insert(top.begin(), {stand_c, arm_c});
+  def.top.components = top;
+  def.assemblies = {arm, base, stand};
+  def.configurations.resize(1);  // the others change components by their flat paths
+  auto doc = Open(CreateApplication(), def);
+  ASSERT_TRUE(doc);
+
+  auto nested = [](std::string entity) {
+    for (const auto& [from, to] : {std::pair{"Manivelle-1#", "Bras-1/Manivelle-1#"}, std::pair{"Bielle-1#", "Bras-1/Bielle-1#"},
+                                   std::pair{"Bati-1#", "Socle-1/Base-1/Bati-1#"}}) {
+      if (entity.starts_with(from)) return to + entity.substr(std::string(from).size());
+    }
+    return entity;
+  };
+  std::multiset<MateRow> expected;
+  for (const MateDef& m : drawn) {
+    const std::string a = nested(m.entities.at(0)), b = nested(m.entities.at(1));
+    if (a.starts_with("Bras-1/") && b.starts_with("Bras-1/")) continue;
+    expected.insert(Row(m.type, a, b));
+  }
+  ASSERT_EQ(expected.size(), drawn.size() - 2);  // the crank's pivot with the coupler: a hole and a face
+  const ContactFindings found = FindContactMates(doc);
+  EXPECT_EQ(Rows(found.mates), expected);
+  EXPECT_TRUE(found.unrecognised.empty());
+  // The mates found join the nested parts' faces, and hold.
+  std::string why;
+  ASSERT_TRUE(AddMates(doc, ContactMateDefinitions(found.mates), &why)) << why;
+  for (const MateResidual& r : CheckMates(doc)) EXPECT_TRUE(r.checked && Holds(r)) << DescribeResidual(r);
+  // A suppressed part of a sub-assembly takes no part: the coupler's mates go.
+  ASSERT_TRUE(SuppressComponent(doc, "Bras-1/Bielle-1", true));
+  for (const ContactMate& m : FindContactMates(doc).mates) {
+    for (const std::string& e : m.entities) EXPECT_FALSE(e.starts_with("Bras-1/Bielle-1#")) << e;
+  }
 }
 
 // Two parts of one body each: a plate and a second solid placed on it.

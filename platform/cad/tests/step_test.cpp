@@ -213,7 +213,7 @@ TEST(StepFile, UnknownLengthUnitsAreRefusedNamingThem) {
   const std::vector<Case> cases = {
       {"furlong",
        {{"'INCH'", "'FURLONG'"}, {"LENGTH_MEASURE_WITH_UNIT(25.4,", "LENGTH_MEASURE_WITH_UNIT(201168.,"}},
-       "unknown length unit 'FURLONG' (201.168 m)"},
+       "unité de longueur inconnue 'FURLONG' (201.168 m)"},
       {"negative", {{"LENGTH_MEASURE_WITH_UNIT(25.4,", "LENGTH_MEASURE_WITH_UNIT(-25.4,"}}, "'INCH'"},
   };
   auto app = CreateApplication();
@@ -362,53 +362,128 @@ TEST(StepFile, AnAssemblyFileBesideIsNotReplaced) {
   EXPECT_EQ(ReadText((dir / "four-bar.tvkasm").string()), "kept");
 }
 
+// The opening of a STEP file written by hand, up to its data section, and its end.
+const std::string kHandHeader =
+    "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('x','2026-01-01T00:00:00',(''),(''),'','','');\n"
+    "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
+const std::string kHandEnd = "ENDSEC;\nEND-ISO-10303-21;\n";
+
+// A file that is no STEP assembly: its name, its text and what its refusal says after the
+// file's name.
+struct HostileCase {
+  const char* name;
+  std::string text;
+  const char* reason;
+};
+
+// Each case written into `dir` and opened: refused, the message naming the file and saying
+// why in French.
+void ExpectRefused(const std::shared_ptr<Application>& app, const std::filesystem::path& dir,
+                   const std::vector<HostileCase>& cases) {
+  for (const HostileCase& k : cases) {
+    const std::string path = (dir / k.name).string();
+    WriteText(path, k.text);
+    std::string error;
+    EXPECT_FALSE(app->OpenDoc(path, &error)) << k.name;
+    EXPECT_NE(error.find("Fichier STEP " + path + " refusé : " + k.reason), std::string::npos) << error.substr(0, 400);
+  }
+}
+
 // Files that are no STEP assembly: each refused, the message naming the file and why.
 TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
   const auto dir = Scratch("hostile");
-  const std::string header =
-      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('x','2026-01-01T00:00:00',(''),(''),'','','');\n"
-      "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
   const std::string fixture = ReadText(StepFixture("four-bar"));
-  // The four-bar with the crank's placement point given a parenthesis too many: Open
-  // CASCADE's own transfer crashes on it, inside the reader helper.
+  // The four-bar with the crank's placement point given a parenthesis too many (Open
+  // CASCADE's own transfer crashed on it, inside the reader helper): refused before.
   std::string damaged = fixture;
   const std::string point = "#20 = CARTESIAN_POINT(";
   const size_t at = damaged.find(point);
   ASSERT_NE(at, std::string::npos);
   damaged.insert(at + point.size(), "(");
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* reason;
-  };
-  const std::vector<Case> cases = {
-      {"empty.step", "", "empty"},
-      {"words.stp", "this is no STEP file at all\n", "not a STEP file"},
-      {"json.STEP", "{\"format\": \"tvkasm\"}", "not a STEP file"},
-      {"truncated.step", fixture.substr(0, fixture.size() / 2), "truncated"},
-      {"nosolid.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n", "no solid"},
-      {"garbled.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=((((;\nENDSEC;\nEND-ISO-10303-21;\n", "Line 9"},
-      {"damaged.step", damaged, ""},
-  };
   auto app = CreateApplication();
-  for (const Case& k : cases) {
-    const std::string path = (dir / k.name).string();
-    WriteText(path, k.text);
-    std::string error;
-    EXPECT_FALSE(app->OpenDoc(path, &error)) << k.name;
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_NE(error.find(k.reason), std::string::npos) << error;
-  }
+  ExpectRefused(app, dir,
+                {
+                    {"empty.step", "", "fichier vide"},
+                    {"words.stp", "this is no STEP file at all\n", "pas un fichier STEP (il ne commence pas par ISO-10303-21;)"},
+                    {"json.STEP", "{\"format\": \"tvkasm\"}", "pas un fichier STEP"},
+                    {"truncated.step", fixture.substr(0, fixture.size() / 2), "tronqué : il ne finit pas par END-ISO-10303-21;"},
+                    {"nosolid.step", kHandHeader + "#1=CARTESIAN_POINT('',(0.,0.,0.));\n" + kHandEnd, "aucun solide"},
+                    {"garbled.step", kHandHeader + "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=((((;\n" + kHandEnd,
+                     "une parenthèse ouverte et jamais fermée dans #1 (CARTESIAN_POINT)"},
+                    {"closed.step", kHandHeader + "#1=CARTESIAN_POINT('',(0.,0.,0.)));\n" + kHandEnd,
+                     "une parenthèse fermée sans avoir été ouverte dans #1 (CARTESIAN_POINT)"},
+                    {"damaged.step", damaged, "une parenthèse ouverte et jamais fermée dans #20 (CARTESIAN_POINT)"},
+                });
   // Past the size cap: a sparse file, refused before anything reads it.
   const std::string big = (dir / "big.step").string();
-  WriteText(big, header);
+  WriteText(big, kHandHeader);
   std::filesystem::resize_file(big, kMaxStepFileBytes + 1);
   std::string error;
   EXPECT_FALSE(app->OpenDoc(big, &error));
-  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  EXPECT_NE(error.find(big + " refusé : plus grand que les 1024 Mo qu'un fichier STEP peut avoir"), std::string::npos) << error;
   EXPECT_FALSE(app->OpenDoc((dir / "missing.step").string(), &error));
-  EXPECT_NE(error.find("missing.step"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing.step refusé : fichier introuvable"), std::string::npos) << error;
   EXPECT_TRUE(app->Documents().empty());
+}
+
+// Texts no design holds, or that would hurt the reader (its parser recurses on parentheses;
+// a huge text or a file of points alone takes it seconds and hundreds of megabytes), are
+// refused by the scan before the reader starts: the reader put here cannot be started, so
+// each refusal is the scan's, in French, naming the file and the entity at fault. The program
+// goes on and opens the next file.
+TEST(StepFile, HostileTextsAreRefusedByTheScanBeforeTheReader) {
+  ReaderGuard guard;
+  const auto dir = Scratch("hostile-texts");
+  const std::string fixture = ReadText(StepFixture("four-bar"));
+  const std::string placement = "#11 = AXIS2_PLACEMENT_3D('',#12,#13,#14);";
+  const std::string origin = "#12 = CARTESIAN_POINT('',(0.,0.,0.));";
+  ASSERT_NE(fixture.find(placement), std::string::npos);
+  ASSERT_NE(fixture.find(origin), std::string::npos);
+  auto replaced = [&](const std::string& from, const std::string& to) { return Rewritten(fixture, {{from, to}}); };
+  std::string points = kHandHeader;
+  for (int i = 1; i <= 1000000; ++i) points += "#" + std::to_string(i) + "=CARTESIAN_POINT('',(1.5,-2.25,3.125));\n";
+  points += kHandEnd;
+  const std::string solid = kHandHeader + "#1=MANIFOLD_SOLID_BREP('',#2);\n#2=CLOSED_SHELL('',());\n";
+  StepReaderSettings absent;
+  absent.program = (dir / "no-reader").string();
+  SetStepReaderSettings(absent);
+  auto app = CreateApplication();
+  ExpectRefused(
+      app, dir,
+      {
+          {"dangling.step", replaced(placement, "#11 = AXIS2_PLACEMENT_3D('',#999999,#13,#14);"),
+           "l'entité #999999, à laquelle renvoie #11, n'est définie nulle part"},
+          {"dangling-last.step", solid + "#3=PRODUCT('a','a','',(#4));\n" + kHandEnd,
+           "l'entité #4, à laquelle renvoie #3, n'est définie nulle part"},
+          {"huge.step", replaced(origin, "#12 = CARTESIAN_POINT('',(0.,1.E305,0.));"),
+           "la coordonnée 1.E305 dépasse la taille de toute conception dans #12 (CARTESIAN_POINT)"},
+          {"beyond.step", replaced(origin, "#12 = CARTESIAN_POINT('',(-2.E10,0.,0.));"),
+           "la coordonnée -2.E10 dépasse la taille de toute conception dans #12 (CARTESIAN_POINT)"},
+          {"infinite.step", replaced(origin, "#12 = CARTESIAN_POINT('',(0.,0.,1.E400));"),
+           "le nombre 1.E400 n'est pas fini dans #12 (CARTESIAN_POINT)"},
+          {"digits.step", replaced(origin, "#12 = CARTESIAN_POINT('',(0.,1" + std::string(309, '0') + ".,0.));"),
+           "le nombre 100000000000000000000000… n'est pas fini dans #12 (CARTESIAN_POINT)"},
+          {"eleven.step", replaced(origin, "#12 = CARTESIAN_POINT('',(0.,0.,12345678901.));"),
+           "la coordonnée 12345678901. dépasse la taille de toute conception dans #12 (CARTESIAN_POINT)"},
+          {"nested.step", solid + "#3=CARTESIAN_POINT('',(" + std::string(100000, '(') + std::string(100000, ')') + "));\n" + kHandEnd,
+           "des parenthèses imbriquées sur plus de 64 niveaux dans #3 (CARTESIAN_POINT)"},
+          {"string.step", solid + "#3=PRODUCT('" + std::string(50 << 20, 'x') + "','a','',());\n" + kHandEnd,
+           "une chaîne de plus de 1 Mo dans #3 (PRODUCT)"},
+          {"points.step", points, "aucun solide dans le fichier (ni solide, ni coque, ni face, ni pièce dans un fichier à part)"},
+          {"twice.step", replaced(origin, origin + "\n" + origin), "l'entité #12 est définie deux fois"},
+          {"long-number.step", solid + "#3=CARTESIAN_POINT('',(" + std::string(500, '1') + ".,0.,0.));\n" + kHandEnd,
+           "un nombre ou un nom de plus de 400 caractères dans #3 (CARTESIAN_POINT)"},
+          {"number.step", solid + "#3=PRODUCT('a','a','',(#99999999999999999999));\n" + kHandEnd,
+           "un numéro d'entité invalide « #99999999999999999999 » dans #3 (PRODUCT)"},
+      });
+  // The four-bar as written reaches the reader: the one put here, which cannot be started.
+  const std::string fine = (dir / "fine.step").string();
+  WriteText(fine, fixture);
+  std::string error;
+  EXPECT_FALSE(app->OpenDoc(fine, &error));
+  EXPECT_NE(error.find("n'a pas pu être lancé"), std::string::npos) << error;
+  SetStepReaderSettings({});
+  EXPECT_TRUE(Open(app, fine));
 }
 
 // A reader that crashes, hangs (its outputs open or closed), answers nonsense or cannot be
@@ -427,8 +502,8 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
     const char* reason;
   };
   auto app = CreateApplication();
-  for (const Case& k : {Case{"crash.step", "", "signal"}, Case{"hang.step", "hang", "took longer"},
-                        Case{"silent.step", "silent", "took longer"}, Case{"nonsense.step", "nonsense", "not usable"}}) {
+  for (const Case& k : {Case{"crash.step", "", "signal"}, Case{"hang.step", "hang", "a mis plus de"},
+                        Case{"silent.step", "silent", "a mis plus de"}, Case{"nonsense.step", "nonsense", "inutilisable"}}) {
     const std::string path = (dir / k.name).string();
     WriteText(path, "ISO-10303-21;\n/* " + std::string(k.word) + " */\n" + fixture.substr(14));
     std::string error;
@@ -441,7 +516,7 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   SetStepReaderSettings(stand_in);
   std::string error;
   EXPECT_FALSE(app->OpenDoc(StepFixture("four-bar"), &error));
-  EXPECT_NE(error.find(stand_in.program + " could not be started: " + std::strerror(ENOENT)), std::string::npos) << error;
+  EXPECT_NE(error.find(stand_in.program + " n'a pas pu être lancé : " + std::strerror(ENOENT)), std::string::npos) << error;
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
 }
@@ -479,7 +554,7 @@ TEST(StepFile, AFileChangedWhileReadIsRefused) {
   std::string error;
   EXPECT_FALSE(app->OpenDoc(path, &error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_NE(error.find("changed while it was being read"), std::string::npos) << error;
+  EXPECT_NE(error.find("il a changé pendant sa lecture"), std::string::npos) << error;
   // Unchanged since, it opens: the real reader answered for the file as it now stands.
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, path));
@@ -657,7 +732,7 @@ TEST(StepFile, PartsWithoutASolidAreNamed) {
   EXPECT_EQ(OpenNotices(reopened), notices);
 
   EXPECT_FALSE(CreateApplication()->OpenDoc(StepFixture("surfaces-only"), &error));
-  EXPECT_NE(error.find("surfaces-only.step: no solid in the file: Etiquette has surfaces only"), std::string::npos)
+  EXPECT_NE(error.find("surfaces-only.step refusé : aucun solide dans le fichier : Etiquette n'a que des surfaces"), std::string::npos)
       << error;
 }
 
