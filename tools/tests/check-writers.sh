@@ -55,6 +55,7 @@ torvik-update-pictures       offscreen pictures/torvik-update-version.png pictur
 tvkcadcheck                  none      four-bar.tvkasm                --write four-bar.tvkasm
 tvkstepgen                   none      plates.step                    plates 2 plates.step
 tvkstepgen                   none      external/four-bar.step         examples . .
+tvkstepread                  none      -                              plate-two-holes.step
 vorta-run                    none      results.csv                    four-bar.DAT --out results.csv
 vorta-run                    none      -                              four-bar.DAT --out -
 vorta-run                    none      study.vsc                      four-bar.DAT --write-study --study study.vsc
@@ -78,6 +79,7 @@ prepare() {
   mkdir -p "$dir/pictures" "$dir/external"
   cp "$source_dir/examples/assemblies/four-bar.tvkasm" "$source_dir/examples/assemblies/slider-crank.tvkasm" "$source_dir/examples/graph/five-parts.txt" "$dir/"
   mv "$dir/five-parts.txt" "$dir/graph.txt"
+  cp "$source_dir/examples/step/plate-two-holes.step" "$dir/"
   cp "$source_dir/examples/four-bar/four-bar.DAT" "$source_dir/examples/four-bar/four-bar.vsc" "$dir/"
   { printf '20020704\r\n1\r\n0\r\n200\r\n'; i=0; while [ $i -lt 200 ]; do printf '%d.5 %d.25\r\n' $i $i; i=$((i + 1)); done; } > "$dir/points.crb"
   printf 'save\n' > "$dir/save.script"
