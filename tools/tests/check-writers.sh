@@ -34,6 +34,7 @@ avi-demo                     offscreen out.avi                        --codec mj
 avi-demo                     offscreen picture.png                    --compressor-picture picture.png
 cadhost                      offscreen four-bar.tvkasm                four-bar.tvkasm --script save.script
 cadhost                      offscreen trees.txt                      four-bar.tvkasm --addin @LIB/libtorvik.so --script trees.script
+cadhost                      offscreen copie.tvkasm                   four-bar.tvkasm --addin @LIB/libtorvik.so --script store.script
 cadhost                      offscreen menus.txt                      --script menus.script
 cadhost                      offscreen window.png                     four-bar.tvkasm --script capture.script
 calc-demo                    offscreen grab.png                       --grab grab.png
@@ -84,12 +85,14 @@ prepare() {
   { printf '20020704\r\n1\r\n0\r\n200\r\n'; i=0; while [ $i -lt 200 ]; do printf '%d.5 %d.25\r\n' $i $i; i=$((i + 1)); done; } > "$dir/points.crb"
   printf 'save\n' > "$dir/save.script"
   printf 'trees trees.txt\n' > "$dir/trees.script"
+  # A save under a new name, for which the add-in makes the study's new folder.
+  printf 'menu Torvik>Ajout des composants>Construction automatique\nsave copie.tvkasm\n' > "$dir/store.script"
   printf 'menus menus.txt\n' > "$dir/menus.script"
   printf 'capture-window window.png\n' > "$dir/capture.script"
   # The earlier files: what a previous run left, here a few bytes of their own.
   for earlier in out.avi picture.png trees.txt menus.txt window.png grab.png render.png export.crb export.xlsx \
-                 report.htm gallery.png shot.png chart.png out.tvkasm results.csv study.vsc preview.png plates.step \
-                 external/four-bar.step \
+                 report.htm gallery.png shot.png chart.png out.tvkasm copie.tvkasm results.csv study.vsc preview.png plates.step \
+                 external/four-bar.step four-bar.log \
                  pictures/torvik-merge.png pictures/torvik-password.png pictures/torvik-unlock.png \
                  pictures/toolbar-small.png pictures/toolbar-large.png \
                  pictures/torvik-update-version.png pictures/torvik-update-download.png; do
