@@ -359,7 +359,8 @@ TEST(AddinTree, DamagedStreamOpensWithOneFreshStudy)
 
 // A save under a new name whose study folders cannot be written: the store event answers
 // failure, the message names what could not be written, the CAD program refuses the save
-// and the open document keeps its file, its study and the study's folder.
+// with a message naming the file and that reason, and the open document keeps its file, its
+// study and the study's folder.
 TEST(AddinTree, AStoreThatCannotWriteRefusesTheSaveAndLosesNothing)
 {
   const auto folder = std::filesystem::current_path() / "store-fails";
@@ -397,7 +398,9 @@ TEST(AddinTree, AStoreThatCannotWriteRefusesTheSaveAndLosesNothing)
                         Case{folder / "locked" / "copie.tvkasm", lockedHolds, EACCES}}) {
     if (!c.holds) continue;
     EXPECT_FALSE(harness.User().SaveAs(c.target.string(), &error)) << c.target;
-    EXPECT_NE(error.find("could not store"), std::string::npos) << error;
+    // The CAD program's own message names the file it did not save and the add-in's reason.
+    EXPECT_NE(error.find(c.target.string() + " n'est pas enregistré"), std::string::npos) << error;
+    EXPECT_NE(error.find("} (" + tvk::FileErrorReason(c.reason) + ")"), std::string::npos) << error;
     EXPECT_TRUE(HasMessage(harness, CStudyList::kStudyCopyFailedText)) << c.target;
     EXPECT_TRUE(HasMessage(harness, c.target.parent_path().wstring())) << c.target;
     // The study folder it could not make, and why.

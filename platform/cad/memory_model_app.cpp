@@ -7,6 +7,8 @@
 
 #include "platform/cad/memory_model_documents.h"
 #include "platform/cad/step_file.h"
+#include "platform/texts/encoding.h"
+#include "platform/ui/message_service.h"
 
 namespace tvk::cad::memory_detail {
 
@@ -376,7 +378,40 @@ DocumentDef Snapshot(const DocImpl& doc) {
 bool DocImpl::SaveAs(const std::string& given, std::string* error) {
   const std::string path = AbsolutePath(given);
   events_.Fire(7, {TextArg(path)});
-  return StoreAddinData(error) && WriteAndTell(path, error);
+  return StoreAddinData(path, error) && WriteAndTell(path, error);
+}
+
+namespace {
+
+// Passes every message on to the service it stands in for, keeping the text of the errors.
+class ErrorsHeard : public tvk::ui::MessageService {
+ public:
+  explicit ErrorsHeard(std::shared_ptr<tvk::ui::MessageService> next) : next_(std::move(next)) {}
+  tvk::ui::MessageButton Show(const tvk::ui::Message& message) override {
+    if (message.icon == tvk::ui::MessageIcon::Error) {
+      text += (text.empty() ? "" : " ; ") + tvk::WideToUtf8(message.text);
+    }
+    return next_->Show(message);
+  }
+  std::string text;
+
+ private:
+  std::shared_ptr<tvk::ui::MessageService> next_;
+};
+
+}  // namespace
+
+bool DocImpl::StoreAddinData(const std::string& path, std::string* error) {
+  const auto heard = std::make_shared<ErrorsHeard>(tvk::ui::CurrentMessageService());
+  const auto previous = tvk::ui::SetMessageService(heard);
+  const long answer = events_.Fire(9);
+  tvk::ui::SetMessageService(previous);
+  if (answer >= 0) return true;
+  if (error) {
+    *error = "(save): " + path + " n'est pas enregistré : " +
+             (heard->text.empty() ? "un complément n'a pas pu enregistrer ses données" : heard->text);
+  }
+  return false;
 }
 
 bool DocImpl::WriteTo(const std::string& path, std::string* error) {

@@ -450,7 +450,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   void AddCurve(const std::string& name, std::vector<Vec3> points);
   bool Save(std::string* error) override {
     events_.Fire(6, {TextArg(path_)});
-    return StoreAddinData(error) && WriteAndTell(path_, error);
+    return StoreAddinData(path_, error) && WriteAndTell(path_, error);
   }
   // Writes the file after a store the add-ins accepted, then tells them whether it was
   // written (10: 1 or 0, the file name).
@@ -459,12 +459,10 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
     events_.Fire(10, {NumberArg(written ? 1 : 0), TextArg(path)});
     return written;
   }
-  // The store event (9): an add-in that cannot store its data refuses the save.
-  bool StoreAddinData(std::string* error) {
-    if (events_.Fire(9) >= 0) return true;
-    if (error) *error = "(save): an add-in could not store its data";
-    return false;
-  }
+  // The store event (9): an add-in that cannot store its data refuses the save of `path`;
+  // the error messages it showed meanwhile (what it could not write, and why) are the
+  // refusal's reason.
+  bool StoreAddinData(const std::string& path, std::string* error);
   bool WriteTo(const std::string& path, std::string* error);
   bool SaveAs(const std::string& path, std::string* error) override;
   std::shared_ptr<ModelView> GetActiveView() const override { return view_; }

@@ -34,6 +34,7 @@ avi-demo                     offscreen out.avi                        --codec mj
 avi-demo                     offscreen picture.png                    --compressor-picture picture.png
 cadhost                      offscreen four-bar.tvkasm                four-bar.tvkasm --script save.script
 cadhost                      offscreen trees.txt                      four-bar.tvkasm --addin @LIB/libtorvik.so --script trees.script
+cadhost                      offscreen copie.tvkasm                   four-bar.tvkasm --addin @LIB/libtorvik.so --script store.script
 cadhost                      offscreen menus.txt                      --script menus.script
 cadhost                      offscreen window.png                     four-bar.tvkasm --script capture.script
 calc-demo                    offscreen grab.png                       --grab grab.png
@@ -54,6 +55,8 @@ torvik-toolbar-icons         offscreen pictures/toolbar-small.png     pictures
 torvik-update-pictures       offscreen pictures/torvik-update-version.png pictures
 tvkcadcheck                  none      four-bar.tvkasm                --write four-bar.tvkasm
 tvkstepgen                   none      plates.step                    plates 2 plates.step
+tvkstepgen                   none      external/four-bar.step         examples . .
+tvkstepread                  none      -                              plate-two-holes.step
 vorta-run                    none      results.csv                    four-bar.DAT --out results.csv
 vorta-run                    none      -                              four-bar.DAT --out -
 vorta-run                    none      study.vsc                      four-bar.DAT --write-study --study study.vsc
@@ -74,18 +77,22 @@ chmod 700 "$work/runtime"
 # The inputs every row may read, and an earlier version of every target.
 prepare() {
   local dir=$1 target=$2
-  mkdir -p "$dir/pictures"
-  cp "$source_dir/examples/assemblies/four-bar.tvkasm" "$source_dir/examples/graph/five-parts.txt" "$dir/"
+  mkdir -p "$dir/pictures" "$dir/external"
+  cp "$source_dir/examples/assemblies/four-bar.tvkasm" "$source_dir/examples/assemblies/slider-crank.tvkasm" "$source_dir/examples/graph/five-parts.txt" "$dir/"
   mv "$dir/five-parts.txt" "$dir/graph.txt"
+  cp "$source_dir/examples/step/plate-two-holes.step" "$dir/"
   cp "$source_dir/examples/four-bar/four-bar.DAT" "$source_dir/examples/four-bar/four-bar.vsc" "$dir/"
   { printf '20020704\r\n1\r\n0\r\n200\r\n'; i=0; while [ $i -lt 200 ]; do printf '%d.5 %d.25\r\n' $i $i; i=$((i + 1)); done; } > "$dir/points.crb"
   printf 'save\n' > "$dir/save.script"
   printf 'trees trees.txt\n' > "$dir/trees.script"
+  # A save under a new name, for which the add-in makes the study's new folder.
+  printf 'menu Torvik>Ajout des composants>Construction automatique\nsave copie.tvkasm\n' > "$dir/store.script"
   printf 'menus menus.txt\n' > "$dir/menus.script"
   printf 'capture-window window.png\n' > "$dir/capture.script"
   # The earlier files: what a previous run left, here a few bytes of their own.
   for earlier in out.avi picture.png trees.txt menus.txt window.png grab.png render.png export.crb export.xlsx \
-                 report.htm gallery.png shot.png chart.png out.tvkasm results.csv study.vsc preview.png plates.step \
+                 report.htm gallery.png shot.png chart.png out.tvkasm copie.tvkasm results.csv study.vsc preview.png plates.step \
+                 external/four-bar.step four-bar.log \
                  pictures/torvik-merge.png pictures/torvik-password.png pictures/torvik-unlock.png \
                  pictures/toolbar-small.png pictures/toolbar-large.png \
                  pictures/torvik-update-version.png pictures/torvik-update-download.png; do

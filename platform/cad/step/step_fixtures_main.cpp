@@ -53,6 +53,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cad/definition.h"
 #include "platform/cad/math.h"
@@ -198,22 +199,40 @@ class Writer {
     writer.SetColorMode(true);
     writer.SetNameMode(true);
     if (!writer.Transfer(doc_, STEPControl_AsIs, external_parts ? "" : nullptr)) return false;
-    // Open CASCADE writes only to a path: it writes a temporary beside the file, whose bytes
-    // then replace the file whole, so that a failed write leaves the previous file as it was.
+    // Open CASCADE writes only to paths, the parts' files in the assembly file's folder: it
+    // writes them all into a folder of its own beside the file, whose files then replace
+    // those of the file's folder one by one, each whole (the parts before the assembly that
+    // names them), so that a failed write leaves every previous file as it was.
     const std::filesystem::path target(path);
-    const std::filesystem::path temporary =
-        target.parent_path() / (".tvkstepgen-" + std::to_string(getpid()) + ".step");
-    const bool written = writer.Write(temporary.c_str()) == IFSelect_RetDone;
-    const int writeError = errno;
-    std::string reason = written ? std::string() : tvk::FileErrorReason(writeError);
-    std::ifstream in(temporary, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (edit) bytes = edit(std::move(bytes));
-    in.close();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (written && tvk::ReplacingFile::WriteWhole(target, bytes.data(), bytes.size(), &reason)) return true;
-    std::fprintf(stderr, "tvkstepgen: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(
+        target.parent_path() / (".tvkstepgen-" + std::to_string(getpid())), ec);
+    std::string reason;
+    if (!ec) std::filesystem::remove_all(folder, ec);  // one a process of the same number left
+    if (ec || !std::filesystem::create_directory(folder, ec)) {
+      reason = tvk::FileErrorReason(ec.value());
+    } else if (writer.Write((folder / target.filename()).c_str()) != IFSelect_RetDone) {
+      reason = tvk::FileErrorReason(errno);
+    }
+    bool written = reason.empty();
+    std::filesystem::path failed = target;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (written && entry.path().filename() != target.filename()) files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    if (written) files.push_back(target.filename());
+    for (const std::filesystem::path& name : files) {
+      if (!written) break;
+      std::ifstream in(folder / name, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (edit && name == target.filename()) bytes = edit(std::move(bytes));
+      failed = target.parent_path() / name;
+      written = tvk::ReplacingFile::WriteWhole(failed, bytes.data(), bytes.size(), &reason);
+    }
+    std::filesystem::remove_all(folder, ec);
+    if (written) return true;
+    std::fprintf(stderr, "tvkstepgen: %s\n", tvk::CannotWriteMessage(failed, reason).c_str());
     return false;
   }
 

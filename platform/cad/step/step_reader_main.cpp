@@ -901,12 +901,11 @@ int Read(const char* path, int out) {
   if (!step.notices.empty() || !step.external_files.empty()) {
     step.def.step = StepSource{{}, {}, {}, step.notices, step.external_files};
   }
+  // Open CASCADE is done: standard output is the reading's again, checked as the program ends.
+  std::fflush(stdout);
+  if (dup2(out, STDOUT_FILENO) < 0) return Refuse("impossible de préparer sa sortie");
   const std::string text = WriteStepReading(step.def);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(out, text.data() + done, text.size() - done);
-    if (n <= 0) return Refuse("impossible d'écrire la lecture");
-    done += static_cast<std::size_t>(n);
-  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return kRead;
 }
 
@@ -942,8 +941,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: tvkstepread [--memory-limit MB] FILE.step\n", stderr);
     return kUsage;
   }
-  // Open CASCADE writes to standard output on its own: the reading goes out on a copy of it,
-  // and standard output becomes standard error.
+  // Open CASCADE writes to standard output on its own: standard output is kept aside and
+  // becomes standard error until the reading is made.
   const int out = dup(1);
   if (out < 0 || dup2(2, 1) < 0) return Refuse("impossible de préparer sa sortie");
   int status = kRefused;
@@ -956,6 +955,7 @@ int main(int argc, char** argv) {
   }
   // Done: the reading is out, and Open CASCADE's teardown (or a leak checker's report on its
   // caches) would only delay the answer or change it.
+  status = tvk::FinishStandardOutput("tvkstepread", status, kRefused);
   std::fflush(nullptr);
   _exit(status);
 }
