@@ -12,6 +12,7 @@
 #include "addin/tests/dialog_controls.h"
 #include "addin/tests/four_bar_builder.h"
 #include "addin/tests/model_fixtures.h"
+#include "addin/tests/out_of_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/load_data_pages.h"
 #include "addin/ui/load_define_sheet.h"
@@ -939,4 +940,51 @@ TEST_F(LoadSheetTest, RepresentationThreeDOpensTheSpringDrawingOfItsLoad)
   load->OnCommand(kCmdRepresentation3D, load);
   ASSERT_EQ(dialogs.Count(L"CDlgRessort"), 1);
   EXPECT_EQ(dialogs.requests.back().object, load);
+}
+
+// In the CAD program a click runs with no context installed: every handler of every kind's
+// data page runs in the context of the tab that opened the sheet, whichever document is
+// active, and never asks the program for one.
+TEST_F(LoadSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
+{
+  CVariableDataBasePage::SetBrowseHook([](const std::wstring&) { return std::wstring(); });
+  CLoadDefineSheet* first = OpenOnNewLoad();
+  const std::vector<int> kinds = tvk_dialog_test::KindButtonIds(first->GetTypePage());
+  delete first;
+  ASSERT_EQ(kinds.size(), 15u);
+  for (const int kind : kinds) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ChooseKind(*sheet, kind);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    // The objects the kind applies to: parts, or links of the kinds it takes.
+    const CLoadComponentPage& objects = sheet->GetComponentPage();
+    const std::vector<unsigned>& allowed = objects.GetComponentKinds();
+    std::vector<CTvkObject*> offered;
+    if (std::find(allowed.begin(), allowed.end(), 6u) != allowed.end()) {
+      offered.assign(parts.begin(), parts.end());
+    } else {
+      for (CLink* link : links) {
+        if (std::find(allowed.begin(), allowed.end(), static_cast<unsigned>(link->GetKind())) != allowed.end()) offered.push_back(link);
+      }
+    }
+    ASSERT_GE(offered.size(), static_cast<std::size_t>(objects.GetRequiredCount())) << kind;
+    for (int i = 0; i < objects.GetRequiredCount(); ++i) sheet->OnTreeCommand(32858, {offered[static_cast<std::size_t>(i)]});
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    CLoadDataPage* page = sheet->GetDataPage();
+    // The unknown torque is all in its link: it has no data page.
+    if (kind == 17727) {
+      EXPECT_EQ(page, nullptr);
+      delete sheet;
+      continue;
+    }
+    ASSERT_NE(page, nullptr) << kind;
+    ASSERT_EQ(sheet->GetActivePage(), page) << kind;
+    std::vector<std::string> used;
+    const int calls = tvk_dialog_test::CallsOutsideContext(*page, context, used);
+    // The unknown jack's page shows its anchors alone, which the objects page chose.
+    EXPECT_EQ(used.empty(), kind == 17726) << kind;
+    EXPECT_EQ(calls, 0) << "kind " << kind << " after " << ::testing::PrintToString(used);
+    delete CLoadDefineSheet::GetOpen();
+  }
+  CVariableDataBasePage::SetBrowseHook(nullptr);
 }
