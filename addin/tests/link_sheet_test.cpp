@@ -55,6 +55,7 @@
 #include <fstream>
 #include <functional>
 
+#include <map>
 #include <set>
 
 using namespace torvik_10102006;
@@ -1502,5 +1503,40 @@ TEST_F(LinkSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
     EXPECT_FALSE(used.empty()) << kind;
     EXPECT_EQ(calls, 0) << "kind " << kind << " after " << ::testing::PrintToString(used);
     delete CLinkDefineSheet::GetOpen();
+  }
+}
+
+// "Inverser les axes" (1587) is the user's only on the kinds whose frame a side could be
+// chosen for: a rack's and a friction plane's are hidden, a contact's, a cam's and a belt's
+// shown but greyed.
+TEST_F(LinkSheetTest, TheAxesAreInvertedByHandOnlyWhereTheFrameAllowsIt)
+{
+  struct Box {
+    bool shown;
+    bool enabled;
+  };
+  const std::map<int, Box> exceptions = {
+      {17715, {false, false}},  // rack and pinion
+      {17732, {false, false}},  // friction cylinder on a plane
+      {17705, {true, false}},   // point contact
+      {17736, {true, false}},   // cam
+      {17739, {true, false}},   // belt
+  };
+  CLinkDefineSheet* first = OpenOnNewLink();
+  const std::vector<int> kinds = tvk_dialog_test::KindButtonIds(first->GetTypePage());
+  delete first;
+  ASSERT_EQ(kinds.size(), 22u);
+  for (const int kind : kinds) {
+    const auto found = exceptions.find(kind);
+    const Box expected = found != exceptions.end() ? found->second : Box{true, true};
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, kind, parts[1], parts[2]);
+    CLinkDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << kind;
+    auto* invert = tvk_dialog_test::Control<QCheckBox>(*page, CLinkDataPage::kIdInvert);
+    ASSERT_NE(invert, nullptr) << kind;
+    EXPECT_EQ(invert->isVisibleTo(page), expected.shown) << kind;
+    EXPECT_EQ(invert->isEnabled(), expected.enabled) << kind;
+    delete sheet;
   }
 }

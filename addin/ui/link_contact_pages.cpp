@@ -132,6 +132,8 @@ void CPignonCremDataPage::SetGeometry(const LinkRecord& record)
 
 CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, KindControlsTop() + 28, "Restitution")
 {
+  // The cam's frame is the follower's contact: the user never inverts it.
+  EnableItem(kIdInvert, false);
   m_kind = 52;
   m_strHelpTopic = L"hlp_dlg_came";
   setMinimumSize(420, KindControlsTop() + 150);
@@ -272,6 +274,8 @@ const wchar_t* const CCourroieDataPage::kSameCentres = L"Les centres des roues s
 
 CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
 {
+  // The belt's frame is its pulleys': the user never inverts it.
+  EnableItem(kIdInvert, false);
   m_kind = 60;
   m_strHelpTopic = L"hlp_dlg_courroie";
   setMinimumSize(420, KindControlsTop() + 120);

@@ -727,6 +727,8 @@ CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*
   m_kind = 9;
   m_strHelpTopic = L"hlp_dlg_ponctuelle";
   setMinimumSize(420, KindControlsTop() + 90);
+  // The contact's frame is its normal's: the user never inverts it.
+  EnableItem(kIdInvert, false);
   connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, InContext(Context(), [this] {
     m_shock.Update();
     // The analysers keep or release the contact as the box says.
