@@ -611,6 +611,31 @@ TEST_F(LoadSheetTest, TheSpringPageShowsDocumentUnitsAndStoresSI)
   EXPECT_EQ(data->IsByCurve(), 0);
 }
 
+// The parameter's group 1127 reads "Paramètre" on the variable force, jack and torque pages,
+// "Paramètres" on the spring, damper and torsion bar pages.
+TEST_F(LoadSheetTest, TheParameterGroupIsNamedAsItsPageHasIt)
+{
+  const struct {
+    int button;
+    std::vector<CTvkObject*> objects;
+    const char* title;
+  } cases[] = {
+      {17718, {parts[2]}, "Paramètre"},           {17719, {parts[2]}, "Paramètre"},
+      {17733, {parts[0], parts[2]}, "Paramètre"}, {17734, {links[0]}, "Paramètre"},
+      {17741, {parts[0], parts[2]}, "Paramètres"}, {17743, {parts[0], parts[2]}, "Paramètres"},
+      {17744, {parts[0], parts[2]}, "Paramètres"},
+  };
+  for (const auto& c : cases) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    auto* group = Control<QGroupBox>(*sheet->GetDataPage(), CVariableDataBasePage::kIdGroup);
+    ASSERT_NE(group, nullptr) << c.button;
+    EXPECT_EQ(group->title(), QString::fromUtf8(c.title)) << c.button;
+    delete sheet;
+  }
+}
+
 TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();

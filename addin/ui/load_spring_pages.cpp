@@ -64,6 +64,7 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
   }
   // The file's label below the parameter's group, the file's row below the label.
   BuildParameterControls(this, 8, 262, "...", 370);
+  Item(kIdGroup)->setProperty("title", QString::fromUtf8("Paramètres"));
   m_kindButtons[1]->setText(QString::fromUtf8("Distance AB"));
   m_kindButtons[2]->setText(QString::fromUtf8("Vitesse B/A"));
   MakeLabel(this, kIdFileLabel, "Fichier raideur", 8, 348, 150);
