@@ -186,17 +186,28 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
 }
 
-// The sheet reopened by a repeated add and closed with "Terminer": its load was never added,
-// and the next load takes its number ("Effort5", then "Effort6", not "Effort7").
-TEST_F(LoadSheetTest, ALoadNeverAddedGivesItsNumberBack)
+// A load never added, its sheet ended by "Terminer" or closed, keeps the number it was given:
+// the counter stays past the last number handed out ("Effort1" cancelled, then "Effort2").
+TEST_F(LoadSheetTest, ALoadNeverAddedKeepsItsNumber)
 {
-  std::wstring name;
-  for (int i = 0; i < 5; ++i) mechanism->GetLoads().MakeUniqueName(name);
-  ASSERT_EQ(name, L"Effort5");
-  mechanism->GetLoads().MakeUniqueName(name);
-  CLoadDefineSheet* sheet = OpenOnNewLoad(name);
-  Click(*sheet, CModelessSheet::kIdCancel);
-  EXPECT_EQ(mechanism->GetLoads().MakeUniqueName(name), L"Effort6");
+  const struct {
+    const char* how;
+    std::function<void(CLoadDefineSheet&)> end;
+    const wchar_t* given;
+    const wchar_t* next;
+  } cases[] = {
+      {"Terminer", [](CLoadDefineSheet& sheet) { Click(sheet, CModelessSheet::kIdCancel); }, L"Effort1", L"Effort2"},
+      {"closed", [](CLoadDefineSheet& sheet) { sheet.close(); }, L"Effort3", L"Effort4"},
+  };
+  for (const auto& c : cases) {
+    std::wstring name;
+    ASSERT_EQ(mechanism->GetLoads().MakeUniqueName(name), c.given) << c.how;
+    CLoadDefineSheet* sheet = OpenOnNewLoad(name);
+    c.end(*sheet);
+    EXPECT_EQ(mechanism->GetLoads().GetCount(), 0) << c.how;
+    std::wstring next = name;
+    EXPECT_EQ(mechanism->GetLoads().MakeUniqueName(next), c.next) << c.how;
+  }
 }
 
 TEST_F(LoadSheetTest, TheObjectsPageNamesTheLoadAndChecksItsObjects)
