@@ -8,8 +8,11 @@
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 
+#include <unistd.h>
+
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
 #include <mutex>
 
 namespace torvik_10102006 {
@@ -48,7 +51,8 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix)
   return text.size() >= suffix.size() && Lower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
-// Starts "<folder>/<file>" with the argument; a message says why it did not start.
+// Starts the program found for the stored name with the argument; a message says why it did
+// not start.
 bool StartProgram(const std::string& subFolder, const std::wstring& storedName, const std::wstring& argument)
 {
   const std::string file = ProgramFileName(storedName);
@@ -57,13 +61,10 @@ bool StartProgram(const std::string& subFolder, const std::wstring& storedName, 
     context.ShowMessage(L"Nom de programme refusé : " + storedName, tvk::ui::MessageIcon::Error);
     return false;
   }
-  const std::string& folder = CLibraryLoader::InstallationFolder();
-  std::string path = folder + "/";
-  if (!subFolder.empty()) path += subFolder + "/";
-  path += file;
+  const std::string path = ProgramPath(subFolder, file);
   std::vector<std::string> argv{path};
   if (!argument.empty()) argv.push_back(tvk::WideToUtf8(argument));
-  if (!folder.empty() && Start(argv)) return true;
+  if (!CLibraryLoader::InstallationFolder().empty() && Start(argv)) return true;
   context.ShowMessage(L"Impossible de lancer le programme " + tvk::Utf8ToWide(path), tvk::ui::MessageIcon::Error);
   return false;
 }
@@ -89,6 +90,25 @@ bool SetCurveEditorSetting(const std::wstring& name)
   using tvk::settings::Scope;
   if (!tvk::settings::KeyExists(Scope::User, kOptionsKey)) return false;
   return tvk::settings::SetString(Scope::User, kOptionsKey, kCurveEditorValue, name);
+}
+
+std::string ProgramPath(const std::string& subFolder, const std::string& file)
+{
+  const std::string& folder = CLibraryLoader::InstallationFolder();
+  if (folder.empty()) return file;
+  const std::filesystem::path installation(folder);
+  // A build and an installed tree put the add-in in lib/ and the programs in bin/ beside it.
+  const std::filesystem::path candidates[] = {installation, installation.parent_path() / "bin"};
+  std::string first;
+  for (const std::filesystem::path& candidate : candidates) {
+    std::filesystem::path path = candidate;
+    if (!subFolder.empty()) path /= subFolder;
+    path /= file;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0) return path.string();
+    if (first.empty()) first = path.string();
+  }
+  return first;
 }
 
 std::string ProgramFileName(const std::wstring& storedName)

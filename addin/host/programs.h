@@ -33,11 +33,17 @@ bool SetCurveEditorSetting(const std::wstring& name);
 /// outside its folder (a "/" or "..").
 std::string ProgramFileName(const std::wstring& storedName);
 
-/// Starts the curve editor the options name from "<program folder>/Editeurs", with the
+/// Where a program of that file (in the sub-folder when not empty) is started from: the
+/// installation folder, else the "bin" folder beside it, where a build and an installed tree
+/// put their programs when the add-in sits in "lib"; the first executable file found, or the
+/// installation folder's path when neither holds one.
+std::string ProgramPath(const std::string& subFolder, const std::string& file);
+
+/// Starts the curve editor the options name from "Editeurs" (`ProgramPath`), with the
 /// argument (a file name) as its one argument when not empty. A refused name or a failed
 /// start is told in a message; true when started.
 bool StartCurveEditor(const std::wstring& argument);
-/// Starts the converter from the program folder, likewise.
+/// Starts the converter (`ProgramPath`), likewise.
 bool StartConverter(const std::wstring& argument);
 
 }  // namespace torvik_10102006

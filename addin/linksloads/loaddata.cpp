@@ -820,10 +820,9 @@ void CRessortData::Serialize(CArchive& ar)
 {
   CVerinIncData::Serialize(ar);
   if (ar.IsStoring()) {
-    // Never stored (read, then turned into a variable spring); said aloud should it be, and
-    // its values written all the same, so that the stream still reads back.
+    // Never stored (read, then turned into a variable spring): said aloud should it be, and
+    // nothing written after the jack's body.
     CurrentModelContext().ShowMessage(kOldSpringText, tvk::ui::MessageIcon::Warning);
-    ar << m_dFreeLength << m_dStiffness;
   } else {
     ar >> m_dFreeLength >> m_dStiffness;
   }

@@ -436,8 +436,8 @@ class CRessortData : public CVerinIncData {
   DECLARE_SERIAL(CRessortData)
 
  public:
-  /// The jack body, then free length and stiffness (written too, so that a stream holding
-  /// one reads back).
+  /// The jack body, then, when reading, the free length and the stiffness; storing one says it
+  /// should not happen and writes the jack body alone.
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRessortData"; }
   /// Converted to a variable spring after reading: never defined in the sheet nor described;

@@ -312,11 +312,6 @@ std::wstring CTvkCollection::UniqueNameBase() const
   return m_strName.empty() ? std::wstring() : m_strName.substr(0, m_strName.size() - 1);
 }
 
-void CTvkCollection::GiveBackUniqueName(const std::wstring& name)
-{
-  if (m_nNameCounter > 1 && name == UniqueNameBase() + std::to_wstring(m_nNameCounter - 1)) --m_nNameCounter;
-}
-
 std::wstring& CTvkCollection::MakeUniqueName(std::wstring& name)
 {
   const std::wstring base = UniqueNameBase();

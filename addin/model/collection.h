@@ -79,9 +79,6 @@ class CTvkCollection : public CTvkObject {
   CTvkObject* FindByName(const std::wstring& name, BOOL includeInactive) const;
   BOOL IsNameUsedElsewhere(const std::wstring& name, const CTvkObject* except) const;
   std::wstring& MakeUniqueName(std::wstring& name);
-  /// Takes back the number of the last name `MakeUniqueName` gave, when an object named so
-  /// was never added (its sheet cancelled): the next one gets that number again.
-  void GiveBackUniqueName(const std::wstring& name);
   /// Appends without notification; the collection owns the item.
   CTvkObject* Add(std::shared_ptr<CTvkObject> item);
   CTvkObject* Add(CTvkObject* item) { return Add(std::shared_ptr<CTvkObject>(item)); }

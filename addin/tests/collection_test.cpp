@@ -51,20 +51,6 @@ TEST_F(ModelCollectionTest, UniqueNamesSkipNamesInUseWithoutRegardToCase)
   EXPECT_EQ(parts.MakeUniqueName(name), L"Pièce1");
 }
 
-// A name given to an object that was never added comes back to the next one; only the last
-// name given can come back.
-TEST_F(ModelCollectionTest, TheLastUniqueNameOfAnObjectNeverAddedIsGivenAgain)
-{
-  CColLoad loads;
-  std::wstring first, second, again;
-  EXPECT_EQ(loads.MakeUniqueName(first), L"Effort1");
-  EXPECT_EQ(loads.MakeUniqueName(second), L"Effort2");
-  loads.GiveBackUniqueName(first);
-  EXPECT_EQ(loads.GetNameCounter(), 3);
-  loads.GiveBackUniqueName(second);
-  EXPECT_EQ(loads.MakeUniqueName(again), L"Effort2");
-}
-
 TEST_F(ModelCollectionTest, FindIndexByNameCountsActiveItemsOnlyWhenAsked)
 {
   CColLoad loads;

@@ -164,9 +164,9 @@ TEST_F(ConversionTest, AnOldSpringBecomesAVariableSpringWithItsValues)
   data->SetValues(0.2, 500);
   data->SetAnchorEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
   data->SetAnchorPoint(1, CTvkPoint3d(0, 0.3, 0));
-  // The old constant spring's stored form reads back (its two values are written).
+  // The old constant spring as the first versions stored it reads back with its two values.
   CLoad read;
-  ASSERT_TRUE(LoadAll(read, Store(*old)));
+  ASSERT_TRUE(LoadAll(read, StoreWithFirstSpringLayout(*old, *old)));
   EXPECT_EQ(static_cast<CRessortData*>(read.GetData())->GetStiffness(), 500.0);
 
   mechanism->SetResultsValid(TRUE);

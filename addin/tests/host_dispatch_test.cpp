@@ -11,6 +11,7 @@
 #include "addin/model/part.h"
 #include "addin/model/trajectory.h"
 #include "platform/cad/testing/addin_harness.h"
+#include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/tests/config_home.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -201,7 +203,8 @@ TEST_F(DispatchTest, TheTableOfCommands)
        [&] { view->OnCommand(kCmdStartConverter, 0); },
        [&] {
          ASSERT_EQ(programs.vectors.size(), 2u);
-         EXPECT_EQ(programs.vectors[1], std::vector<std::string>{CLibraryLoader::InstallationFolder() + "/parlux"});
+         // The build's own, in bin/ beside the add-in's lib/.
+         EXPECT_EQ(programs.vectors[1], std::vector<std::string>{fs::weakly_canonical(TORVIK_BINARY_DIR "/bin/parlux").string()});
        }},
   };
   for (const Case& c : cases) {
@@ -394,6 +397,73 @@ TEST_F(DispatchTest, ProgramNamesStayInTheirFolderAndFailuresAreTold)
   EXPECT_EQ(programs.vectors[0], std::vector<std::string>{CLibraryLoader::InstallationFolder() + "/Editeurs/Zazizar"});
   EXPECT_EQ(MessageCount(), before + 2);
   EXPECT_NE(LastMessage().find(L"Editeurs/Zazizar"), std::wstring::npos);
+}
+
+// "Import Excel..." in a build: the converter beside the add-in's lib/ folder starts, here
+// with an argument that makes it print its usage and end at once.
+TEST_F(DispatchTest, TheConverterOfTheBuildStarts)
+{
+  std::vector<std::string> started;
+  int status = -2;
+  const ProcessStarter previous = SetProcessStarter([&](const std::vector<std::string>& argv) {
+    started = argv;
+    const pid_t pid = tvk::process::Spawn(argv);
+    if (pid < 0) return false;
+    status = tvk::process::WaitForExit(pid);
+    return true;
+  });
+  const std::size_t before = MessageCount();
+  view->OnCommand(kCmdStartConverter, reinterpret_cast<std::intptr_t>(L"--help"));
+  SetProcessStarter(previous);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(fs::path(started[0]).filename(), "parlux");
+  EXPECT_EQ(fs::path(started[0]).parent_path().filename(), "bin");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MessageCount(), before) << tvk::WideToUtf8(LastMessage());
+}
+
+// Where the programs are looked for: the installation folder, then the "bin" folder beside
+// it (a build's or an installed tree's lib/ and bin/); only an executable file counts, and
+// with none the installation folder's path is the one named.
+TEST_F(DispatchTest, ProgramsAreFoundInTheInstallationFolderOrTheBinFolderBesideIt)
+{
+  const fs::path tree = fs::current_path() / "installed-tree";
+  fs::remove_all(tree);
+  const fs::path lib = tree / "lib", bin = tree / "bin";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<fs::path, bool>> files;  // made, executable or not
+    fs::path folder;                               // a folder made, when not empty
+    std::string sub;
+    fs::path found;
+  };
+  const Case cases[] = {
+      {"in lib/", {{lib / "parlux", true}}, {}, "", lib / "parlux"},
+      {"in bin/", {{bin / "parlux", true}}, {}, "", bin / "parlux"},
+      {"in both", {{lib / "parlux", true}, {bin / "parlux", true}}, {}, "", lib / "parlux"},
+      {"not executable in lib/", {{lib / "parlux", false}, {bin / "parlux", true}}, {}, "", bin / "parlux"},
+      {"an editor in bin/Editeurs", {{bin / "Editeurs" / "Quelmedit", true}}, {}, "Editeurs", bin / "Editeurs" / "Quelmedit"},
+      {"nowhere", {}, {}, "", lib / "parlux"},
+      {"a folder of that name", {}, bin / "Editeurs" / "Quelmedit", "Editeurs", lib / "Editeurs" / "Quelmedit"},
+  };
+  tvk::settings::SetString(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue, lib.wstring());
+  CLibraryLoader::ForgetInstallationFolder();
+  for (const Case& c : cases) {
+    fs::remove_all(tree);
+    fs::create_directories(lib);
+    fs::create_directories(bin);
+    if (!c.folder.empty()) fs::create_directories(c.folder);
+    for (const auto& [file, executable] : c.files) {
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "#!/bin/sh\n";
+      fs::permissions(file, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string file = c.sub.empty() ? "parlux" : "Quelmedit";
+    EXPECT_EQ(ProgramPath(c.sub, file), c.found.string()) << c.what;
+  }
+  tvk::settings::DeleteValue(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue);
+  CLibraryLoader::ForgetInstallationFolder();
+  fs::remove_all(tree);
 }
 
 TEST_F(DispatchTest, TheEditorChoiceKeepsTheStoredNames)

@@ -409,6 +409,9 @@ const WindowRow kWindows[] = {
     Consultation<CDlgProperty>("Properties", [](WindowLayoutTest& test, CDlgProperty& dialog) {
       dialog.SetObject(test.Link(L"Pivot B"));
     }),
+    Consultation<CDlgPropertyComposant>("PartProperties", [](WindowLayoutTest& test, CDlgPropertyComposant& dialog) {
+      dialog.SetObject(test.Part(L"Bielle"));
+    }),
     Consultation<CDlgError>("WhatIsWrong", [](WindowLayoutTest& test, CDlgError& dialog) {
       dialog.SetObject(test.Link(L"Pivot B"));
     }),
@@ -455,6 +458,11 @@ TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   ShowSettled(*window);
   const std::vector<std::string> faults = tvk_test::LayoutFaults(*window);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
+  // The picture of the window as it opens, to be looked at, when a folder is named for it.
+  if (const char* folder = std::getenv("TORVIK_LAYOUT_PICTURES")) {
+    const QString file = QString("%1/layout-%2.png").arg(QString::fromLocal8Bit(folder), row.name);
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+  }
   // A window that opens collapsed is read expanded too ("+"), its value grid shown.
   if (IsCollapsed(*window)) {
     auto* expand = window->findChild<QAbstractButton*>(QString::number(CModelConsultation::kIdExpand));

@@ -33,6 +33,7 @@
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "dialog_controls.h"
+#include "out_of_context.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -54,6 +55,7 @@
 #include <fstream>
 #include <functional>
 
+#include <map>
 #include <set>
 
 using namespace torvik_10102006;
@@ -1480,4 +1482,61 @@ TEST(DataGridPage, TheFrameGridShowsItsValuesReadOnly)
   EXPECT_EQ(grid->item(1, 1)->background().color(), QColor(255, 255, 221));  // COLORREF 0xDDFFFF
   EXPECT_EQ(grid->item(2, 1)->background().color(), QColor(220, 220, 220));
   EXPECT_EQ(grid->EditCell(0, 1, CInPlaceDoubleEdit::kReturn), nullptr);
+}
+
+// In the CAD program a click runs with no context installed: every handler of every kind's
+// data page runs in the context of the tab that opened the sheet, whichever document is
+// active, and never asks the program for one.
+TEST_F(LinkSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
+{
+  CLinkDefineSheet* first = OpenOnNewLink();
+  const std::vector<int> kinds = tvk_dialog_test::KindButtonIds(first->GetTypePage());
+  delete first;
+  ASSERT_EQ(kinds.size(), 22u);
+  for (const int kind : kinds) {
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, kind, parts[1], parts[2]);
+    CLinkDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << kind;
+    std::vector<std::string> used;
+    const int calls = tvk_dialog_test::CallsOutsideContext(*page, context, used);
+    EXPECT_FALSE(used.empty()) << kind;
+    EXPECT_EQ(calls, 0) << "kind " << kind << " after " << ::testing::PrintToString(used);
+    delete CLinkDefineSheet::GetOpen();
+  }
+}
+
+// "Inverser les axes" (1587) is the user's only on the kinds whose frame a side could be
+// chosen for: a rack's and a friction plane's are hidden, a contact's, a cam's and a belt's
+// shown but greyed.
+TEST_F(LinkSheetTest, TheAxesAreInvertedByHandOnlyWhereTheFrameAllowsIt)
+{
+  struct Box {
+    bool shown;
+    bool enabled;
+  };
+  const std::map<int, Box> exceptions = {
+      {17715, {false, false}},  // rack and pinion
+      {17732, {false, false}},  // friction cylinder on a plane
+      {17705, {true, false}},   // point contact
+      {17736, {true, false}},   // cam
+      {17739, {true, false}},   // belt
+  };
+  CLinkDefineSheet* first = OpenOnNewLink();
+  const std::vector<int> kinds = tvk_dialog_test::KindButtonIds(first->GetTypePage());
+  delete first;
+  ASSERT_EQ(kinds.size(), 22u);
+  for (const int kind : kinds) {
+    const auto found = exceptions.find(kind);
+    const Box expected = found != exceptions.end() ? found->second : Box{true, true};
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, kind, parts[1], parts[2]);
+    CLinkDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << kind;
+    auto* invert = tvk_dialog_test::Control<QCheckBox>(*page, CLinkDataPage::kIdInvert);
+    ASSERT_NE(invert, nullptr) << kind;
+    EXPECT_EQ(invert->isVisibleTo(page), expected.shown) << kind;
+    EXPECT_EQ(invert->isEnabled(), expected.enabled) << kind;
+    delete sheet;
+  }
 }

@@ -12,6 +12,7 @@
 #include "addin/tests/dialog_controls.h"
 #include "addin/tests/four_bar_builder.h"
 #include "addin/tests/model_fixtures.h"
+#include "addin/tests/out_of_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/load_data_pages.h"
 #include "addin/ui/load_define_sheet.h"
@@ -185,17 +186,28 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
 }
 
-// The sheet reopened by a repeated add and closed with "Terminer": its load was never added,
-// and the next load takes its number ("Effort5", then "Effort6", not "Effort7").
-TEST_F(LoadSheetTest, ALoadNeverAddedGivesItsNumberBack)
+// A load never added, its sheet ended by "Terminer" or closed, keeps the number it was given:
+// the counter stays past the last number handed out ("Effort1" cancelled, then "Effort2").
+TEST_F(LoadSheetTest, ALoadNeverAddedKeepsItsNumber)
 {
-  std::wstring name;
-  for (int i = 0; i < 5; ++i) mechanism->GetLoads().MakeUniqueName(name);
-  ASSERT_EQ(name, L"Effort5");
-  mechanism->GetLoads().MakeUniqueName(name);
-  CLoadDefineSheet* sheet = OpenOnNewLoad(name);
-  Click(*sheet, CModelessSheet::kIdCancel);
-  EXPECT_EQ(mechanism->GetLoads().MakeUniqueName(name), L"Effort6");
+  const struct {
+    const char* how;
+    std::function<void(CLoadDefineSheet&)> end;
+    const wchar_t* given;
+    const wchar_t* next;
+  } cases[] = {
+      {"Terminer", [](CLoadDefineSheet& sheet) { Click(sheet, CModelessSheet::kIdCancel); }, L"Effort1", L"Effort2"},
+      {"closed", [](CLoadDefineSheet& sheet) { sheet.close(); }, L"Effort3", L"Effort4"},
+  };
+  for (const auto& c : cases) {
+    std::wstring name;
+    ASSERT_EQ(mechanism->GetLoads().MakeUniqueName(name), c.given) << c.how;
+    CLoadDefineSheet* sheet = OpenOnNewLoad(name);
+    c.end(*sheet);
+    EXPECT_EQ(mechanism->GetLoads().GetCount(), 0) << c.how;
+    std::wstring next = name;
+    EXPECT_EQ(mechanism->GetLoads().MakeUniqueName(next), c.next) << c.how;
+  }
 }
 
 TEST_F(LoadSheetTest, TheObjectsPageNamesTheLoadAndChecksItsObjects)
@@ -610,6 +622,31 @@ TEST_F(LoadSheetTest, TheSpringPageShowsDocumentUnitsAndStoresSI)
   EXPECT_EQ(data->IsByCurve(), 0);
 }
 
+// The parameter's group 1127 reads "Paramètre" on the variable force, jack and torque pages,
+// "Paramètres" on the spring, damper and torsion bar pages.
+TEST_F(LoadSheetTest, TheParameterGroupIsNamedAsItsPageHasIt)
+{
+  const struct {
+    int button;
+    std::vector<CTvkObject*> objects;
+    const char* title;
+  } cases[] = {
+      {17718, {parts[2]}, "Paramètre"},           {17719, {parts[2]}, "Paramètre"},
+      {17733, {parts[0], parts[2]}, "Paramètre"}, {17734, {links[0]}, "Paramètre"},
+      {17741, {parts[0], parts[2]}, "Paramètres"}, {17743, {parts[0], parts[2]}, "Paramètres"},
+      {17744, {parts[0], parts[2]}, "Paramètres"},
+  };
+  for (const auto& c : cases) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    auto* group = Control<QGroupBox>(*sheet->GetDataPage(), CVariableDataBasePage::kIdGroup);
+    ASSERT_NE(group, nullptr) << c.button;
+    EXPECT_EQ(group->title(), QString::fromUtf8(c.title)) << c.button;
+    delete sheet;
+  }
+}
+
 TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();
@@ -939,4 +976,51 @@ TEST_F(LoadSheetTest, RepresentationThreeDOpensTheSpringDrawingOfItsLoad)
   load->OnCommand(kCmdRepresentation3D, load);
   ASSERT_EQ(dialogs.Count(L"CDlgRessort"), 1);
   EXPECT_EQ(dialogs.requests.back().object, load);
+}
+
+// In the CAD program a click runs with no context installed: every handler of every kind's
+// data page runs in the context of the tab that opened the sheet, whichever document is
+// active, and never asks the program for one.
+TEST_F(LoadSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
+{
+  CVariableDataBasePage::SetBrowseHook([](const std::wstring&) { return std::wstring(); });
+  CLoadDefineSheet* first = OpenOnNewLoad();
+  const std::vector<int> kinds = tvk_dialog_test::KindButtonIds(first->GetTypePage());
+  delete first;
+  ASSERT_EQ(kinds.size(), 15u);
+  for (const int kind : kinds) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ChooseKind(*sheet, kind);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    // The objects the kind applies to: parts, or links of the kinds it takes.
+    const CLoadComponentPage& objects = sheet->GetComponentPage();
+    const std::vector<unsigned>& allowed = objects.GetComponentKinds();
+    std::vector<CTvkObject*> offered;
+    if (std::find(allowed.begin(), allowed.end(), 6u) != allowed.end()) {
+      offered.assign(parts.begin(), parts.end());
+    } else {
+      for (CLink* link : links) {
+        if (std::find(allowed.begin(), allowed.end(), static_cast<unsigned>(link->GetKind())) != allowed.end()) offered.push_back(link);
+      }
+    }
+    ASSERT_GE(offered.size(), static_cast<std::size_t>(objects.GetRequiredCount())) << kind;
+    for (int i = 0; i < objects.GetRequiredCount(); ++i) sheet->OnTreeCommand(32858, {offered[static_cast<std::size_t>(i)]});
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    CLoadDataPage* page = sheet->GetDataPage();
+    // The unknown torque is all in its link: it has no data page.
+    if (kind == 17727) {
+      EXPECT_EQ(page, nullptr);
+      delete sheet;
+      continue;
+    }
+    ASSERT_NE(page, nullptr) << kind;
+    ASSERT_EQ(sheet->GetActivePage(), page) << kind;
+    std::vector<std::string> used;
+    const int calls = tvk_dialog_test::CallsOutsideContext(*page, context, used);
+    // The unknown jack's page shows its anchors alone, which the objects page chose.
+    EXPECT_EQ(used.empty(), kind == 17726) << kind;
+    EXPECT_EQ(calls, 0) << "kind " << kind << " after " << ::testing::PrintToString(used);
+    delete CLoadDefineSheet::GetOpen();
+  }
+  CVariableDataBasePage::SetBrowseHook(nullptr);
 }

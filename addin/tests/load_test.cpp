@@ -129,6 +129,8 @@ TEST_F(LoadTest, TheKindTableSettlesNamesAndDataClasses)
 TEST_F(LoadTest, EveryKindWritesReadsAndWritesTheSameBytes)
 {
   for (const LoadKindInfo& info : CLoad::KindTable()) {
+    // The constant spring is read, never written (below).
+    if (info.code == 24) continue;
     SCOPED_TRACE(info.code);
     const bool onLink = info.code == 25 || info.code == 27 || info.code == 31 || info.code == 42;
     CLoad* load = AddLoad(L"E", info.code, onLink ? std::vector<CTvkObject*>{l1} : std::vector<CTvkObject*>{p1, p2});
@@ -153,7 +155,6 @@ TEST_F(LoadTest, EveryKindWritesReadsAndWritesTheSameBytes)
       d->SetCharacteristic(1, 0.3, 250);
       d->SetDrawingValues(1, 1, 2, 255, 0.02, 0.002, 8, 30);
     }
-    if (auto* d = dynamic_cast<CRessortData*>(load->GetData())) d->SetValues(0.2, 500);
     if (auto* d = dynamic_cast<CAmortisseurData*>(load->GetData())) d->SetDampingCoefficient(7);
     if (auto* d = dynamic_cast<CVerinData*>(load->GetData())) d->SetThrust(12);
     if (auto* d = dynamic_cast<CMoteurData*>(load->GetData())) d->SetTorque(-3);
@@ -370,8 +371,9 @@ TEST_F(LoadTest, APartAttachedLoadTurnsWithItsPartAndAMotorKnowsTheSides)
 
 
 // The loads of older documents asked for what they never give: the damper's page, the
-// constant spring's page, description and storing each say so (and give nothing); the
-// constant spring's values are stored all the same, so that its stream reads back.
+// constant spring's page, description and storing each say so (and give nothing): a stored
+// constant spring is its jack's body alone; its values are read after that body, where the
+// first versions wrote them.
 TEST_F(LoadTest, TheOlderDampersAndSpringsSayTheyGiveNoPage)
 {
   CLoad* damper = AddLoad(L"D", 25, {l1});
@@ -387,12 +389,15 @@ TEST_F(LoadTest, TheOlderDampersAndSpringsSayTheyGiveNoPage)
   std::wstring text = L"kept";
   EXPECT_EQ(data->AppendDescription(text), L"kept");
   EXPECT_EQ(data->Verify(), 1);
-  const Bytes stored = Store(*spring);
+  const Bytes stored = Store(*data);
   const std::vector<std::wstring> all = Texts();
   const std::vector<std::wstring> said(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   EXPECT_EQ(said, std::vector<std::wstring>(3, L"Should NOT happen !!!!"));
+  CVerinIncData jack;
+  jack.CopyFrom(*data);
+  EXPECT_EQ(stored, Store(jack));
   CLoad read;
-  ASSERT_TRUE(LoadAll(read, stored));
+  ASSERT_TRUE(LoadAll(read, StoreWithFirstSpringLayout(*spring, *spring)));
   const auto* back = dynamic_cast<CRessortData*>(read.GetData());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetFreeLength(), 0.2);

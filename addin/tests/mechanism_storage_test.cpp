@@ -77,16 +77,18 @@ class MechanismStorageTest : public ModelTest {
       study.GetMechanism().GetParts().Add(part);
       parts.push_back(part.get());
     }
+    std::shared_ptr<CLoad> spring;
     if (withOldSpring) {
-      auto load = std::make_shared<CLoad>();
-      load->SetName(L"Ressort");
-      load->SetKind(24, FALSE);
-      load->GetData()->SetComponents(parts);
-      static_cast<CRessortData*>(load->GetData())->SetValues(0.2, 500);
-      study.GetMechanism().GetLoads().Add(load);
+      spring = std::make_shared<CLoad>();
+      spring->SetName(L"Ressort");
+      spring->SetKind(24, FALSE);
+      spring->GetData()->SetComponents(parts);
+      static_cast<CRessortData*>(spring->GetData())->SetValues(0.2, 500);
+      study.GetMechanism().GetLoads().Add(spring);
     }
     study.GetMechanism().AttachDocument();
-    Bytes bytes = Store(study);
+    // A constant spring comes only from the first versions' files, which held its values.
+    Bytes bytes = spring != nullptr ? StoreWithFirstSpringLayout(study, *spring) : Store(study);
     context.mechanism = mechanism.get();
     return bytes;
   }

@@ -1,6 +1,10 @@
 // Test support of the model: the byte builder, archive round trips and the context fixture.
 #include "model_fixtures.h"
 
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/load.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace tvk_model_test {
@@ -97,6 +101,19 @@ bool LoadAll(CObject& object, const Bytes& bytes)
   CArchive ar(file, CArchive::load);
   object.Serialize(ar);
   return ar.Remaining() == 0;
+}
+
+Bytes StoreWithFirstSpringLayout(CObject& whole, CLoad& spring)
+{
+  const auto* data = dynamic_cast<const CRessortData*>(spring.GetData());
+  if (data == nullptr) return {};
+  Bytes all = Store(whole);
+  const Bytes alone = Store(spring);
+  const auto at = std::search(all.begin(), all.end(), alone.begin(), alone.end());
+  if (at == all.end()) return {};
+  const Bytes values = ByteBuilder().F64(data->GetFreeLength()).F64(data->GetStiffness()).bytes();
+  all.insert(at + static_cast<std::ptrdiff_t>(alone.size()), values.begin(), values.end());
+  return all;
 }
 
 ModelTest::ModelTest() : messages(std::make_shared<tvk::ui::ScriptedMessageService>())

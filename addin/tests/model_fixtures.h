@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace torvik_10102006 {
+class CLoad;
+}
+
 namespace tvk_model_test {
 
 using namespace torvik_10102006;
@@ -54,6 +58,10 @@ Bytes Store(CObject& object);
 void Load(CObject& object, const Bytes& bytes);
 /// Reads the bytes and reports whether every byte was used.
 bool LoadAll(CObject& object, const Bytes& bytes);
+/// The bytes of `whole` as the add-in's first versions wrote them with the constant spring
+/// load `spring` in it (kind 24): its free length and stiffness after its jack's body. Empty
+/// when `spring` is no constant spring of `whole`.
+Bytes StoreWithFirstSpringLayout(CObject& whole, CLoad& spring);
 
 /// A test with a model context: recording notifier and dialogs, a scripted assembly, a
 /// scripted message service, and a current mechanism built under that context.

@@ -88,7 +88,8 @@ Bytes StoredLinksAndLoads()
   for (const LoadKindInfo& info : CLoad::KindTable()) {
     CLoad load;
     load.SetKind(info.code, FALSE);
-    const Bytes one = Store(load);
+    // The constant spring is only read, from the first versions' files, which held its values.
+    const Bytes one = info.code == 24 ? StoreWithFirstSpringLayout(load, load) : Store(load);
     bytes.insert(bytes.end(), one.begin(), one.end());
   }
   return bytes;

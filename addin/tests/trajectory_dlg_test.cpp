@@ -221,6 +221,9 @@ TEST_F(TrajectoryDialogTest, TheChecksOfThePartNamesKeepTheDialogOpen)
   };
   const Case cases[] = {
       {L"Bati", L"Bati", CTrajectoryDlg::kSameParts},
+      {L"bati", L"Bati", CTrajectoryDlg::kSameParts},
+      {L"Bati", L"BATI", CTrajectoryDlg::kSameParts},
+      {L"bIELLE", L"Bielle", CTrajectoryDlg::kSameParts},
       {L"Nulle", L"Bati", CTrajectoryDlg::kBadPointPart},
       {L"Bielle", L"Nulle", CTrajectoryDlg::kBadReference},
   };

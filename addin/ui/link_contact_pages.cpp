@@ -132,6 +132,8 @@ void CPignonCremDataPage::SetGeometry(const LinkRecord& record)
 
 CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, KindControlsTop() + 28, "Restitution")
 {
+  // The cam's frame is the follower's contact: the user never inverts it.
+  EnableItem(kIdInvert, false);
   m_kind = 52;
   m_strHelpTopic = L"hlp_dlg_came";
   setMinimumSize(420, KindControlsTop() + 150);
@@ -151,15 +153,15 @@ CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, KindCo
   m_spin->SetPos(kAngleStart);
   kinomat::SetField(m_angle, L"Angle maxi");
   m_shock.Load(0.0, 0.0, 1, 0);
-  connect(m_centre, &QCheckBox::clicked, this, [this] {
+  connect(m_centre, &QCheckBox::clicked, this, InContext(Context(), [this] {
     WriteHints();
     if (m_mode == 1) AnalyseSelection();
-  });
-  connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, [this] {
+  }));
+  connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, InContext(Context(), [this] {
     m_shock.Update();
     WriteHints();
     if (m_mode == 1) AnalyseSelection();
-  });
+  }));
 }
 
 CCameDataPage::~CCameDataPage() = default;
@@ -272,6 +274,8 @@ const wchar_t* const CCourroieDataPage::kSameCentres = L"Les centres des roues s
 
 CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
 {
+  // The belt's frame is its pulleys': the user never inverts it.
+  EnableItem(kIdInvert, false);
   m_kind = 60;
   m_strHelpTopic = L"hlp_dlg_courroie";
   setMinimumSize(420, KindControlsTop() + 120);
@@ -293,15 +297,15 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   for (int i = 0; i < 4; ++i) {
     m_types[i] = Named(new QCheckBox(QString::fromLatin1(kTypes[i]), this), kIdTypeA + i);
     m_types[i]->setGeometry(266 + 37 * i, KindControlsTop() + 30, 36, 22);
-    connect(m_types[i], &QCheckBox::clicked, this, [this, i] { OnTypeClicked(1 << i); });
+    connect(m_types[i], &QCheckBox::clicked, this, InContext(Context(), [this, i] { OnTypeClicked(1 << i); }));
   }
   // A radius left in objects mode is analysed again and the centre line redrawn.
   for (CDoubleEdit* edit : {m_radius1Edit, m_radius2Edit}) {
-    connect(edit, &CNotifyEdit::notifyEditKillFocus, this, [this](int) {
+    connect(edit, &CNotifyEdit::notifyEditKillFocus, this, InContext(Context(), [this](int) {
       if (m_mode != 1) return;
       OnSelectionChanged();
       UpdatePreview();
-    });
+    }));
   }
   ShowType();
 }

@@ -113,7 +113,7 @@ void CLinkDataPage::BuildControls()
   });
   // A list given the focus (or pressed) shows it by its background.
   for (CSymbolList* list : {m_matesList, m_objectsList}) {
-    WatchPickTarget(*list, [list] { list->SetHighlight(true); });
+    WatchPickTarget(*list, InContext(*m_context, [list] { list->SetHighlight(true); }));
   }
 
   auto* invert = Named(new QCheckBox(QString::fromUtf8("Inverser les axes"), this), kIdInvert);

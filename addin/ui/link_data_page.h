@@ -47,6 +47,8 @@ class CLinkDataPage : public CHelpPropertyPage {
 
   explicit CLinkDataPage(int templateId = kTemplate, QWidget* parent = nullptr);
   ~CLinkDataPage() override;
+  /// The context the page was made in (its sheet's), in which every handler of the page runs.
+  ModelContext& Context() const { return *m_context; }
 
   bool OnInitDialog() override;
   bool OnSetActive() override;

@@ -202,7 +202,7 @@ CLinkPartPage::CLinkPartPage(int wizardButtons)
   m_list->setObjectName(QString::number(kIdParts));
   m_list->setGeometry(10, 22, 384, 118);
   m_list->ShowIcons(false);
-  connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) { OnRowsDeleted(); });
+  connect(m_list, &CSymbolList::deleted, this, InContext(*m_context, [this](int, CSymbolList*) { OnRowsDeleted(); }));
   auto* advice = new QPushButton(this);
   advice->setObjectName(QString::number(kIdAdvice));
   advice->setToolTip(QString::fromUtf8("Conseils utiles"));

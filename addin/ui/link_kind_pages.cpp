@@ -122,9 +122,9 @@ void CPignonRoueDataPage::BuildKindControls()
 
   for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_teeth1Edit), static_cast<CDoubleEdit*>(m_teeth2Edit),
                             m_helixEdit, m_moduleEdit}) {
-    connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) {
+    connect(edit, &CNotifyEdit::notifyEditChange, this, InContext(Context(), [this](int) {
       if (auto* edit = qobject_cast<QWidget*>(sender())) OnValueChanged(edit->objectName().toInt());
-    });
+    }));
   }
 
   // What each relative hides.
@@ -666,9 +666,10 @@ CShockOptions::CShockOptions(CLinkDataPage& page, int top, const char* restituti
   for (auto [edit, command] : {std::pair{m_restitution, int(kCmdRestitutionPresets)}, {m_rebound, int(kCmdReboundPresets)}}) {
     // A button of 18 pixels without icons: "..." in blue while enabled, light grey while not.
     AttachBrowseButton(edit, command, QIcon(), QIcon(), kPresetButtonWidth);
-    QObject::connect(FindBrowseButton(edit), &CBrowseButton::command, &page, [this](int id) { ChoosePreset(id); });
+    QObject::connect(FindBrowseButton(edit), &CBrowseButton::command, &page,
+                     InContext(page.Context(), [this](int id) { ChoosePreset(id); }));
   }
-  QObject::connect(m_height, &QCheckBox::clicked, &page, [this] { Update(); });
+  QObject::connect(m_height, &QCheckBox::clicked, &page, InContext(page.Context(), [this] { Update(); }));
   Update();
 }
 
@@ -726,7 +727,9 @@ CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*
   m_kind = 9;
   m_strHelpTopic = L"hlp_dlg_ponctuelle";
   setMinimumSize(420, KindControlsTop() + 90);
-  connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, [this] {
+  // The contact's frame is its normal's: the user never inverts it.
+  EnableItem(kIdInvert, false);
+  connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, InContext(Context(), [this] {
     m_shock.Update();
     // The analysers keep or release the contact as the box says.
     if (ICadAssembly* assembly = ActiveAssembly()) {
@@ -735,7 +738,7 @@ CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*
       assembly->SetAnalysisHints(hints);
     }
     if (m_mode == 1) AnalyseEntities();
-  });
+  }));
 }
 
 bool CPonctuelleDataPage::OnInitDialog()

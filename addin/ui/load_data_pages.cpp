@@ -154,8 +154,8 @@ CInconnuDataPage::CInconnuDataPage(int templateId) : CLoadDataPage(templateId)
     });
   }
   // A list pressed, or given the focus, takes the next picks, empty as it may be.
-  WatchPickTarget(*m_points, [this] { SetActiveList(kIdPoints); });
-  WatchPickTarget(*m_frames, [this] { SetActiveList(kIdFrames); });
+  WatchPickTarget(*m_points, InContext(*m_context, [this] { SetActiveList(kIdPoints); }));
+  WatchPickTarget(*m_frames, InContext(*m_context, [this] { SetActiveList(kIdFrames); }));
 }
 
 bool CInconnuDataPage::OnInitDialog()
@@ -346,9 +346,10 @@ CVariableDataBasePage::BrowseHook CVariableDataBasePage::SetBrowseHook(BrowseHoo
   return std::exchange(Hook(), std::move(hook));
 }
 
-void CVariableDataBasePage::BuildParameterControls(QWidget* page, int x, int y, const char* fileLabel, int fileY)
+void CVariableDataBasePage::BuildParameterControls(CLoadDataPage* page, int x, int y, const char* fileLabel, int fileY)
 {
   m_page = page;
+  ModelContext& context = page->Context();
   auto* group = Named(new QGroupBox(QString::fromUtf8("Paramètre"), page), kIdGroup);
   group->setGeometry(x, y, 404, 84);
   MakeLabel(group, 0, "Type:", 8, 20, 40);
@@ -357,19 +358,19 @@ void CVariableDataBasePage::BuildParameterControls(QWidget* page, int x, int y, 
   for (int i = 0; i < 3; ++i) {
     m_kindButtons[i] = Named(new QRadioButton(QString::fromUtf8(texts[i]), group), ids[i]);
     m_kindButtons[i]->setGeometry(50 + 110 * i, 20, 108, 22);
-    QObject::connect(m_kindButtons[i], &QRadioButton::clicked, page, [this] { OnParameterKindChanged(); });
+    QObject::connect(m_kindButtons[i], &QRadioButton::clicked, page, InContext(context, [this] { OnParameterKindChanged(); }));
   }
   MakeLabel(group, kIdLinkLabel, "Liaison:", 8, 50, 50);
   m_linkEdit = Named(new CColorEdit(group), kIdLink);
   m_linkEdit->setGeometry(60, 50, 140, 22);
-  WatchPickTarget(*m_linkEdit, [this] { ActivateLinkEdit(); });
-  QObject::connect(m_linkEdit, &QLineEdit::textChanged, page, [this] { OnLinkNameChanged(); });
+  WatchPickTarget(*m_linkEdit, InContext(context, [this] { ActivateLinkEdit(); }));
+  QObject::connect(m_linkEdit, &QLineEdit::textChanged, page, InContext(context, [this] { OnLinkNameChanged(); }));
   MakeLabel(group, kIdComponentLabel, "Composant:", 210, 50, 74);
   m_componentBox = Named(new QComboBox(group), kIdComponent);
   m_componentBox->setGeometry(286, 50, 110, 22);
-  QObject::connect(m_componentBox, &QComboBox::currentIndexChanged, page, [this](int index) {
+  QObject::connect(m_componentBox, &QComboBox::currentIndexChanged, page, InContext(context, [this](int index) {
     if (index >= 0) m_component = m_componentBox->itemData(index).toInt();
-  });
+  }));
   auto* browse = Named(new QPushButton(QString::fromUtf8(fileLabel), page), kIdBrowse);
   browse->setGeometry(x, fileY, 100, 24);
   m_fileEdit = Named(new CStaveloLineEdit(page), kIdFile);
@@ -708,7 +709,7 @@ CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
   m_strHelpTopic = L"hlp_dlg_verin_inconnu";
   m_list = MakeList(this, kIdAnchors, "Points d'ancrage", 8, 8, 404, 110);
   m_list->EnableDeleteKey(true);
-  WatchPickTarget(*m_list, [this] { OnAnchorListFocus(); });
+  WatchPickTarget(*m_list, InContext(*m_context, [this] { OnAnchorListFocus(); }));
   connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
     m_names = EntityNamesOf(*m_list);

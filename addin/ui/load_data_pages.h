@@ -33,6 +33,8 @@ class CLoadDataPage : public CHelpPropertyPage {
  public:
   explicit CLoadDataPage(int templateId = 0, QWidget* parent = nullptr);
   ~CLoadDataPage() override;
+  /// The context the page was made in (its sheet's), in which every handler of the page runs.
+  ModelContext& Context() const { return *m_context; }
 
   bool OnSetActive() override;
   /// Once the page has been shown, the preview lists in the options' temporary colour.
@@ -172,7 +174,7 @@ class CVariableDataBasePage {
 
   /// Builds the parameter group at (x, y) and the first file's row at (x, fileY) on the
   /// page, with the labels given.
-  void BuildParameterControls(QWidget* page, int x, int y, const char* fileLabel, int fileY);
+  void BuildParameterControls(CLoadDataPage* page, int x, int y, const char* fileLabel, int fileY);
   virtual void ShowLinkControls(bool show);
   /// The parameter's check; the refusal shown and false.
   virtual bool ValidateParameter();

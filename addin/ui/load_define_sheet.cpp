@@ -524,9 +524,7 @@ void CLoadDefineSheet::CancelDefinition()
   if (m_ended) return;
   m_ended = true;
   if (!m_modify) {
-    // A load never added gives its number back: the next one takes it (a repeated add ended).
-    CMechanism* mechanism = CurrentModelContext().mechanism;
-    if (mechanism != nullptr && m_ownedLoad) mechanism->GetLoads().GiveBackUniqueName(m_ownedLoad->GetName());
+    // A load never added keeps its number: the counter stays past the last number handed out.
     m_ownedLoad.reset();
     m_load = nullptr;
   } else if (m_load != nullptr) {

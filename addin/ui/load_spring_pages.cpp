@@ -43,7 +43,7 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
   }
   m_byCurve = Named(new QCheckBox(QString::fromUtf8("Raideur variable"), this), kIdByCurve);
   m_byCurve->setGeometry(8, 122, 200, 22);
-  connect(m_byCurve, &QCheckBox::clicked, this, [this] { OnVariableChanged(); });
+  connect(m_byCurve, &QCheckBox::clicked, this, InContext(Context(), [this] { OnVariableChanged(); }));
   MakeLabel(this, kIdInitialLengthLabel, "Long. initiale", 8, 150, 150);
   m_initialLength = MakeEdit(this, kIdInitialLength, 160, 150, 120);
   m_initialLength->setEnabled(false);
@@ -59,11 +59,12 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
   kinomat::SetField(m_freeLength, L"Longueur libre");
   kinomat::SetField(m_coefficient, L"Raideur");
   for (CDoubleEdit* edit : {m_freeLength, m_coefficient}) {
-    connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) { UpdateInitialValue(); });
-    connect(edit, &QLineEdit::textEdited, this, [this] { UpdateInitialValue(); });
+    connect(edit, &CNotifyEdit::notifyEditChange, this, InContext(Context(), [this](int) { UpdateInitialValue(); }));
+    connect(edit, &QLineEdit::textEdited, this, InContext(Context(), [this] { UpdateInitialValue(); }));
   }
   // The file's label below the parameter's group, the file's row below the label.
   BuildParameterControls(this, 8, 262, "...", 370);
+  Item(kIdGroup)->setProperty("title", QString::fromUtf8("Paramètres"));
   m_kindButtons[1]->setText(QString::fromUtf8("Distance AB"));
   m_kindButtons[2]->setText(QString::fromUtf8("Vitesse B/A"));
   MakeLabel(this, kIdFileLabel, "Fichier raideur", 8, 348, 150);

@@ -517,11 +517,13 @@ bool CTrajectoryDlg::Validate()
     Message(kBadPointPart);
     return false;
   }
-  if (ActivePart(m_pMechanism, reference) == nullptr) {
+  CPart* const referencePart = ActivePart(m_pMechanism, reference);
+  if (referencePart == nullptr) {
     Message(kBadReference);
     return false;
   }
-  if (reference == pointPart) {
+  // The parts are found whatever the case of the names typed: one part named twice.
+  if (referencePart == ActivePart(m_pMechanism, pointPart)) {
     Message(kSameParts);
     return false;
   }

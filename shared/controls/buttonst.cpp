@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,11 +98,31 @@ void CColourPickerXP::Choose() {
   emit colourChosen(m_colour);
 }
 
-void CColourPickerXP::paintEvent(QPaintEvent* event) {
-  QPushButton::paintEvent(event);
-  QPainter painter(this);
-  const QRect swatch = rect().adjusted(5, 5, -5, -5);
+QSize CColourPickerXP::sizeHint() const {
+  QSize size = QPushButton::sizeHint();
+  if (!text().isEmpty()) size.rwidth() += size.height() + kSwatchMargin;
+  return size;
+}
+
+void CColourPickerXP::paintEvent(QPaintEvent*) {
+  // The button without its text, then the colour: the whole face without a text, else a
+  // square on the left with the text beside it, never under it.
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QString text = option.text;
+  option.text.clear();
+  option.icon = QIcon();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  const QRect inner = rect().adjusted(kSwatchMargin, kSwatchMargin, -kSwatchMargin, -kSwatchMargin);
+  QRect swatch = inner;
+  if (!text.isEmpty()) swatch.setWidth(std::min(inner.width(), inner.height()));
   painter.setPen(isEnabled() ? Qt::black : Qt::gray);
   painter.setBrush(isEnabled() ? fromRef(m_colour) : QColor(Qt::lightGray));
   painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+  if (text.isEmpty()) return;
+  const QRect room = inner.adjusted(swatch.width() + kSwatchMargin, 0, 0, 0);
+  const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, room.width());
+  style()->drawItemText(&painter, room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                        shown, QPalette::ButtonText);
 }

@@ -44,12 +44,15 @@ class CButtonST : public CAutoRepeatButton {
   void changeEvent(QEvent* event) override;
 };
 
-/// A colour picker button: shows its colour; a click opens the colour chooser (replaceable,
+/// A colour picker button: shows its colour (the whole face, or with a text a square on the
+/// left and the text beside it); a click opens the colour chooser (replaceable,
 /// so that tests answer without a window) and, when a colour is chosen, keeps it and emits
 /// colourChosen (the end of a choice, WM_USER + 1004 of the platform).
 class CColourPickerXP : public QPushButton {
   Q_OBJECT
  public:
+  /// The colour's margin inside the button, and between the colour and the text.
+  static constexpr int kSwatchMargin = 5;
   /// A colour as 0x00BBGGRR.
   using COLORREF = std::uint32_t;
   /// Opens the chooser on the current colour; returns whether a colour was chosen.
@@ -69,6 +72,8 @@ class CColourPickerXP : public QPushButton {
   void SetStyle(int style) { m_style = style; }
   /// Runs the chooser as a click does.
   void Choose();
+  /// A plain button's size, widened by the colour's square when there is a text.
+  QSize sizeHint() const override;
 
  signals:
   void colourChosen(CColourPickerXP::COLORREF colour);

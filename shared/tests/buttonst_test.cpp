@@ -62,4 +62,49 @@ TEST(ColourPickerXP, KeepsTheChosenColourAndReportsTheEndOfAChoice) {
   CColourPickerXP::SetChooser(previous);
 }
 
+// The pixels a button's text draws: the button with its text against the same button with a
+// blank text.
+int TextPixels(QPushButton& button, const QString& text) {
+  button.setText(text);
+  const QImage with = button.grab().toImage();
+  button.setText(" ");
+  const QImage without = button.grab().toImage();
+  int count = 0;
+  for (int y = 0; y < with.height(); ++y) {
+    for (int x = 0; x < with.width(); ++x) count += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+  }
+  return count;
+}
+
+// A colour button's text is read beside its colour, never painted over: laid out at the size
+// it asks for, it draws about as many pixels as a plain button at its own, whatever the
+// colour; without a text the colour fills the face. The texts of "Symboles" and of the
+// component's property window.
+TEST(ColourPickerXP, ShowsItsTextBesideItsColour) {
+  for (const char* text : {"Repère", "Pièces", "Axes centraux", "Temporaires", "Couleur..."}) {
+    const QString shown = QString::fromUtf8(text);
+    QPushButton plain(shown);
+    plain.resize(plain.sizeHint());
+    const int plainPixels = TextPixels(plain, shown);
+    ASSERT_GT(plainPixels, 20) << text;
+    for (const CColourPickerXP::COLORREF colour : {0x000000u, 0xFFFFFFu, 0x0000FFu}) {
+      CColourPickerXP picker;
+      picker.setText(shown);
+      picker.resize(picker.sizeHint());
+      picker.SetColor(colour);
+      EXPECT_GE(TextPixels(picker, shown), plainPixels * 9 / 10) << text << " on " << colour;
+      // The colour shows in the square on the left.
+      picker.setText(shown);
+      const QImage image = picker.grab().toImage();
+      const int side = picker.height() - 2 * CColourPickerXP::kSwatchMargin;
+      const QColor inSquare = image.pixelColor(CColourPickerXP::kSwatchMargin + side / 2, picker.height() / 2);
+      EXPECT_EQ(inSquare, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF))) << text;
+    }
+  }
+  CColourPickerXP bare;
+  bare.resize(60, 24);
+  bare.SetColor(0x00FF00u);
+  EXPECT_EQ(bare.grab().toImage().pixelColor(30, 12), QColor(0, 255, 0));
+}
+
 }  // namespace
