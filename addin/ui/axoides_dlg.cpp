@@ -93,8 +93,11 @@ CAxoidesDlg::CAxoidesDlg(QWidget* parent)
   }
   connect(m_multiplierSpin, &QDoubleSpinBox::valueChanged, this,
           [this](double value) { m_multiplier->setText(QString::number(value)); });
+  // A multiplier that does not read, or any other value of the window, changes nothing.
+  m_group->valuesRead = [this] { return EditHolds(m_multiplier, -kMaxScale, kMaxScale); };
   connect(m_multiplier, &QLineEdit::textChanged, this, [this] {
     ModelContextScope scope(Context());
+    if (!m_group->ValuesRead()) return;
     m_cached = -1;
     ComputeClipVolume(true);
   });
@@ -195,7 +198,8 @@ void CAxoidesDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject
   if (m_target == kIdSecondPart && name == m_first->GetText()) return;
   CColorEdit* edit = m_target == kIdFirstPart ? m_first : m_target == kIdSecondPart ? m_second : m_reference;
   *edit = name.c_str();
-  m_group->SetAnimating(false);
+  // The timer stops; "Auto" and the position controls stay as they are.
+  m_group->StopTimer();
   SetLink(nullptr);
 }
 

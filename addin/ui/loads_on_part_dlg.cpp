@@ -47,8 +47,9 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Isolement de pièces", L"hlp_dlg_loads_on_part", parent)
 {
   m_group->periodForSpeed = [](int speed) { return IsolationTimerPeriod(speed); };
-  // Something to animate: an isolated part, and multipliers that pass their exchange.
-  m_group->mayAnimate = [this] { return !m_parts.empty() && MultipliersValid(); };
+  // Something to animate: an isolated part; the multipliers pass their exchange.
+  m_group->mayAnimate = [this] { return !m_parts.empty(); };
+  m_group->valuesRead = [this] { return MultipliersValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -121,6 +122,7 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
       m_group->RecheckAnimation();
+      if (!m_group->ValuesRead()) return;
       BuildArrows();
       Redraw();
     });

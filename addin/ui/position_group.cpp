@@ -115,10 +115,21 @@ void CPositionGroup::GoPrevious() { GoTo(PreviousPosition(m_position, GetInterva
 
 void CPositionGroup::OnPositionEdited()
 {
-  // A text that is not a position 0 to last moves nothing.
+  // A text that is not a position 0 to last moves nothing, nor does any while another value
+  // of the window does not read.
   const int position = ParsePosition(m_positionEdit->text().toStdWString(), m_last);
-  if (position >= 0) GoTo(position);
+  if (position >= 0 && ValuesRead()) GoTo(position);
 }
+
+bool CPositionGroup::ValuesRead() const
+{
+  bool ok = false;
+  const double interval = m_intervalEdit->text().toDouble(&ok);
+  return ParsePosition(m_positionEdit->text().toStdWString(), kMaxPosition) >= 0 && ok && interval >= 1 &&
+         interval <= 100 && (!valuesRead || valuesRead());
+}
+
+bool CPositionGroup::MayStart() const { return ValuesRead() && (!mayAnimate || mayAnimate()); }
 
 int CPositionGroup::GetInterval() const { return m_intervalSpin->value(); }
 
@@ -140,7 +151,7 @@ int CPositionGroup::GetTimerPeriod() const
 void CPositionGroup::SetAnimating(bool on)
 {
   if (on == m_animating) return;
-  if (on && mayAnimate && !mayAnimate()) {
+  if (on && !MayStart()) {
     m_auto->setChecked(false);
     return;
   }
@@ -160,10 +171,12 @@ void CPositionGroup::RecheckAnimation()
 {
   if (!m_animating) return;
   m_timer->stop();
-  if (mayAnimate && !mayAnimate())
+  if (!MayStart())
     SetAnimating(false);
   else
     m_timer->start(GetTimerPeriod());
 }
+
+void CPositionGroup::StopTimer() { m_timer->stop(); }
 
 }  // namespace torvik_10102006

@@ -70,8 +70,9 @@ float& CConsultTorseurCinDlg::StoredMomentScale() { static float scale = 1.0f; r
 CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Torseur(s) cinématique(s)", L"hlp_dlg_torseur_cin", parent)
 {
-  // Something to animate: a studied part, and scales that pass their exchange.
-  m_group->mayAnimate = [this] { return m_partList->count() > 0 && ScalesValid(); };
+  // Something to animate: a studied part; the scales pass their exchange.
+  m_group->mayAnimate = [this] { return m_partList->count() > 0; };
+  m_group->valuesRead = [this] { return ScalesValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -135,6 +136,7 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
       m_group->RecheckAnimation();
+      if (!m_group->ValuesRead()) return;
       BuildDisplay();
       Redraw();
     });
