@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -684,7 +685,7 @@ namespace {
 
 // The four windows, each with what it needs to animate: the axoids of pin B, the coupler
 // studied, isolated, or carrying the two points.
-class ConsultationAutoTest : public ModelConsultationTest {
+class ConsultationControlsTest : public ModelConsultationTest {
  public:
   enum Window { kAxoids, kTorsor, kIsolation, kEqualProjections };
   std::unique_ptr<CModelConsultation> Open(Window window)
@@ -718,7 +719,7 @@ class ConsultationAutoTest : public ModelConsultationTest {
 // "Auto" starts only on values that read: with a position, an interval, a scale, a
 // multiplier or a size that does not, the box is unticked, nothing moves and the text stays;
 // once mended the animation runs.
-TEST_F(ConsultationAutoTest, AutoStartsOnlyWhenEveryValueReads)
+TEST_F(ConsultationControlsTest, AutoStartsOnlyWhenEveryValueReads)
 {
   RunKinematicStudy();
   struct Case {
@@ -764,7 +765,7 @@ TEST_F(ConsultationAutoTest, AutoStartsOnlyWhenEveryValueReads)
 // and the points' size stop it and untick "Auto" when they do not read, and keep it running
 // when they do; the axoids' multiplier that does not read is not taken (the clipping volume
 // stays) and the animation goes on.
-TEST_F(ConsultationAutoTest, AValueTypedWhileAnimatingStopsItOnlyWhereItMust)
+TEST_F(ConsultationControlsTest, AValueTypedWhileAnimatingStopsItOnlyWhereItMust)
 {
   RunKinematicStudy();
   struct Case {
@@ -801,7 +802,7 @@ TEST_F(ConsultationAutoTest, AValueTypedWhileAnimatingStopsItOnlyWhereItMust)
 // Picking another part in the axoids window stops the timer only: "Auto" stays ticked, the
 // steps hidden and the slider shown, and the window stays at position 0 until "Auto" is
 // clicked, which gives the steps back.
-TEST_F(ConsultationAutoTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto)
+TEST_F(ConsultationControlsTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto)
 {
   RunKinematicStudy();
   CAxoidesDlg dialog;
@@ -829,6 +830,49 @@ TEST_F(ConsultationAutoTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto)
   EXPECT_TRUE(Control<QWidget>(dialog, CPositionGroup::kIdPosition)->isEnabled());
   LetTheTimerRun();
   EXPECT_EQ(group.GetPosition(), 0);
+}
+
+// The spin beside each scale, multiplier and size is the edit's arrows: it shows no number
+// of its own, steps the number typed in the edit, and a keystroke that makes no number is
+// undone.
+TEST_F(ConsultationControlsTest, EachSpinStepsTheNumberItsEditHolds)
+{
+  RunKinematicStudy();
+  struct Case {
+    Window window;
+    int edit, spin;
+    const char* up;    ///< after "3" typed, one step up
+    const char* down;  ///< then two steps down
+  };
+  const Case cases[] = {
+      {kTorsor, 1186, 1187, "3.5", "2.5"},    {kTorsor, 1189, 1190, "3.5", "2.5"},
+      {kIsolation, 1186, 1187, "3.5", "2.5"}, {kIsolation, 1189, 1190, "3.5", "2.5"},
+      {kEqualProjections, 1186, 1187, "3.5", "2.5"}, {kAxoids, 1231, 1011, "3.25", "2.75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.edit);
+    auto dialog = Open(c.window);
+    auto* edit = Control<QLineEdit>(*dialog, c.edit);
+    auto* spin = Control<QWidget>(*dialog, c.spin);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(edit->text(), QString("1"));
+    EXPECT_TRUE(spin->findChildren<QLineEdit*>().isEmpty());
+    edit->selectAll();
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(edit->text(), QString("3"));
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(edit->text(), QString("3"));
+    auto* up = spin->findChild<QToolButton*>("up");
+    auto* down = spin->findChild<QToolButton*>("down");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    up->click();
+    EXPECT_EQ(edit->text(), QString(c.up));
+    down->click();
+    down->click();
+    EXPECT_EQ(edit->text(), QString(c.down));
+  }
 }
 
 }  // namespace tvk_model_test

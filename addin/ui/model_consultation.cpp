@@ -12,11 +12,11 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QFrame>
@@ -331,15 +331,16 @@ QLineEdit* CModelConsultation::AddVectorRows(QWidget* group, QGridLayout* grid, 
   return scale;
 }
 
-QLineEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
-                                              double high, double step, QGridLayout* grid, int row, int column)
+CNumEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
+                                             double high, double step, QGridLayout* grid, int row, int column)
 {
-  auto* edit = Named(new QLineEdit(QString::number(value), parent), editId);
-  auto* spin = Named(new QDoubleSpinBox(parent), spinId);
-  spin->setRange(low, high);
-  spin->setSingleStep(step);
-  spin->setValue(value);
-  QObject::connect(spin, &QDoubleSpinBox::valueChanged, edit, [edit](double v) { edit->setText(QString::number(v)); });
+  // The spin is the edit's arrows: it steps the number the edit holds, typed or not.
+  auto* edit = Named(new CNumEdit(parent), editId);
+  auto* spin = Named(new CNumSpinCtrl(parent), spinId);
+  spin->SetBuddy(edit);
+  spin->SetRange(low, high);
+  spin->SetDelta(step);
+  spin->SetPos(value);
   grid->addWidget(edit, row, column);
   grid->addWidget(spin, row, column + 1);
   return edit;

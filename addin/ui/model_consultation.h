@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CNumEdit;
 class CTvkTable;
 class CColourPickerXP;
 class QCheckBox;
@@ -131,8 +132,9 @@ class CModelConsultation : public CHelpDialog {
   void SetCell(int row, int column, const QString& text);
   CColourPickerXP* MakePicker(int id, std::uint32_t colour, QWidget* parent);
   QCheckBox* MakeCheck(int id, const wchar_t* text, bool checked, QWidget* parent);
-  /// A numeric edit with its spin (range and step), side by side in a grid row from a column.
-  QLineEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+  /// A numeric edit with its spin (range and step), side by side in a grid row from a column;
+  /// the spin shows no number of its own and steps the edit's.
+  CNumEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
                             double step, QGridLayout* grid, int row, int column);
 
   /// What a vector's group shows of it: its colour and scale, whether its projections are
