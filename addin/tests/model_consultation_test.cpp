@@ -875,4 +875,88 @@ TEST_F(ConsultationControlsTest, EachSpinStepsTheNumberItsEditHolds)
   }
 }
 
+// A pick in the isolation and torsor windows replaces every selected row, going where the
+// first of them was, or is appended when none is selected; a part listed already is not
+// taken, whether picked or given again.
+TEST_F(ConsultationControlsTest, APickReplacesEverySelectedRowAtTheFirstOfThem)
+{
+  RunKinematicStudy();
+  using Names = std::vector<std::wstring>;
+  struct Case {
+    Window window;
+    Names listed;
+    std::vector<int> selected;
+    const wchar_t* picked;
+    Names expected;
+  };
+  const Case cases[] = {
+      {kIsolation, {L"Manivelle", L"Balancier"}, {0, 1}, L"Bielle", {L"Bielle"}},
+      {kIsolation, {L"Manivelle", L"Bielle", L"Balancier"}, {1, 2}, L"Bati", {L"Manivelle", L"Bati"}},
+      {kIsolation, {L"Manivelle", L"Bielle", L"Balancier"}, {0, 2}, L"Bati", {L"Bati", L"Bielle"}},
+      {kIsolation, {L"Manivelle", L"Bielle"}, {1}, L"Manivelle", {L"Manivelle", L"Bielle"}},
+      {kIsolation, {L"Manivelle"}, {}, L"Bielle", {L"Manivelle", L"Bielle"}},
+      {kIsolation, {L"Bielle", L"Bielle"}, {}, L"Bielle", {L"Bielle"}},
+      {kTorsor, {L"Manivelle", L"Balancier"}, {0, 1}, L"Bielle", {L"Bielle"}},
+      {kTorsor, {L"Bielle", L"Balancier"}, {1}, L"Manivelle", {L"Bielle", L"Manivelle"}},
+      {kTorsor, {L"Bielle", L"Balancier"}, {0}, L"Balancier", {L"Bielle", L"Balancier"}},
+      {kTorsor, {L"Bielle", L"Bielle"}, {}, L"Bielle", {L"Bielle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.listed.size() << " " << c.selected.size());
+    std::unique_ptr<CModelConsultation> dialog;
+    std::function<Names()> studied;
+    if (c.window == kIsolation) {
+      auto isolation = std::make_unique<CConsultLoadsOnPartDlg>();
+      for (const std::wstring& name : c.listed) isolation->AddPart(Part(name.c_str()));
+      studied = [d = isolation.get()] {
+        Names names;
+        for (CPart* part : d->GetIsolatedParts()) names.push_back(part->GetName());
+        return names;
+      };
+      dialog = std::move(isolation);
+    } else {
+      auto torsor = std::make_unique<CConsultTorseurCinDlg>();
+      for (const std::wstring& name : c.listed) torsor->SetObject(Part(name.c_str()));
+      studied = [d = torsor.get()] { return d->GetListedParts(); };
+      dialog = std::move(torsor);
+    }
+    auto* list = Control<CSymbolList>(*dialog, 1046);
+    for (int row : c.selected) list->SetItemSelected(row, true);
+    dialog->OnTreeCommand(32858, {Part(c.picked)});
+    Names rows;
+    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdWString());
+    EXPECT_EQ(rows, c.expected);
+    EXPECT_EQ(studied(), c.expected);
+  }
+}
+
+// The last listed part deleted (the Delete key in list 1046): no table and no last position
+// remain ("Fin [0]"), and the steps and "Auto" move nothing.
+TEST_F(ConsultationControlsTest, WithNoPartListedTheStepsMoveNothing)
+{
+  RunKinematicStudy();
+  for (Window window : {kIsolation, kTorsor}) {
+    SCOPED_TRACE(window);
+    auto dialog = Open(window);
+    CPositionGroup& group = *dialog->GetPositionGroup();
+    Control<QPushButton>(*dialog, CPositionGroup::kIdNext)->click();
+    ASSERT_EQ(group.GetPosition(), 1);
+    EXPECT_EQ(Control<QPushButton>(*dialog, CPositionGroup::kIdLast)->toolTip(), QString("Fin [36]"));
+    auto* list = Control<CSymbolList>(*dialog, 1046);
+    list->SetItemSelected(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 0);
+    EXPECT_EQ(dialog->GetMotionTable(), nullptr);
+    EXPECT_EQ(dialog->GetLastPosition(), 0);
+    EXPECT_EQ(Control<QPushButton>(*dialog, CPositionGroup::kIdLast)->toolTip(), QString("Fin [0]"));
+    EXPECT_EQ(Control<QLineEdit>(*dialog, CPositionGroup::kIdPosition)->text(), QString("0"));
+    for (int id : {CPositionGroup::kIdNext, CPositionGroup::kIdPrevious, CPositionGroup::kIdLast,
+                   CPositionGroup::kIdAuto}) {
+      Control<QAbstractButton>(*dialog, id)->click();
+      EXPECT_EQ(group.GetPosition(), 0) << id;
+    }
+    EXPECT_FALSE(group.IsAnimating());
+  }
+}
+
 }  // namespace tvk_model_test

@@ -10,6 +10,7 @@
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "numeric_controls/num_edit.h"
@@ -470,6 +471,26 @@ void CModelConsultation::RestoreOthers()
 void CModelConsultation::Redraw()
 {
   if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+bool CModelConsultation::TakePart(CSymbolList& list, std::vector<CPart*>& parts, CPart* part, int most)
+{
+  if (part == nullptr || list.FindItemText(-1, part->GetName()) >= 0) return false;
+  std::vector<int> rows;
+  if (list.GetSelectedIndices(list.count(), rows) > 0) {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      delete list.takeItem(*row);
+      if (static_cast<std::size_t>(*row) < parts.size()) parts.erase(parts.begin() + *row);
+    }
+    const int first = std::min(rows.front(), static_cast<int>(parts.size()));
+    list.InsertItem(first, part->GetName());
+    parts.insert(parts.begin() + first, part);
+    return true;
+  }
+  if (list.count() >= most) return false;
+  list.AddItem(part->GetName());
+  parts.push_back(part);
+  return true;
 }
 
 int CModelConsultation::PartIndex(const std::wstring& name) const

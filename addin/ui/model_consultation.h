@@ -33,6 +33,7 @@ namespace torvik_10102006 {
 class CMechanism;
 class CPart;
 class CPositionGroup;
+class CSymbolList;
 class CTvkResult;
 struct ModelContext;
 
@@ -172,6 +173,11 @@ class CModelConsultation : public CHelpDialog {
   /// Shows again exactly the components hidden and gives back the see-through parts' materials.
   void RestoreOthers();
   void Redraw();
+  /// Takes a part into a window's list of parts (its rows and `parts`, in the same order): it
+  /// replaces every selected row, going where the first of them was, or is appended when no
+  /// row is selected and fewer than `most` are listed. A part listed already is not taken.
+  /// Whether it was taken.
+  static bool TakePart(CSymbolList& list, std::vector<CPart*>& parts, CPart* part, int most);
   /// The index of the named part in the collection; -1 when none.
   int PartIndex(const std::wstring& name) const;
   /// The results can be read: valid for the mechanism.

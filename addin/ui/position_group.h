@@ -37,7 +37,7 @@ class CPositionGroup : public QGroupBox {
   ~CPositionGroup() override;
 
   /// The last position index (record count - 1); the "Fin" tooltip follows it. The current
-  /// position is brought within 0 to last.
+  /// position is brought within 0 to last, and the edit shows it.
   void SetLast(int last);
   int GetLast() const { return m_last; }
   int GetPosition() const { return m_position; }
@@ -73,8 +73,9 @@ class CPositionGroup : public QGroupBox {
   /// number 1 to 100) and the window's own values (`valuesRead`) all read.
   bool ValuesRead() const;
 
-  /// Whether "Auto" may start besides the values reading: something to animate. When either
-  /// refuses, "Auto" is unticked and nothing moves. Unset: always.
+  /// Whether there is something to move through: without it "Auto" does not start and the
+  /// steps and the timer do nothing. When it or the values refuse, "Auto" is unticked and
+  /// nothing moves. Unset: always.
   std::function<bool()> mayAnimate;
   /// Whether the window's own values (scales, sizes, multipliers) read. Unset: always.
   std::function<bool()> valuesRead;
@@ -87,6 +88,7 @@ class CPositionGroup : public QGroupBox {
 
  private:
   void OnPositionEdited();
+  bool HasSomething() const;
   bool MayStart() const;
   void UpdateLastTooltip();
 
