@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -627,6 +628,16 @@ TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
     dialog.SetCurve(&super, true);
     QTreeWidget* tree = dialog.findChild<QTreeWidget*>("1600");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
+    // "Courbe" and "Label" share the list's width (less a scroll bar and a pixel on each
+    // side) as a third and two thirds, whatever the window's width.
+    dialog.show();
+    for (int width : {500, 660, 900}) {
+      dialog.resize(width, 330);
+      QCoreApplication::processEvents();
+      const int inner = tree->width() - tree->verticalScrollBar()->sizeHint().width() - 2 * tree->frameWidth() - 2;
+      EXPECT_EQ(tree->columnWidth(0), inner / 3) << width;
+      EXPECT_EQ(tree->columnWidth(1), inner - inner / 3) << width;
+    }
     for (int i = 0; i < 2; ++i) {
       QTreeWidgetItem* study = tree->topLevelItem(i);
       EXPECT_EQ(study->text(0).toStdWString(), list.GetAt(i)->GetName());

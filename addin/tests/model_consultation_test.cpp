@@ -24,6 +24,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -675,6 +678,284 @@ TEST_F(ModelConsultationTest, TheEqualProjectionPositionsAreInMetresInAMillimetr
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(dialog.CellText(1, k + 1), CModelConsultation::FormatValue(a[k], 1e-12));
     EXPECT_EQ(dialog.CellText(5, k + 1), CModelConsultation::FormatValue(b[k], 1e-12));
+  }
+}
+
+namespace {
+
+// The four windows, each with what it needs to animate: the axoids of pin B, the coupler
+// studied, isolated, or carrying the two points.
+class ConsultationControlsTest : public ModelConsultationTest {
+ public:
+  enum Window { kAxoids, kTorsor, kIsolation, kEqualProjections };
+  std::unique_ptr<CModelConsultation> Open(Window window)
+  {
+    if (window == kAxoids) {
+      auto axoids = std::make_unique<CAxoidesDlg>();
+      axoids->SetLink(Link(L"Pivot B"));
+      return axoids;
+    }
+    if (window == kTorsor) {
+      auto torsor = std::make_unique<CConsultTorseurCinDlg>();
+      torsor->SetObject(Part(L"Bielle"));
+      return torsor;
+    }
+    if (window == kIsolation) {
+      auto isolation = std::make_unique<CConsultLoadsOnPartDlg>();
+      isolation->AddPart(Part(L"Bielle"));
+      return isolation;
+    }
+    auto points = std::make_unique<CEquiprojectiviteDlg>();
+    points->OnTreeCommand(32858, {Part(L"Bielle")});
+    points->SetPoints({L"Point I", L"Point II"}, {vec3(0.15, 0.02, 0), vec3(0.21, 0.1, 0)});
+    return points;
+  }
+  /// Lets the 1 ms timer of the top speed tick a few times.
+  static void LetTheTimerRun() { QTest::qWait(40); }
+};
+
+}  // namespace
+
+// "Auto" starts only on values that read: with a position, an interval, a scale, a
+// multiplier or a size that does not, the box is unticked, nothing moves and the text stays;
+// once mended the animation runs.
+TEST_F(ConsultationControlsTest, AutoStartsOnlyWhenEveryValueReads)
+{
+  RunKinematicStudy();
+  struct Case {
+    Window window;
+    int id;
+    const char* bad;
+    const char* good;
+  };
+  const Case cases[] = {
+      {kAxoids, 1092, "abc", "0"},          {kAxoids, 1230, "abc", "1"},
+      {kAxoids, 1231, "abc", "1"},          {kTorsor, 1092, "7x", "0"},
+      {kTorsor, 1230, "0", "2"},            {kTorsor, 1186, "abc", "1"},
+      {kTorsor, 1189, "", "1"},             {kIsolation, 1092, "100001", "0"},
+      {kIsolation, 1186, "abc", "1"},       {kIsolation, 1189, "-2", "1"},
+      {kEqualProjections, 1092, "abc", "0"}, {kEqualProjections, 1230, "101", "1"},
+      {kEqualProjections, 1186, "abc", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.id << " " << c.bad);
+    auto dialog = Open(c.window);
+    CPositionGroup& group = *dialog->GetPositionGroup();
+    ASSERT_GT(group.GetLast(), 0);
+    auto* autoButton = Control<QAbstractButton>(*dialog, CPositionGroup::kIdAuto);
+    auto* edit = Control<QLineEdit>(*dialog, c.id);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(c.bad);
+    autoButton->click();
+    EXPECT_FALSE(group.IsAnimating());
+    EXPECT_FALSE(autoButton->isChecked());
+    LetTheTimerRun();
+    EXPECT_EQ(group.GetPosition(), 0);
+    EXPECT_EQ(edit->text(), QString(c.bad));
+    edit->setText(c.good);
+    autoButton->click();
+    EXPECT_TRUE(group.IsAnimating());
+    LetTheTimerRun();
+    EXPECT_GT(group.GetPosition(), 0);
+    group.SetAnimating(false);
+  }
+}
+
+// A value typed while the animation runs: the torsor's scales, the isolation's multipliers
+// and the points' size stop it and untick "Auto" when they do not read, and keep it running
+// when they do; the axoids' multiplier that does not read is not taken (the clipping volume
+// stays) and the animation goes on.
+TEST_F(ConsultationControlsTest, AValueTypedWhileAnimatingStopsItOnlyWhereItMust)
+{
+  RunKinematicStudy();
+  struct Case {
+    Window window;
+    int id;
+    bool stops;
+  };
+  const Case cases[] = {{kTorsor, 1186, true},      {kTorsor, 1189, true},
+                        {kIsolation, 1186, true},   {kIsolation, 1189, true},
+                        {kEqualProjections, 1186, true}, {kAxoids, 1231, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.id);
+    auto dialog = Open(c.window);
+    CPositionGroup& group = *dialog->GetPositionGroup();
+    auto* autoButton = Control<QAbstractButton>(*dialog, CPositionGroup::kIdAuto);
+    auto* edit = Control<QLineEdit>(*dialog, c.id);
+    edit->setText("2");
+    autoButton->click();
+    ASSERT_TRUE(group.IsAnimating());
+    edit->setText("3");
+    EXPECT_TRUE(group.IsAnimating());
+    const double radius =
+        c.window == kAxoids ? static_cast<CAxoidesDlg&>(*dialog).GetClipVolume().radius : 0.0;
+    edit->setText("abc");
+    EXPECT_EQ(group.IsAnimating(), !c.stops);
+    EXPECT_EQ(autoButton->isChecked(), !c.stops);
+    if (c.window == kAxoids) {
+      EXPECT_EQ(static_cast<CAxoidesDlg&>(*dialog).GetClipVolume().radius, radius);
+    }
+    group.SetAnimating(false);
+  }
+}
+
+// Picking another part in the axoids window stops the timer only: "Auto" stays ticked, the
+// steps hidden and the slider shown, and the window stays at position 0 until "Auto" is
+// clicked, which gives the steps back.
+TEST_F(ConsultationControlsTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto)
+{
+  RunKinematicStudy();
+  CAxoidesDlg dialog;
+  dialog.show();
+  dialog.SetTarget(CAxoidesDlg::kIdFirstPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bati")});
+  dialog.SetTarget(CAxoidesDlg::kIdSecondPart);
+  dialog.OnTreeCommand(32858, {Part(L"Balancier")});
+  CPositionGroup& group = *dialog.GetPositionGroup();
+  auto* autoButton = Control<QAbstractButton>(dialog, CPositionGroup::kIdAuto);
+  autoButton->click();
+  LetTheTimerRun();
+  ASSERT_GT(group.GetPosition(), 0);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1076)->text(), QString("Bielle"));
+  EXPECT_TRUE(autoButton->isChecked());
+  EXPECT_FALSE(Control<QWidget>(dialog, CPositionGroup::kIdNext)->isVisible());
+  EXPECT_FALSE(Control<QWidget>(dialog, CPositionGroup::kIdPosition)->isEnabled());
+  EXPECT_TRUE(Control<QSlider>(dialog, CPositionGroup::kIdSpeed)->isVisible());
+  LetTheTimerRun();
+  EXPECT_EQ(group.GetPosition(), 0);
+  autoButton->click();
+  EXPECT_FALSE(autoButton->isChecked());
+  EXPECT_TRUE(Control<QWidget>(dialog, CPositionGroup::kIdNext)->isVisible());
+  EXPECT_TRUE(Control<QWidget>(dialog, CPositionGroup::kIdPosition)->isEnabled());
+  LetTheTimerRun();
+  EXPECT_EQ(group.GetPosition(), 0);
+}
+
+// The spin beside each scale, multiplier and size is the edit's arrows: it shows no number
+// of its own, steps the number typed in the edit, and a keystroke that makes no number is
+// undone.
+TEST_F(ConsultationControlsTest, EachSpinStepsTheNumberItsEditHolds)
+{
+  RunKinematicStudy();
+  struct Case {
+    Window window;
+    int edit, spin;
+    const char* up;    ///< after "3" typed, one step up
+    const char* down;  ///< then two steps down
+  };
+  const Case cases[] = {
+      {kTorsor, 1186, 1187, "3.5", "2.5"},    {kTorsor, 1189, 1190, "3.5", "2.5"},
+      {kIsolation, 1186, 1187, "3.5", "2.5"}, {kIsolation, 1189, 1190, "3.5", "2.5"},
+      {kEqualProjections, 1186, 1187, "3.5", "2.5"}, {kAxoids, 1231, 1011, "3.25", "2.75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.edit);
+    auto dialog = Open(c.window);
+    auto* edit = Control<QLineEdit>(*dialog, c.edit);
+    auto* spin = Control<QWidget>(*dialog, c.spin);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(edit->text(), QString("1"));
+    EXPECT_TRUE(spin->findChildren<QLineEdit*>().isEmpty());
+    edit->selectAll();
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(edit->text(), QString("3"));
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(edit->text(), QString("3"));
+    auto* up = spin->findChild<QToolButton*>("up");
+    auto* down = spin->findChild<QToolButton*>("down");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    up->click();
+    EXPECT_EQ(edit->text(), QString(c.up));
+    down->click();
+    down->click();
+    EXPECT_EQ(edit->text(), QString(c.down));
+  }
+}
+
+// A pick in the isolation and torsor windows replaces every selected row, going where the
+// first of them was, or is appended when none is selected; a part listed already is not
+// taken, whether picked or given again.
+TEST_F(ConsultationControlsTest, APickReplacesEverySelectedRowAtTheFirstOfThem)
+{
+  RunKinematicStudy();
+  using Names = std::vector<std::wstring>;
+  struct Case {
+    Window window;
+    Names listed;
+    std::vector<int> selected;
+    const wchar_t* picked;
+    Names expected;
+  };
+  const Case cases[] = {
+      {kIsolation, {L"Manivelle", L"Balancier"}, {0, 1}, L"Bielle", {L"Bielle"}},
+      {kIsolation, {L"Manivelle", L"Bielle", L"Balancier"}, {1, 2}, L"Bati", {L"Manivelle", L"Bati"}},
+      {kIsolation, {L"Manivelle", L"Bielle", L"Balancier"}, {0, 2}, L"Bati", {L"Bati", L"Bielle"}},
+      {kIsolation, {L"Manivelle", L"Bielle"}, {1}, L"Manivelle", {L"Manivelle", L"Bielle"}},
+      {kIsolation, {L"Manivelle"}, {}, L"Bielle", {L"Manivelle", L"Bielle"}},
+      {kIsolation, {L"Bielle", L"Bielle"}, {}, L"Bielle", {L"Bielle"}},
+      {kTorsor, {L"Manivelle", L"Balancier"}, {0, 1}, L"Bielle", {L"Bielle"}},
+      {kTorsor, {L"Bielle", L"Balancier"}, {1}, L"Manivelle", {L"Bielle", L"Manivelle"}},
+      {kTorsor, {L"Bielle", L"Balancier"}, {0}, L"Balancier", {L"Bielle", L"Balancier"}},
+      {kTorsor, {L"Bielle", L"Bielle"}, {}, L"Bielle", {L"Bielle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window << " " << c.listed.size() << " " << c.selected.size());
+    std::unique_ptr<CModelConsultation> dialog;
+    std::function<Names()> studied;
+    if (c.window == kIsolation) {
+      auto isolation = std::make_unique<CConsultLoadsOnPartDlg>();
+      for (const std::wstring& name : c.listed) isolation->AddPart(Part(name.c_str()));
+      studied = [d = isolation.get()] {
+        Names names;
+        for (CPart* part : d->GetIsolatedParts()) names.push_back(part->GetName());
+        return names;
+      };
+      dialog = std::move(isolation);
+    } else {
+      auto torsor = std::make_unique<CConsultTorseurCinDlg>();
+      for (const std::wstring& name : c.listed) torsor->SetObject(Part(name.c_str()));
+      studied = [d = torsor.get()] { return d->GetListedParts(); };
+      dialog = std::move(torsor);
+    }
+    auto* list = Control<CSymbolList>(*dialog, 1046);
+    for (int row : c.selected) list->SetItemSelected(row, true);
+    dialog->OnTreeCommand(32858, {Part(c.picked)});
+    Names rows;
+    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdWString());
+    EXPECT_EQ(rows, c.expected);
+    EXPECT_EQ(studied(), c.expected);
+  }
+}
+
+// The last listed part deleted (the Delete key in list 1046): no table and no last position
+// remain ("Fin [0]"), and the steps and "Auto" move nothing.
+TEST_F(ConsultationControlsTest, WithNoPartListedTheStepsMoveNothing)
+{
+  RunKinematicStudy();
+  for (Window window : {kIsolation, kTorsor}) {
+    SCOPED_TRACE(window);
+    auto dialog = Open(window);
+    CPositionGroup& group = *dialog->GetPositionGroup();
+    Control<QPushButton>(*dialog, CPositionGroup::kIdNext)->click();
+    ASSERT_EQ(group.GetPosition(), 1);
+    EXPECT_EQ(Control<QPushButton>(*dialog, CPositionGroup::kIdLast)->toolTip(), QString("Fin [36]"));
+    auto* list = Control<CSymbolList>(*dialog, 1046);
+    list->SetItemSelected(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 0);
+    EXPECT_EQ(dialog->GetMotionTable(), nullptr);
+    EXPECT_EQ(dialog->GetLastPosition(), 0);
+    EXPECT_EQ(Control<QPushButton>(*dialog, CPositionGroup::kIdLast)->toolTip(), QString("Fin [0]"));
+    EXPECT_EQ(Control<QLineEdit>(*dialog, CPositionGroup::kIdPosition)->text(), QString("0"));
+    for (int id : {CPositionGroup::kIdNext, CPositionGroup::kIdPrevious, CPositionGroup::kIdLast,
+                   CPositionGroup::kIdAuto}) {
+      Control<QAbstractButton>(*dialog, id)->click();
+      EXPECT_EQ(group.GetPosition(), 0) << id;
+    }
+    EXPECT_FALSE(group.IsAnimating());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "addin/results/curves.h"
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
+#include "addin/ui/controls/list_columns.h"
 #include "addin/ui/sim_crb_dlg.h"
 #include "four_bar_kinematic_fixture.h"
 #include "model_fixtures.h"
@@ -209,6 +210,31 @@ TEST_F(SimCrbDlgTest, TickingOutsideAnyContextDrawsTheCurveOfThePagesDocument)
   EXPECT_EQ(chart->windowTitle(), QString("Courbe1"));
   EXPECT_EQ(chart->GetChart()->accessibleDescription(), QString::fromUtf8("1 séries, 37 points"));
   EXPECT_FALSE(chart->findChild<QLabel*>(QString::number(CChartDlg::kIdText))->text().isEmpty());
+}
+
+// List 1511 is drawn with grid lines: every row ends on a line across the column, in the
+// style's grid colour.
+TEST_F(SimCrbDlgTest, TheCurveListIsDrawnWithGridLines)
+{
+  RunKinematicStudy();
+  for (int i = 0; i < 3; ++i) AddRockerRate(L"Courbe" + std::to_wstring(i + 1));
+  CSimCrbDlg page(mechanism.get(), player);
+  page.resize(320, 300);
+  page.show();
+  auto* list = page.findChild<QTreeWidget*>("1511");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  const QImage image = list->viewport()->grab().toImage();
+  const QColor line = CGridLinesDelegate::LineColour(list);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    ASSERT_GT(r.width(), 100);
+    int drawn = 0, read = 0;
+    for (int x = r.left() + 10; x < r.right() - 10; ++x, ++read) drawn += image.pixelColor(x, r.bottom()) == line;
+    EXPECT_EQ(drawn, read);
+    EXPECT_NE(image.pixelColor(r.center().x() + 40, r.top() + 1), line);
+  }
 }
 
 }  // namespace tvk_model_test

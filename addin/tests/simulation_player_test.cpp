@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <set>
 #include <fstream>
 
 namespace tvk_model_test {
@@ -433,6 +435,37 @@ TEST_F(PlayerTest, EscapeInAnotherWindowStopsThePlayingOnly)
   // Stopped, Escape elsewhere is that window's own.
   QTest::keyClick(&other, Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// The "Sélection" list gives "Pièces" 16/32 and "Mvt" 8/32 of its width (less its scroll bar,
+// its border and 4 pixels) and "Col." the rest less 2, whatever the page's width; the
+// "Col." check box stands in the middle of its cell, where a click ticks and unticks it.
+TEST_F(PlayerTest, TheSelectionColumnsShareTheListsWidthAndTheCollisionBoxesAreCentred)
+{
+  CSimSelDlg page(nullptr, mechanism.get());
+  page.show();
+  auto* list = Find<QTableWidget>(page, CSimSelDlg::kIdList);
+  std::set<int> widths;
+  for (int width : {260, 400, 640}) {
+    SCOPED_TRACE(width);
+    page.resize(width, 300);
+    QCoreApplication::processEvents();
+    widths.insert(list->width());
+    const int inner = list->width() - list->verticalScrollBar()->sizeHint().width() - 2 * list->frameWidth() - 4;
+    EXPECT_EQ(list->columnWidth(CSimSelDlg::kColumnName), inner * 16 / 32);
+    EXPECT_EQ(list->columnWidth(CSimSelDlg::kColumnMoved), inner * 8 / 32);
+    EXPECT_EQ(list->columnWidth(CSimSelDlg::kColumnCollision), inner - inner * 16 / 32 - inner * 8 / 32 - 2);
+  }
+  EXPECT_EQ(widths.size(), 3u);
+  QTableWidgetItem* collision = list->item(1, CSimSelDlg::kColumnCollision);
+  const QRect cell = list->visualItemRect(collision);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+  EXPECT_EQ(collision->checkState(), Qt::Unchecked);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(collision->checkState(), Qt::Checked);
+  EXPECT_EQ(page.GetCollisionParts(), (std::vector<std::int32_t>{1}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(collision->checkState(), Qt::Unchecked);
 }
 
 }  // namespace

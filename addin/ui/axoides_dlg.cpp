@@ -12,12 +12,12 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,23 +78,21 @@ CAxoidesDlg::CAxoidesDlg(QWidget* parent)
   auto* clipLayout = new QGridLayout(clipping);
   clipLayout->addWidget(MakeCheck(kIdSpherical, L"Sphérique", spherical != 0, clipping), 0, 0, 1, 2);
   clipLayout->addWidget(new QLabel(QStringLiteral("Multiplicateur"), clipping), 1, 0);
-  m_multiplier = Named(new QLineEdit(QString::number(static_cast<double>(multiplier)), clipping), kIdMultiplier);
-  m_multiplierSpin = Named(new QDoubleSpinBox(clipping), kIdMultiplierSpin);
-  m_multiplierSpin->setRange(0.25, 10.0);
-  m_multiplierSpin->setSingleStep(0.25);
-  m_multiplierSpin->setValue(static_cast<double>(multiplier));
-  clipLayout->addWidget(m_multiplier, 1, 1);
-  clipLayout->addWidget(m_multiplierSpin, 1, 2);
+  // From 0 (the box kept, the sphere's radius the half diagonal) so that a multiplier below 1
+  // can be typed digit by digit; the arrows step by 0.25.
+  m_multiplier = MakeNumberEdit(clipping, kIdMultiplier, kIdMultiplierSpin, static_cast<double>(multiplier), 0, 10,
+                                0.25, clipLayout, 1, 1);
   grid->addWidget(clipping, 6, 0, 1, 3);
   BuildFrame(upper, {}, {}, 0);
 
   for (int id : {kIdCentralAxis, kIdDrawFirst, kIdDrawSecond, kIdSpherical}) {
     connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Invalidate(); });
   }
-  connect(m_multiplierSpin, &QDoubleSpinBox::valueChanged, this,
-          [this](double value) { m_multiplier->setText(QString::number(value)); });
+  // A multiplier that does not read, or any other value of the window, changes nothing.
+  m_group->valuesRead = [this] { return EditHolds(m_multiplier, -kMaxScale, kMaxScale); };
   connect(m_multiplier, &QLineEdit::textChanged, this, [this] {
     ModelContextScope scope(Context());
+    if (!m_group->ValuesRead()) return;
     m_cached = -1;
     ComputeClipVolume(true);
   });
@@ -195,7 +193,8 @@ void CAxoidesDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject
   if (m_target == kIdSecondPart && name == m_first->GetText()) return;
   CColorEdit* edit = m_target == kIdFirstPart ? m_first : m_target == kIdSecondPart ? m_second : m_reference;
   *edit = name.c_str();
-  m_group->SetAnimating(false);
+  // The timer stops; "Auto" and the position controls stay as they are.
+  m_group->StopTimer();
   SetLink(nullptr);
 }
 

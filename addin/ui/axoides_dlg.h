@@ -12,7 +12,6 @@
 
 class CColorEdit;
 class QLineEdit;
-class QDoubleSpinBox;
 
 namespace torvik_10102006 {
 
@@ -96,7 +95,6 @@ class CAxoidesDlg : public CModelConsultation {
   CColorEdit* m_second = nullptr;
   CColorEdit* m_reference = nullptr;
   QLineEdit* m_multiplier = nullptr;
-  QDoubleSpinBox* m_multiplierSpin = nullptr;
   int m_target = kIdFirstPart;
   int m_firstIndex = -1;
   int m_secondIndex = -1;

@@ -13,12 +13,12 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -95,8 +95,11 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
                    {nullptr, nullptr, nullptr}, {L" X", L" Y", L" Z"}, {L" Vx", L" Vy", L" Vz"}});
 
   connect(static_cast<QCheckBox*>(Item(kIdSupportLine)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Redraw(); });
+  m_group->valuesRead = [this] { return EditHolds(m_size, 0, kMaxScale); };
   connect(m_size, &QLineEdit::textChanged, this, [this] {
     ModelContextScope scope(Context());
+    m_group->RecheckAnimation();
+    if (!m_group->ValuesRead()) return;
     BuildSupportAndVectors();
     Redraw();
   });

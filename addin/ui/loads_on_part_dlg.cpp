@@ -21,7 +21,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,8 +46,10 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Isolement de pièces", L"hlp_dlg_loads_on_part", parent)
 {
   m_group->periodForSpeed = [](int speed) { return IsolationTimerPeriod(speed); };
-  // Something to animate: an isolated part, and multipliers that pass their exchange.
-  m_group->mayAnimate = [this] { return !m_parts.empty() && MultipliersValid(); };
+  // Something to animate: an isolated part; the multipliers pass their exchange.
+  m_group->mayAnimate = [this] { return !m_parts.empty(); };
+  if (m_mechanism != nullptr) m_partCount = m_mechanism->GetParts().GetCount();
+  m_group->valuesRead = [this] { return MultipliersValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -121,6 +122,7 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
       m_group->RecheckAnimation();
+      if (!m_group->ValuesRead()) return;
       BuildArrows();
       Redraw();
     });
@@ -171,7 +173,7 @@ bool CConsultLoadsOnPartDlg::MultipliersValid() const
 
 void CConsultLoadsOnPartDlg::AddPart(CPart* part)
 {
-  if (part != nullptr && CTvkObject::IsValid(part)) {
+  if (part != nullptr && CTvkObject::IsValid(part) && m_partList->FindItemText(-1, part->GetName()) < 0) {
     m_parts.push_back(part);
     m_partList->AddItem(part->GetName());
   }
@@ -186,7 +188,17 @@ void CConsultLoadsOnPartDlg::AddPart(CPart* part)
   m_entryList->clear();
   m_selected = -1;
   if (m_parts.empty() || m_mechanism == nullptr) {
-    RestoreOthers();  // no part left to isolate: everything set aside comes back
+    // No part left to isolate: no table, no last position, no arrow, no value; everything
+    // set aside comes back.
+    LoadResults();
+    m_group->SetLast(0);
+    m_partFrame->setEnabled(false);
+    m_generalFrame->setEnabled(false);
+    m_inPartFrame = false;
+    BuildArrows();
+    UpdateValues();
+    RestoreOthers();
+    Redraw();
     return;
   }
 
@@ -260,7 +272,7 @@ void CConsultLoadsOnPartDlg::LoadResults()
   m_actions.reset();
   m_linkMotion.reset();
   m_largestResultant = m_largestMoment = 0;
-  if (!HasResults()) return;
+  if (m_parts.empty() || !HasResults()) return;
   CTvkResult store(m_mechanism);
   if (!store.Open(CTvkResult::kReading)) return;
   CColPart& parts = m_mechanism->GetParts();
@@ -463,19 +475,7 @@ void CConsultLoadsOnPartDlg::OnTreeCommand(std::uint32_t code, const std::vector
   if (code != kCmdObjectsPicked || m_mechanism == nullptr) return;
   auto* part = dynamic_cast<CPart*>(CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart));
   if (part == nullptr || !part->IsActive()) return;
-  for (CPart* isolated : m_parts) {
-    if (isolated == part) return;
-  }
-  std::vector<int> rows;
-  if (m_partList->GetSelectedIndices(1, rows) > 0) {
-    m_parts[static_cast<std::size_t>(rows[0])] = part;
-    m_partList->item(rows[0])->setText(QString::fromStdWString(part->GetName()));
-  } else if (static_cast<int>(m_parts.size()) < m_mechanism->GetParts().GetCount()) {
-    m_parts.push_back(part);
-    m_partList->AddItem(part->GetName());
-  } else {
-    return;
-  }
+  if (!TakePart(*m_partList, m_parts, part, m_partCount)) return;
   m_group->SetAnimating(false);
   AddPart(nullptr);
 }

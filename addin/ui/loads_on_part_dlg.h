@@ -106,6 +106,7 @@ class CConsultLoadsOnPartDlg : public CModelConsultation {
   double m_resultantScale = 1;
   double m_momentScale = 1;
   int m_selected = -1;
+  int m_partCount = 0;  ///< the mechanism's parts at opening: at most as many isolated
   bool m_inPartFrame = false;
   std::array<double, 9> m_frame{1, 0, 0, 0, 1, 0, 0, 0, 1};  ///< rows: the part's axes
   vec3 m_origin{0, 0, 0};

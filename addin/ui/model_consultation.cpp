@@ -10,13 +10,14 @@
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QFrame>
@@ -331,15 +332,16 @@ QLineEdit* CModelConsultation::AddVectorRows(QWidget* group, QGridLayout* grid, 
   return scale;
 }
 
-QLineEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
-                                              double high, double step, QGridLayout* grid, int row, int column)
+CNumEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
+                                             double high, double step, QGridLayout* grid, int row, int column)
 {
-  auto* edit = Named(new QLineEdit(QString::number(value), parent), editId);
-  auto* spin = Named(new QDoubleSpinBox(parent), spinId);
-  spin->setRange(low, high);
-  spin->setSingleStep(step);
-  spin->setValue(value);
-  QObject::connect(spin, &QDoubleSpinBox::valueChanged, edit, [edit](double v) { edit->setText(QString::number(v)); });
+  // The spin is the edit's arrows: it steps the number the edit holds, typed or not.
+  auto* edit = Named(new CNumEdit(parent), editId);
+  auto* spin = Named(new CNumSpinCtrl(parent), spinId);
+  spin->SetBuddy(edit);
+  spin->SetRange(low, high);
+  spin->SetDelta(step);
+  spin->SetPos(value);
   grid->addWidget(edit, row, column);
   grid->addWidget(spin, row, column + 1);
   return edit;
@@ -469,6 +471,26 @@ void CModelConsultation::RestoreOthers()
 void CModelConsultation::Redraw()
 {
   if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+bool CModelConsultation::TakePart(CSymbolList& list, std::vector<CPart*>& parts, CPart* part, int most)
+{
+  if (part == nullptr || list.FindItemText(-1, part->GetName()) >= 0) return false;
+  std::vector<int> rows;
+  if (list.GetSelectedIndices(list.count(), rows) > 0) {
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      delete list.takeItem(*row);
+      if (static_cast<std::size_t>(*row) < parts.size()) parts.erase(parts.begin() + *row);
+    }
+    const int first = std::min(rows.front(), static_cast<int>(parts.size()));
+    list.InsertItem(first, part->GetName());
+    parts.insert(parts.begin() + first, part);
+    return true;
+  }
+  if (list.count() >= most) return false;
+  list.AddItem(part->GetName());
+  parts.push_back(part);
+  return true;
 }
 
 int CModelConsultation::PartIndex(const std::wstring& name) const

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CNumEdit;
 class CTvkTable;
 class CColourPickerXP;
 class QCheckBox;
@@ -32,6 +33,7 @@ namespace torvik_10102006 {
 class CMechanism;
 class CPart;
 class CPositionGroup;
+class CSymbolList;
 class CTvkResult;
 struct ModelContext;
 
@@ -131,8 +133,9 @@ class CModelConsultation : public CHelpDialog {
   void SetCell(int row, int column, const QString& text);
   CColourPickerXP* MakePicker(int id, std::uint32_t colour, QWidget* parent);
   QCheckBox* MakeCheck(int id, const wchar_t* text, bool checked, QWidget* parent);
-  /// A numeric edit with its spin (range and step), side by side in a grid row from a column.
-  QLineEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+  /// A numeric edit with its spin (range and step), side by side in a grid row from a column;
+  /// the spin shows no number of its own and steps the edit's.
+  CNumEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
                             double step, QGridLayout* grid, int row, int column);
 
   /// What a vector's group shows of it: its colour and scale, whether its projections are
@@ -170,6 +173,11 @@ class CModelConsultation : public CHelpDialog {
   /// Shows again exactly the components hidden and gives back the see-through parts' materials.
   void RestoreOthers();
   void Redraw();
+  /// Takes a part into a window's list of parts (its rows and `parts`, in the same order): it
+  /// replaces every selected row, going where the first of them was, or is appended when no
+  /// row is selected and fewer than `most` are listed. A part listed already is not taken.
+  /// Whether it was taken.
+  static bool TakePart(CSymbolList& list, std::vector<CPart*>& parts, CPart* part, int most);
   /// The index of the named part in the collection; -1 when none.
   int PartIndex(const std::wstring& name) const;
   /// The results can be read: valid for the mechanism.

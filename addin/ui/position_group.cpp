@@ -62,10 +62,11 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   layout->addWidget(m_auto, 2, 0, 1, 2);
   layout->addWidget(m_speed, 2, 2, 1, 3);
 
-  connect(m_first, &QPushButton::clicked, this, [this] { GoFirst(); });
-  connect(m_previous, &QPushButton::clicked, this, [this] { GoPrevious(); });
-  connect(m_next, &QPushButton::clicked, this, [this] { GoNext(); });
-  connect(m_lastButton, &QPushButton::clicked, this, [this] { GoLastPosition(); });
+  // Without anything to move through, the steps and the timer do nothing.
+  connect(m_first, &QPushButton::clicked, this, [this] { if (HasSomething()) GoFirst(); });
+  connect(m_previous, &QPushButton::clicked, this, [this] { if (HasSomething()) GoPrevious(); });
+  connect(m_next, &QPushButton::clicked, this, [this] { if (HasSomething()) GoNext(); });
+  connect(m_lastButton, &QPushButton::clicked, this, [this] { if (HasSomething()) GoLastPosition(); });
   connect(m_positionEdit, &QLineEdit::textEdited, this, [this] { OnPositionEdited(); });
   connect(m_intervalSpin, &QSpinBox::valueChanged, this, [this](int v) {
     if (!m_updating) m_intervalEdit->setText(QString::number(v));
@@ -83,7 +84,7 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   connect(m_speed, &QSlider::valueChanged, this, [this] {
     if (m_animating) m_timer->start(GetTimerPeriod());
   });
-  connect(m_timer, &QTimer::timeout, this, [this] { GoNext(); });
+  connect(m_timer, &QTimer::timeout, this, [this] { if (HasSomething()) GoNext(); });
   UpdateLastTooltip();
 }
 
@@ -92,7 +93,10 @@ CPositionGroup::~CPositionGroup() = default;
 void CPositionGroup::SetLast(int last)
 {
   m_last = last < 0 ? 0 : last;
-  if (m_position > m_last) m_position = m_last;
+  if (m_position > m_last) {
+    m_position = m_last;
+    m_positionEdit->setText(QString::number(m_position));
+  }
   UpdateLastTooltip();
 }
 
@@ -115,10 +119,23 @@ void CPositionGroup::GoPrevious() { GoTo(PreviousPosition(m_position, GetInterva
 
 void CPositionGroup::OnPositionEdited()
 {
-  // A text that is not a position 0 to last moves nothing.
+  // A text that is not a position 0 to last moves nothing, nor does any while another value
+  // of the window does not read.
   const int position = ParsePosition(m_positionEdit->text().toStdWString(), m_last);
-  if (position >= 0) GoTo(position);
+  if (position >= 0 && ValuesRead()) GoTo(position);
 }
+
+bool CPositionGroup::ValuesRead() const
+{
+  bool ok = false;
+  const double interval = m_intervalEdit->text().toDouble(&ok);
+  return ParsePosition(m_positionEdit->text().toStdWString(), kMaxPosition) >= 0 && ok && interval >= 1 &&
+         interval <= 100 && (!valuesRead || valuesRead());
+}
+
+bool CPositionGroup::HasSomething() const { return !mayAnimate || mayAnimate(); }
+
+bool CPositionGroup::MayStart() const { return ValuesRead() && HasSomething(); }
 
 int CPositionGroup::GetInterval() const { return m_intervalSpin->value(); }
 
@@ -140,7 +157,7 @@ int CPositionGroup::GetTimerPeriod() const
 void CPositionGroup::SetAnimating(bool on)
 {
   if (on == m_animating) return;
-  if (on && mayAnimate && !mayAnimate()) {
+  if (on && !MayStart()) {
     m_auto->setChecked(false);
     return;
   }
@@ -160,10 +177,12 @@ void CPositionGroup::RecheckAnimation()
 {
   if (!m_animating) return;
   m_timer->stop();
-  if (mayAnimate && !mayAnimate())
+  if (!MayStart())
     SetAnimating(false);
   else
     m_timer->start(GetTimerPeriod());
 }
+
+void CPositionGroup::StopTimer() { m_timer->stop(); }
 
 }  // namespace torvik_10102006

@@ -30,12 +30,14 @@ class CPositionGroup : public QGroupBox {
     kIdSpeed = 1100,
     kIdGroup = 1468,
   };
+  /// The largest position the position edit takes.
+  static constexpr int kMaxPosition = 100000;
 
   explicit CPositionGroup(QWidget* parent = nullptr);
   ~CPositionGroup() override;
 
   /// The last position index (record count - 1); the "Fin" tooltip follows it. The current
-  /// position is brought within 0 to last.
+  /// position is brought within 0 to last, and the edit shows it.
   void SetLast(int last);
   int GetLast() const { return m_last; }
   int GetPosition() const { return m_position; }
@@ -59,13 +61,24 @@ class CPositionGroup : public QGroupBox {
   /// The timer's current period, in milliseconds.
   int GetTimerPeriod() const;
 
-  /// A value the animation uses changed: a running timer stops, then starts again when
-  /// `mayAnimate` still agrees, else the animation stops and "Auto" is unticked.
+  /// A value the animation uses changed: a running timer stops, then starts again when the
+  /// values still read and `mayAnimate` still agrees, else the animation stops and "Auto" is
+  /// unticked.
   void RecheckAnimation();
+  /// Only the timer stops: "Auto", the hidden steps and the shown slider stay as they are,
+  /// until "Auto" is clicked.
+  void StopTimer();
 
-  /// Whether "Auto" may start: something to animate and valid values; when it refuses, "Auto"
-  /// is unticked and nothing moves. Unset: always.
+  /// The window's data exchange: the position (a whole number 0 to 100000), the interval (a
+  /// number 1 to 100) and the window's own values (`valuesRead`) all read.
+  bool ValuesRead() const;
+
+  /// Whether there is something to move through: without it "Auto" does not start and the
+  /// steps and the timer do nothing. When it or the values refuse, "Auto" is unticked and
+  /// nothing moves. Unset: always.
   std::function<bool()> mayAnimate;
+  /// Whether the window's own values (scales, sizes, multipliers) read. Unset: always.
+  std::function<bool()> valuesRead;
   /// Called after each change of position with the new index.
   std::function<void(int)> onPosition;
   /// Called when the animation starts or stops.
@@ -75,6 +88,8 @@ class CPositionGroup : public QGroupBox {
 
  private:
   void OnPositionEdited();
+  bool HasSomething() const;
+  bool MayStart() const;
   void UpdateLastTooltip();
 
   CButtonST* m_first;

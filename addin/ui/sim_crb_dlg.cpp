@@ -2,6 +2,7 @@
 // listed curve; the charts follow the player and move it.
 #include "addin/ui/sim_crb_dlg.h"
 
+#include "addin/ui/controls/list_columns.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/curves.h"
@@ -32,6 +33,7 @@ CSimCrbDlg::CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidg
   m_list->setRootIsDecorated(false);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->header()->setStretchLastSection(true);
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list);
 

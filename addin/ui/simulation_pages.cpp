@@ -1,6 +1,7 @@
 // The simulation player's pages.
 #include "addin/ui/simulation_pages.h"
 
+#include "addin/ui/controls/list_columns.h"
 #include "addin/host/utility.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
@@ -100,17 +101,15 @@ CSimSelDlg::CSimSelDlg(CSimulationDlg* player, CMechanism* mechanism, QWidget* p
       m_list->setItem(r, kColumnName, name);
       m_list->setItem(r, kColumnMoved, CheckItem(true));
       auto* collision = CheckItem(false);
-      collision->setTextAlignment(Qt::AlignCenter);
       m_list->setItem(r, kColumnCollision, collision);
       m_moved.push_back(i);
     }
   }
   m_filling = false;
-  // Column widths: 16/32 and 8/32 of the list's inner width, the rest to the last.
-  const int inner = std::max(120, 260 - m_list->verticalScrollBar()->sizeHint().width() - 2 * m_list->frameWidth() - 4);
-  m_list->setColumnWidth(kColumnName, inner * 16 / 32);
-  m_list->setColumnWidth(kColumnMoved, inner * 8 / 32);
-  m_list->horizontalHeader()->setStretchLastSection(true);
+  // Column widths: 16/32 and 8/32 of the list's width (less its scroll bar, border and 4
+  // pixels), the rest less 2 to "Col.", whose check boxes stand in the middle.
+  KeepColumnShares(m_list, m_list->horizontalHeader(), {16, 8}, 32, 4, 2);
+  m_list->setItemDelegateForColumn(kColumnCollision, new CCentredCheckDelegate(m_list));
 
   m_reference->SetActive(true);
   m_reference->installEventFilter(this);

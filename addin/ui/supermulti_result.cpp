@@ -2,6 +2,7 @@
 // the members handed to the inter-study curve.
 #include "addin/ui/supermulti_result.h"
 
+#include "addin/ui/controls/list_columns.h"
 #include "addin/services/model_context.h"
 
 #include "addin/host/studylist.h"
@@ -48,6 +49,8 @@ CSuperMultiResult::CSuperMultiResult(CStudyList& studies, QWidget* parent)
   m_tree->setObjectName(QString::number(kTree));
   m_tree->setColumnCount(2);
   m_tree->setHeaderLabels({QString::fromUtf8("Courbe"), QString::fromUtf8("Label")});
+  // A third of the width (less a scroll bar and one pixel on each side) and two thirds.
+  KeepColumnShares(m_tree, m_tree->header(), {1}, 3, 2, 0);
   layout->addWidget(m_tree);
   auto* buttons = new QHBoxLayout;
   m_consult = new QPushButton(QString::fromUtf8("Consulter..."), this);
@@ -101,7 +104,6 @@ void CSuperMultiResult::Fill()
     }
     row->setExpanded(true);
   }
-  m_tree->resizeColumnToContents(0);
   m_consult->setEnabled(false);
 }
 

@@ -23,7 +23,6 @@
 #include "platform/cad/math.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,8 +69,9 @@ float& CConsultTorseurCinDlg::StoredMomentScale() { static float scale = 1.0f; r
 CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Torseur(s) cinématique(s)", L"hlp_dlg_torseur_cin", parent)
 {
-  // Something to animate: a studied part, and scales that pass their exchange.
-  m_group->mayAnimate = [this] { return m_partList->count() > 0 && ScalesValid(); };
+  // Something to animate: a studied part; the scales pass their exchange.
+  m_group->mayAnimate = [this] { return m_partList->count() > 0; };
+  m_group->valuesRead = [this] { return ScalesValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -135,6 +135,7 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
       m_group->RecheckAnimation();
+      if (!m_group->ValuesRead()) return;
       BuildDisplay();
       Redraw();
     });
@@ -213,8 +214,10 @@ int CConsultTorseurCinDlg::SetObject(CTvkObject* object)
   if (object != nullptr) {
     if (!CTvkObject::IsValid(object)) return 1;
     if (object->GetType() == kTypePart) {
-      m_parts.push_back(static_cast<CPart*>(object));
-      m_partList->AddItem(object->GetName());
+      if (m_partList->FindItemText(-1, object->GetName()) < 0) {
+        m_parts.push_back(static_cast<CPart*>(object));
+        m_partList->AddItem(object->GetName());
+      }
     } else if (object->GetType() == kTypeLink) {
       m_link = static_cast<CLink*>(object);
       const bool cam = m_link->GetKind() == kCamLink;
@@ -264,11 +267,11 @@ void CConsultTorseurCinDlg::RefreshClipBox()
 void CConsultTorseurCinDlg::LoadTables()
 {
   const std::vector<std::wstring> listed = GetListedParts();
-  if (m_reference->GetText().empty() || listed.empty()) return;
+  // Without a part listed nothing is kept: no table, no last position.
   m_motion.reset();
   m_torsors.reset();
   m_largestOmega = m_largestVelocity = 1.0;
-  if (!HasResults()) return;
+  if (m_reference->GetText().empty() || listed.empty() || !HasResults()) return;
   CTvkResult store(m_mechanism);
   if (!store.Open(CTvkResult::kReading)) return;
   CColPart& parts = m_mechanism->GetParts();
@@ -513,20 +516,9 @@ void CConsultTorseurCinDlg::OnTreeCommand(std::uint32_t code, const std::vector<
         return;
       }
     }
-    CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);
-    if (part == nullptr) return;
-    std::vector<int> rows;
+    auto* part = dynamic_cast<CPart*>(CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart));
     const int count = m_mechanism != nullptr ? m_mechanism->GetParts().GetCount() : 0;
-    if (m_partList->GetSelectedIndices(count, rows) > 0) {
-      const int row = rows[0];
-      m_partList->item(row)->setText(QString::fromStdWString(part->GetName()));
-      m_parts[static_cast<std::size_t>(row)] = static_cast<CPart*>(part);
-    } else if (m_partList->count() < count && m_partList->FindItemText(-1, part->GetName()) < 0) {
-      m_partList->AddItem(part->GetName());
-      m_parts.push_back(static_cast<CPart*>(part));
-    } else {
-      return;
-    }
+    if (!TakePart(*m_partList, m_parts, part, count)) return;
     const int clash = m_partList->FindItemText(-1, m_reference->GetText());
     if (clash >= 0) {
       CurrentModelContext().ShowMessage(L"La pièce de référence ne peut pas être sélectionnée !",

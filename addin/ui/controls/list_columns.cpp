@@ -1,0 +1,157 @@
+// Column shares, centred check boxes and grid lines of the add-in's report lists.
+#include "addin/ui/controls/list_columns.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+namespace {
+
+// Sets the columns again whenever the list it watches is resized.
+class ColumnShares : public QObject {
+ public:
+  ColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator, int less,
+               int lastLess)
+      : QObject(list),
+        m_list(list),
+        m_header(header),
+        m_numerators(std::move(numerators)),
+        m_denominator(denominator),
+        m_less(less),
+        m_lastLess(lastLess)
+  {
+    m_header->setStretchLastSection(false);
+    list->installEventFilter(this);
+    Apply();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched == m_list && event->type() == QEvent::Resize) Apply();
+    return false;
+  }
+
+ private:
+  void Apply()
+  {
+    const int width = m_list->width() - m_list->verticalScrollBar()->sizeHint().width() -
+                      2 * m_list->frameWidth() - m_less;
+    int used = 0;
+    int column = 0;
+    for (int numerator : m_numerators) {
+      const int share = std::max(0, width * numerator / m_denominator);
+      m_header->resizeSection(column++, share);
+      used += share;
+    }
+    if (column < m_header->count()) m_header->resizeSection(column, std::max(0, width - used - m_lastLess));
+  }
+
+  QAbstractScrollArea* m_list;
+  QHeaderView* m_header;
+  std::vector<int> m_numerators;
+  int m_denominator;
+  int m_less;
+  int m_lastLess;
+};
+
+QStyle* StyleOf(const QStyleOptionViewItem& option)
+{
+  return option.widget != nullptr ? option.widget->style() : QApplication::style();
+}
+
+}  // namespace
+
+void KeepColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator,
+                      int less, int lastLess)
+{
+  new ColumnShares(list, header, std::move(numerators), denominator, less, lastLess);
+}
+
+QRect CCentredCheckDelegate::CheckRect(const QStyleOptionViewItem& option)
+{
+  QStyle* style = StyleOf(option);
+  const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
+                   style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
+  QRect rect(QPoint(0, 0), size);
+  rect.moveCenter(option.rect.center());
+  return rect;
+}
+
+void CCentredCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyle* style = StyleOf(option);
+  const Qt::CheckState state = cell.checkState;
+  cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+  QStyleOptionViewItem check = cell;
+  check.rect = CheckRect(option);
+  check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_HasFocus);
+  check.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                                          : QStyle::State_Off;
+  style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
+}
+
+bool CCentredCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index)
+{
+  const Qt::ItemFlags flags = index.flags();
+  if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled)) {
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      // Taken here, so that only the release toggles.
+      return CheckRect(option).contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || !CheckRect(option).contains(mouse->position().toPoint())) return false;
+      break;
+    }
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+QColor CGridLinesDelegate::LineColour(const QWidget* list)
+{
+  QStyleOptionViewItem option;
+  if (list != nullptr) option.initFrom(list);
+  QStyle* style = list != nullptr ? list->style() : QApplication::style();
+  return QColor::fromRgba(static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, list)));
+}
+
+void CGridLinesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  QStyledItemDelegate::paint(painter, option, index);
+  painter->save();
+  painter->setPen(LineColour(option.widget));
+  const QRect& r = option.rect;
+  painter->drawLine(r.topRight(), r.bottomRight());
+  painter->drawLine(r.bottomLeft(), r.bottomRight());
+  painter->restore();
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,45 @@
+// What the add-in's report lists draw as the system's lists do: columns kept at shares of
+// the list's width, check boxes in the middle of their cells, and grid lines between cells.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+class QAbstractScrollArea;
+class QHeaderView;
+
+namespace torvik_10102006 {
+
+/// Keeps a list's columns at shares of its width each time the list is resized. The width
+/// shared is the list's own less its vertical scroll bar, its border and `less` pixels; each
+/// column but the last gets its numerator over `denominator` of it, the last what remains
+/// less `lastLess` pixels.
+void KeepColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator,
+                      int less, int lastLess);
+
+/// Draws the check box of a checkable cell in the middle of the cell, where a click or the
+/// space bar toggles it; other cells as usual.
+class CCentredCheckDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  /// Where the check box of a cell is drawn.
+  static QRect CheckRect(const QStyleOptionViewItem& option);
+
+ protected:
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+};
+
+/// Draws every cell as usual, then the grid lines along its right and bottom edges, in the
+/// style's grid colour: the grid of a report list with grid lines.
+class CGridLinesDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  /// The colour the lines are drawn in, for a list.
+  static QColor LineColour(const QWidget* list);
+};
+
+}  // namespace torvik_10102006
