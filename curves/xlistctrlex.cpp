@@ -100,4 +100,32 @@ void CXListCtrlEx::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void CXListCtrlEx::contextMenuEvent(QContextMenuEvent* event) { curvano::PopupMenu(*m_menu, event->globalPos()); }
+void CXListCtrlEx::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTableWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  curvano::PopupMenu(*m_menu, event->globalPosition().toPoint());
+}
+
+void CXListCtrlEx::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTableWidget::mouseReleaseEvent(event);
+}
+
+void CXListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    mousePressEvent(event);
+    return;
+  }
+  QTableWidget::mouseDoubleClickEvent(event);
+}
+
+void CXListCtrlEx::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) curvano::PopupMenu(*m_menu, event->globalPos());
+}

@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,60 @@ TEST(CoordinateList, SelectingRowZeroByCodeSendsTheRowThenTheTip) {
   EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1044, 0}, {1054, 0}}));
   list.SelectRow(0);
   EXPECT_EQ(sent.size(), 2u);
+}
+
+// A right click (single or double) on any row shows the list's menu at the click and does
+// nothing else: the selected row, the chart cursor and the mechanism stay where they were.
+TEST_F(CurveWindow, ARightClickOnTheCoordinateListShowsTheMenuAndMovesNothing) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
+  CCurvanoDlg* w = m.window;
+  auto* list = Find<CXListCtrlEx>(w, 1013);
+  w->show();
+  Find<QCheckBox>(w, 1103)->click();  // synchronised: every move of the cursor reaches the owner
+  w->StepTo(2);
+  std::vector<QPoint> shownAt;
+  answers.Set({.popupMenu = [&](QMenu& menu, const QPoint& at) {
+    if (&menu == list->Menu()) shownAt.push_back(at);
+    return static_cast<QAction*>(nullptr);
+  }});
+  const struct {
+    int row;
+    bool doubleClick;
+  } cases[] = {{0, false}, {5, false}, {2, false}, {7, true}};
+  for (const auto& c : cases) {
+    m.owner.notices.clear();
+    shownAt.clear();
+    list->scrollToItem(list->item(c.row, 0));
+    const QPoint at(10, list->rowViewportPosition(c.row) + 3);
+    const QPoint global = list->viewport()->mapToGlobal(at);
+    auto send = [&](QEvent::Type type) {
+      QMouseEvent event(type, at, global, Qt::RightButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (c.doubleClick) {
+      send(QEvent::MouseButtonDblClick);
+      send(QEvent::MouseButtonRelease);
+    }
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, global);  // as the platform follows a press
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    EXPECT_EQ(shownAt, std::vector<QPoint>(c.doubleClick ? 2 : 1, global)) << c.row;
+    EXPECT_EQ(list->SelectedRow(), 2) << c.row;
+    EXPECT_EQ(list->currentRow(), 2) << c.row;
+    EXPECT_EQ(w->GetCurrentPoint(), 2) << c.row;
+    EXPECT_TRUE(m.owner.notices.empty()) << c.row << ": " << m.owner.notices.front().first;
+  }
+  // The menu key shows it too, and a left click still selects.
+  shownAt.clear();
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(list->viewport(), &key);
+  EXPECT_EQ(shownAt.size(), 1u);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->rowViewportPosition(4) + 3));
+  EXPECT_EQ(w->GetCurrentPoint(), 4);
+  ASSERT_FALSE(m.owner.notices.empty());
+  EXPECT_EQ(m.owner.notices.back(), std::make_pair(1024, std::intptr_t{4}));
 }
 
 TEST_F(CurveWindow, PreviewDisablesSynchronisationUntilItEnds) {
