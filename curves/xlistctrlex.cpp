@@ -18,6 +18,8 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   setWordWrap(false);
   horizontalHeader()->setSectionsClickable(false);
+  // A heading longer than its column ends with an ellipsis; its tip shows it whole.
+  horizontalHeader()->setTextElideMode(Qt::ElideRight);
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { OnRowChanged(row); });

@@ -32,6 +32,9 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QKeySequence>
 #include <QTableWidget>
 #include <QTest>
 
@@ -332,6 +335,65 @@ TEST_F(CurveWindow, ARightClickOnTheCoordinateListShowsTheMenuAndMovesNothing) {
   EXPECT_EQ(w->GetCurrentPoint(), 4);
   ASSERT_FALSE(m.owner.notices.empty());
   EXPECT_EQ(m.owner.notices.back(), std::make_pair(1024, std::intptr_t{4}));
+}
+
+// The X and Y headings share the list's client width less a scroll bar's, half each (a fifth
+// first for "Pos."), however long they are: no horizontal scroll bar, the whole heading in
+// its tip.
+TEST_F(CurveWindow, TheCoordinateColumnsShareTheListsWidthWhateverTheirHeadings) {
+  const struct {
+    const wchar_t* xHead;
+    const wchar_t* yHead;
+    bool positions;
+  } cases[] = {{L"Temps (#x)", L"Position (#y)", false},
+               {L"Temps (#x)", L"Position (#y)", true},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", false},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", true}};
+  for (const auto& c : cases) {
+    CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 40));
+    block.m_columnHeads = {c.xHead, c.yHead};
+    Modeless m(block);
+    m.window->show();
+    auto* list = Find<CXListCtrlEx>(m.window, 1013);
+    if (c.positions) m.window->OnCommand(CCurvanoDlg::ID_SHOW_POSITIONS);
+    QApplication::processEvents();
+    const QScrollBar* bar = list->verticalScrollBar();
+    int a = list->viewport()->width() + (bar->isVisible() ? bar->width() : 0) -
+            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int column = 0;
+    if (c.positions) {
+      EXPECT_EQ(list->columnWidth(column++), a / 5);
+      a -= a / 5;
+    }
+    EXPECT_EQ(list->columnWidth(column), a / 2) << column;
+    EXPECT_EQ(list->columnWidth(column + 1), a / 2) << column + 1;
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->HeaderTip(column + 1), list->horizontalHeaderItem(column + 1)->text());
+  }
+}
+
+// "Config", "Aide" and the default "&Sortie" show their texts beside their pictures, whole, and
+// Alt+S is Sortie's.
+TEST_F(CurveWindow, TheWindowsButtonsShowTheirTexts) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  m.window->show();
+  const struct {
+    int id;
+    QString text;
+    bool isDefault;
+  } cases[] = {{1047, QStringLiteral("Config"), false}, {1042, QStringLiteral("Aide"), false},
+               {1044, QStringLiteral("&Sortie"), true}};
+  for (const auto& c : cases) {
+    auto* button = Find<QPushButton>(m.window, c.id);
+    ASSERT_NE(button, nullptr) << c.id;
+    EXPECT_EQ(button->text(), c.text) << c.id;
+    EXPECT_FALSE(button->icon().isNull()) << c.id;
+    EXPECT_EQ(button->isDefault(), c.isDefault) << c.id;
+    QString shown = c.text;
+    shown.remove(QLatin1Char('&'));
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(shown) + button->iconSize().width() + 12, button->width()) << c.id;
+  }
+  EXPECT_EQ(Find<QPushButton>(m.window, 1044)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
 }
 
 TEST_F(CurveWindow, PreviewDisablesSynchronisationUntilItEnds) {
