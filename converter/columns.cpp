@@ -83,6 +83,8 @@ ListContent BuildListContent(const SheetData& sheet, bool timeColumn, double spa
   ListContent content;
   const int width = sheet.RowWidth(0);
   const int rows = DataRowCount(sheet);
+  content.sheetColumns = width;
+  content.timeColumn = timeColumn && width > 0 && rows > 0;
   if (width == 0 || rows == 0) return content;
   content.rowCount = rows;
   if (timeColumn) content.columns.push_back(TimeColumn(rows, span));

@@ -29,6 +29,8 @@ struct ListColumn {
 struct ListContent {
   std::vector<ListColumn> columns;
   int rowCount = 0;  ///< data rows; the first lies on sheet row 2 (the headings on row 1)
+  int sheetColumns = 0;  ///< the sheet's columns, listed or not (the headings' width); 0: no sheet
+  bool timeColumn = false;  ///< the first column is the time column
 };
 
 /// Heading of the time column.

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -281,7 +282,8 @@ bool CParluxDlg::ReadWorkbook() {
   parlux::ListContent content;
   if (reading.status == parlux::ReadStatus::Ok)
     content = parlux::BuildListContent(reading.sheet, timeColumn_->isChecked(), span_);
-  if (content.columns.empty()) {
+  // A sheet without rows or columns is a bad format; one without numbers empties the list.
+  if (content.sheetColumns == 0) {
     Message(QString::fromLatin1(kBadFormat));
     return false;
   }
@@ -291,6 +293,7 @@ bool CParluxDlg::ReadWorkbook() {
 
 void CParluxDlg::ClearList() {
   list_->clear();
+  list_->clearSpans();
   list_->setRowCount(0);
   list_->setColumnCount(0);
   ticked_.clear();
@@ -301,22 +304,34 @@ void CParluxDlg::ShowList(parlux::ListContent content) {
   ClearList();
   content_ = std::move(content);
   const int columns = static_cast<int>(content_.columns.size());
+  if (columns == 0) {
+    DropPreview();
+    return;
+  }
   list_->setColumnCount(columns);
-  // Past kMaxShownRows, one last row tells how many more rows the curve takes.
+  // Past kMaxShownRows, one last row across the list tells how many more rows the curve takes.
   const int shown = std::min(content_.rowCount, kMaxShownRows);
-  const bool cut = shown < content_.rowCount;
-  list_->setRowCount(shown + (cut ? 1 : 0));
-  const int width = list_->viewport()->width() / columns;
+  const int more = content_.rowCount - shown;
+  list_->setRowCount(shown + (more > 0 ? 1 : 0));
+  // Every column of the sheet, listed or not, has its share of the list's client width, less
+  // the vertical scroll bar the rows are about to need.
+  int client = list_->viewport()->width();
+  QScrollBar* bar = list_->verticalScrollBar();
+  if (!bar->isVisible() && list_->rowCount() * list_->verticalHeader()->defaultSectionSize() > list_->viewport()->height())
+    client -= list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+  const int width = client / (content_.sheetColumns + (content_.timeColumn ? 1 : 0));
   for (int c = 0; c < columns; ++c) {
     const parlux::ListColumn& column = content_.columns[c];
     list_->setHorizontalHeaderItem(c, new QTableWidgetItem(FromUtf8(column.heading)));
     list_->setColumnWidth(c, width);
     for (int r = 0; r < shown; ++r) list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
-    if (cut) list_->setItem(shown, c, new QTableWidgetItem(QStringLiteral("…")));
   }
-  if (cut)
-    list_->setVerticalHeaderItem(
-        shown, new QTableWidgetItem(QStringLiteral("+ %1 lignes").arg(content_.rowCount - shown)));
+  if (more > 0) {
+    list_->setSpan(shown, 0, 1, columns);
+    list_->setItem(shown, 0,
+                   new QTableWidgetItem(more == 1 ? QStringLiteral("… + 1 ligne")
+                                                  : QStringLiteral("… + %1 lignes").arg(more)));
+  }
   checks_.assign(columns, false);
   checks_[0] = true;
   ticked_ = {0};

@@ -308,9 +308,13 @@ void CCurvanoDlg::BuildControls() {
     QSignalBlocker block(m_incrementSpin);
     m_incrementSpin->setValue(0);
   });
-  m_config = button(IDC_CONFIG, QRect(596, 284, 56, 32));
-  m_help = button(IDC_HELP, QRect(596, 320, 56, 32));
-  m_exit = button(IDC_EXIT, QRect(596, 356, 56, 32));
+  // Wide enough for their pictures and texts.
+  m_config = button(IDC_CONFIG, QRect(588, 284, 68, 32));
+  m_help = button(IDC_HELP, QRect(588, 320, 68, 32));
+  m_exit = button(IDC_EXIT, QRect(588, 356, 68, 32));
+  m_config->setText(QStringLiteral("Config"));
+  m_help->setText(QStringLiteral("Aide"));
+  m_exit->setText(QStringLiteral("&Sortie"));
   m_exit->setDefault(true);
   for (QWidget* w : std::initializer_list<QWidget*>{m_animate, m_stop, m_first, m_rewind, m_forward, m_last,
                                                      m_incrementEdit, m_incrementSpin}) {
@@ -555,7 +559,11 @@ void CCurvanoDlg::FillCoordinateList(int index) {
     return;
   }
   ChooseFormats(index);
-  int a = m_coordinates->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // The list's client width (its vertical scroll bar, if still shown, given back) less a
+  // scroll bar's width: the columns share it whatever their headings, which their tips show.
+  const QScrollBar* bar = m_coordinates->verticalScrollBar();
+  int a = m_coordinates->viewport()->width() + (bar->isVisible() ? bar->width() : 0) -
+          style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const bool positions = curve->GetPositionsShown() != 0;
   QStringList heads;
   std::vector<int> widths;
@@ -585,8 +593,6 @@ void CCurvanoDlg::FillCoordinateList(int index) {
     m_coordinates->SetCell(row, column, printfText(m_yFormat.c_str(), y), (y == 0.1 || y == -0.1) ? kRed : kListText,
                            kListBackground);
   }
-  // The abscissas' column gives the ordinates' heading the room it needs.
-  FitColumns(*m_coordinates, positions ? 1 : 0);
   m_coordinates->SelectRow(0);
   m_coordinates->setUpdatesEnabled(true);
 }

@@ -18,6 +18,8 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   setWordWrap(false);
   horizontalHeader()->setSectionsClickable(false);
+  // A heading longer than its column ends with an ellipsis; its tip shows it whole.
+  horizontalHeader()->setTextElideMode(Qt::ElideRight);
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { OnRowChanged(row); });
@@ -100,4 +102,32 @@ void CXListCtrlEx::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void CXListCtrlEx::contextMenuEvent(QContextMenuEvent* event) { curvano::PopupMenu(*m_menu, event->globalPos()); }
+void CXListCtrlEx::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTableWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  curvano::PopupMenu(*m_menu, event->globalPosition().toPoint());
+}
+
+void CXListCtrlEx::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTableWidget::mouseReleaseEvent(event);
+}
+
+void CXListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    mousePressEvent(event);
+    return;
+  }
+  QTableWidget::mouseDoubleClickEvent(event);
+}
+
+void CXListCtrlEx::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() != QContextMenuEvent::Mouse) curvano::PopupMenu(*m_menu, event->globalPos());
+}

@@ -40,6 +40,12 @@ class CXListCtrlEx : public QTableWidget {
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
+  /// The right button shows the menu at the click and nothing else: no row is selected, so
+  /// the window and the mechanism stay where they are.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  /// The menu key shows the menu; the mouse's menu event is the press's, already shown.
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

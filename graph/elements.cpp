@@ -83,23 +83,27 @@ void CPiece::MoveTo(const QPoint& point) {
   UpdateRect();
 }
 
-void CPiece::FitBox(const QFontMetrics& metrics, const QString& label, const QRect& visible) {
-  m_box = FitLabelRect(metrics, Centre(), label);
-  m_drawn = m_box;
-  if (!visible.isValid()) return;
+GRect CPiece::FittedBox(const QFontMetrics& metrics, bool truncate, const QRect& visible) const {
+  const GRect box = FitLabelRect(metrics, Centre(), truncate ? TruncateLabel(Name()) : Name());
+  if (!visible.isValid()) return box;
   // Inward by what runs past one edge; a box wider than the area keeps its left edge in.
   const int right = visible.left() + visible.width(), bottom = visible.top() + visible.height();
   int dx = 0, dy = 0;
-  if (m_box.right > right) dx = right - m_box.right;
-  if (m_box.left + dx < visible.left()) dx = visible.left() - m_box.left;
-  if (m_box.bottom > bottom) dy = bottom - m_box.bottom;
-  if (m_box.top + dy < visible.top()) dy = visible.top() - m_box.top;
-  m_drawn = GRect{m_box.left + dx, m_box.top + dy, m_box.right + dx, m_box.bottom + dy};
+  if (box.right > right) dx = right - box.right;
+  if (box.left + dx < visible.left()) dx = visible.left() - box.left;
+  if (box.bottom > bottom) dy = bottom - box.bottom;
+  if (box.top + dy < visible.top()) dy = visible.top() - box.top;
+  return GRect{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+}
+
+void CPiece::FitBox(const QFontMetrics& metrics, bool truncate, const QRect& visible) {
+  m_box = FitLabelRect(metrics, Centre(), truncate ? TruncateLabel(Name()) : Name());
+  m_drawn = FittedBox(metrics, truncate, visible);
 }
 
 void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visible) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  FitBox(painter.fontMetrics(), label, visible);
+  FitBox(painter.fontMetrics(), truncate, visible);
   const QRect r = m_drawn.ToQRect();
   if (shape == kShapeRoundRect) {
     painter.drawRoundedRect(r, 15, 15);
@@ -113,7 +117,7 @@ void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visi
 
 void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  FitBox(painter.fontMetrics(), label, visible);
+  FitBox(painter.fontMetrics(), truncate, visible);
   drawButtonFrame(painter, m_drawn, pushed);
   painter.drawText(m_drawn.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), kTextFlags, label);
 }
@@ -142,7 +146,7 @@ void CLiaison::SetKnee(const QPoint& point) {
   m_record->placed = 1;
 }
 
-QString CLiaison::label(bool show, bool truncate) const {
+QString CLiaison::Label(bool show, bool truncate) const {
   if (!show) return QString();
   return truncate ? TruncateLabel(Name()) : Name();
 }
@@ -156,14 +160,14 @@ void CLiaison::DrawLines(QPainter& painter, const QString& label) {
 }
 
 void CLiaison::Draw(QPainter& painter, bool show, bool truncate) {
-  const QString text = label(show, truncate);
+  const QString text = Label(show, truncate);
   DrawLines(painter, text);
   painter.drawRect(m_label.ToQRect());
   if (!text.isEmpty()) painter.drawText(m_label.ToQRect(), kTextFlags, text);
 }
 
 void CLiaison::DrawButton(QPainter& painter, bool pushed, bool show, bool truncate) {
-  const QString text = label(show, truncate);
+  const QString text = Label(show, truncate);
   DrawLines(painter, text);
   drawButtonFrame(painter, m_label, pushed);
   if (!text.isEmpty()) painter.drawText(m_label.ToQRect().translated(pushed ? QPoint(2, 1) : QPoint()), kTextFlags, text);
@@ -172,19 +176,8 @@ void CLiaison::DrawButton(QPainter& painter, bool pushed, bool show, bool trunca
 // --- CEffort
 
 void CEffort::UpdateShape() {
-  // The arrow points at its part from outside: its tip lies on the border of the part's box
-  // (as last drawn) along the arrow's direction, so that it never crosses the part's name.
   const double a = m_record->angle, c = std::cos(a), s = std::sin(a);
-  const GRect& box = m_part->Box();
-  const double halfWidth = (box.right - box.left) / 2.0, halfHeight = (box.bottom - box.top) / 2.0;
-  double reach = 0.0;
-  if (halfWidth > 0 && halfHeight > 0) {
-    reach = std::abs(c) > 1e-9 ? halfWidth / std::abs(c) : halfHeight;
-    if (std::abs(s) > 1e-9) reach = std::min(reach, halfHeight / std::abs(s));
-    reach = std::ceil(reach) + 1;
-  }
-  const int cx = m_part->Centre().x() + static_cast<int>(std::lround(c * reach));
-  const int cy = m_part->Centre().y() + static_cast<int>(std::lround(s * reach));
+  const int cx = m_part->Centre().x(), cy = m_part->Centre().y();
   const int L = m_length, W = m_width;
   const QPoint raw[7] = {{cx, cy},
                          {cx + L / 4, cy + W / 2},
@@ -201,21 +194,30 @@ void CEffort::UpdateShape() {
 }
 
 void CEffort::PointTo(const QPoint& point) {
-  m_record->angle = DirectionAngle(point.x() - m_part->Centre().x(), point.y() - m_part->Centre().y());
+  m_record->angle = DirectionAngle(point.x() - m_arrow[0].x(), point.y() - m_arrow[0].y());
   m_record->placed = 1;
   UpdateShape();
 }
 
+QPolygon CEffort::Outline(bool shaftOnly) const {
+  QPolygon polygon;
+  for (int i = shaftOnly ? 2 : 0; i < (shaftOnly ? 6 : 7); ++i) polygon << m_arrow[static_cast<std::size_t>(i)];
+  return polygon;
+}
+
+GRect CEffort::TailLabelBox(const QFontMetrics& metrics) const {
+  const QPoint tail((m_arrow[3].x() + m_arrow[4].x()) / 2, (m_arrow[3].y() + m_arrow[4].y()) / 2);
+  return LabelBox(metrics, tail, Name());
+}
+
 void CEffort::Draw(QPainter& painter, bool showLabel, bool printing) {
-  UpdateShape();  // against the part's box as just drawn, fitted to its name
   painter.save();
   painter.setBrush(Qt::NoBrush);
   painter.drawPolygon(m_arrow.data(), 7);
   painter.restore();
   if (!showLabel) return;
   m_labelDrawn = 1;
-  const QPoint tail((m_arrow[3].x() + m_arrow[4].x()) / 2, (m_arrow[3].y() + m_arrow[4].y()) / 2);
-  m_label = LabelBox(painter.fontMetrics(), tail, Name());
+  m_label = TailLabelBox(painter.fontMetrics());
   const QRect r = m_label.ToQRect();
   if (printing) {
     painter.drawRect(r);
@@ -226,9 +228,7 @@ void CEffort::Draw(QPainter& painter, bool showLabel, bool printing) {
 }
 
 bool CEffort::HitTest(const QPoint& point) const {
-  QPolygon polygon;
-  for (const QPoint& p : m_arrow) polygon << p;
-  if (polygon.containsPoint(point, Qt::OddEvenFill)) return true;
+  if (Outline().containsPoint(point, Qt::OddEvenFill)) return true;
   return m_labelDrawn && m_label.Contains(point);
 }
 

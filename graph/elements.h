@@ -13,6 +13,7 @@
 
 class QFontMetrics;
 class QPainter;
+class QPolygon;
 
 namespace rerero {
 
@@ -54,13 +55,15 @@ class CPiece {
   /// Draws the part's box and name around its centre; a box that would run past the visible
   /// area (logical coordinates) is shifted inward, the part's centre staying where it is.
   void Draw(QPainter& painter, int shape, bool truncate, const QRect& visible = QRect());
+  /// The box `Draw` gives the part: its name's box, shifted into the visible area.
+  GRect FittedBox(const QFontMetrics& metrics, bool truncate, const QRect& visible = QRect()) const;
   void DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible = QRect());
 
   int m_halfWidth = 40;
   int m_halfHeight = 15;
 
  private:
-  void FitBox(const QFontMetrics& metrics, const QString& label, const QRect& visible);
+  void FitBox(const QFontMetrics& metrics, bool truncate, const QRect& visible);
 
   GRect m_box;
   GRect m_drawn;
@@ -81,6 +84,8 @@ class CLiaison {
   void Draw(QPainter& painter, bool show, bool truncate);
   void DrawButton(QPainter& painter, bool pushed, bool show, bool truncate);
   bool HitTest(const QPoint& point) const { return m_label.Contains(point); }
+  /// The text shown in the label box: the name when shown (cut when truncate is set), else none.
+  QString Label(bool show, bool truncate) const;
 
   CPiece* m_first = nullptr;
   CPiece* m_second = nullptr;
@@ -91,7 +96,6 @@ class CLiaison {
   bool m_reversed = false;
 
  private:
-  QString label(bool show, bool truncate) const;
   GRect m_label;
   CLinkGraf* m_record;
 };
@@ -104,8 +108,13 @@ class CEffort {
   const std::array<QPoint, 7>& Arrow() const { return m_arrow; }
   const GRect& LabelRect() const { return m_label; }
 
+  /// The 7 points of the arrow: its tip on the part's centre, turned by the record's angle.
   void UpdateShape();
   void PointTo(const QPoint& point);
+  /// The polygon of the arrow, or of its shaft alone (the four points behind the head).
+  QPolygon Outline(bool shaftOnly = false) const;
+  /// The box of the name at the arrow's tail.
+  GRect TailLabelBox(const QFontMetrics& metrics) const;
   void Draw(QPainter& painter, bool showLabel, bool printing);
   bool HitTest(const QPoint& point) const;
 

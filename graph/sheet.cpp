@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPolygon>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,8 +21,9 @@ CModelessGrafPropSheet::CModelessGrafPropSheet(const QString& caption, QWidget* 
   setModal(false);
   m_page = new CGrfliaPage(this);
   AddPage(m_page, QStringLiteral("Rerero de Structure"));
-  // Room for the page at its creation size: the tab bar and frame, the sheet's margins.
-  resize(m_page->width() + 2 * 7 + 4, m_page->height() + 7 + 37 + GetTabControl()->tabBar()->sizeHint().height() + 4);
+  // Room for the page at its creation size: the tab bar and frame, the sheet's margins (no
+  // button row: the page has its own buttons).
+  resize(m_page->width() + 2 * 7 + 4, m_page->height() + 2 * 7 + GetTabControl()->tabBar()->sizeHint().height() + 4);
   // The sheet ends by its owner alone: no Cancel or Help button of its own.
   for (const char* id : {"1", "2", "9", "12321"})
     if (auto* button = findChild<QPushButton*>(QLatin1String(id), Qt::FindDirectChildrenOnly)) button->hide();
@@ -83,19 +85,6 @@ void CModelessGrafPropSheet::Evaluate() {
   const int left = R.left(), top = R.top(), right = R.right() + 1, bottom = R.bottom() + 1;
   const int cx = (left + right) / 2, cy = (top + bottom) / 2;
   const int n = static_cast<int>(m_parts.size());
-  for (auto& load : m_loads) load->m_visited = 0;
-  for (std::size_t i = 0; i < m_loads.size(); ++i) {
-    if (m_loads[i]->m_visited) continue;
-    std::vector<CEffort*> group;
-    for (std::size_t j = i; j < m_loads.size(); ++j) {
-      if (m_loads[j]->m_visited || m_loads[j]->m_part != m_loads[i]->m_part) continue;
-      m_loads[j]->m_visited = 1;
-      group.push_back(m_loads[j].get());
-    }
-    for (std::size_t t = 0; t < group.size(); ++t)
-      if (!group[t]->Record()->placed) group[t]->Record()->angle = t * (6.28318530717958 / group.size());
-  }
-
   // The parts stand on the ellipse of semi-axes 0.42 x the view's width and height; a name
   // that would run past the view's edge is drawn shifted inward (`CPiece::Draw`).
   constexpr double kEllipseRatio = 0.42;
@@ -135,7 +124,7 @@ void CModelessGrafPropSheet::Evaluate() {
   }
   for (auto& link : m_links) link->UpdateKnee();
 
-  for (auto& load : m_loads) load->UpdateShape();
+  placeLoads();
 
   if (m_firstEvaluation) {
     m_firstEvaluation = false;
@@ -149,6 +138,80 @@ void CModelessGrafPropSheet::Evaluate() {
     } else {
       m_page->View()->m_centre = QPoint(rw / 2, rh / 2);
     }
+  }
+}
+
+// The loads on one part form a group; its t-th of k unplaced loads points from t x 2 pi / k.
+// The whole group turns by the first multiple of 15 degrees (none when it fits) that keeps its
+// arrows inside the view, off the names of the other parts and of the links, and off the arrows
+// already there; when no turn clears everything, the one that clears most. The records stay
+// unplaced: the next evaluation chooses again around the parts where they are then.
+void CModelessGrafPropSheet::placeLoads() {
+  constexpr double kTwoPi = 6.28318530717958;
+  constexpr int kTurns = 24;
+  const CGrfliaView* view = m_page->View();
+  const QFontMetrics metrics(m_page->DrawingFont());
+  const QRect visible = view->Mapping(view->rect()).inverted().mapRect(view->rect().adjusted(2, 2, -2, -2));
+  const bool labels = m_page->m_showLoadLabels;
+  std::vector<std::pair<const CPiece*, QPolygon>> names;
+  for (const auto& part : m_parts)
+    names.emplace_back(part.get(), QPolygon(part->FittedBox(metrics, view->m_truncate, visible).ToQRect()));
+  for (const auto& link : m_links)
+    names.emplace_back(nullptr, QPolygon(LabelBox(metrics, link->Knee(),
+                                                  link->Label(m_page->m_showLinkLabels, view->m_truncate))
+                                             .ToQRect()));
+  std::vector<const CEffort*> drawn;
+  for (auto& load : m_loads)
+    if (load->Record()->placed) {
+      load->UpdateShape();
+      drawn.push_back(load.get());
+    }
+  auto conflicts = [&](const CEffort& load) {
+    const QPolygon arrow = load.Outline();
+    const QRect label = load.TailLabelBox(metrics).ToQRect();
+    int count = 0;
+    for (const QPoint& p : arrow) count += !visible.contains(p);
+    if (labels) count += !visible.contains(label);
+    for (const auto& [part, box] : names)
+      if (part != load.m_part) count += arrow.intersects(box) || (labels && box.boundingRect().intersects(label));
+    for (const CEffort* other : drawn)
+      count += other->m_part == load.m_part ? load.Outline(true).intersects(other->Outline(true))
+                                            : arrow.intersects(other->Outline());
+    return count;
+  };
+
+  for (auto& load : m_loads) load->m_visited = 0;
+  for (std::size_t i = 0; i < m_loads.size(); ++i) {
+    if (m_loads[i]->m_visited) continue;
+    std::vector<std::pair<CEffort*, int>> unplaced;  // with its rank in the group
+    int k = 0;
+    for (std::size_t j = i; j < m_loads.size(); ++j) {
+      CEffort* load = m_loads[j].get();
+      if (load->m_visited || load->m_part != m_loads[i]->m_part) continue;
+      load->m_visited = 1;
+      if (!load->Record()->placed) unplaced.emplace_back(load, k);
+      ++k;
+    }
+    if (unplaced.empty()) continue;
+    auto turnGroup = [&](int turn) {
+      for (auto& [load, t] : unplaced) {
+        const double angle = t * (kTwoPi / k) + turn * (kTwoPi / kTurns);
+        load->Record()->angle = angle < kTwoPi ? angle : angle - kTwoPi;
+        load->UpdateShape();
+      }
+    };
+    int best = 0, fewest = -1;
+    for (int turn = 0; turn < kTurns && fewest != 0; ++turn) {
+      turnGroup(turn);
+      int count = 0;
+      for (const auto& entry : unplaced) count += conflicts(*entry.first);
+      if (fewest < 0 || count < fewest) {
+        fewest = count;
+        best = turn;
+      }
+    }
+    turnGroup(best);
+    for (const auto& entry : unplaced) drawn.push_back(entry.first);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "graph/window.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolTip>
 
 #include <utility>
@@ -142,10 +144,34 @@ void CGrfliaView::SetCentre(const QPoint& logical, const QSize& clientSize) {
   m_centre = QPoint(clientSize.width() / 2, clientSize.height() / 2);
 }
 
+void CGrfliaView::EnsureTip() {
+  if (m_tip) return;
+  m_tip = new QTimer(this);
+  m_tip->setSingleShot(true);
+  m_tip->setInterval(150);
+  connect(m_tip, &QTimer::timeout, this, [this] {
+    if (!m_tipText.isEmpty()) QToolTip::showText(QCursor::pos(), m_tipText, this, rect());
+  });
+}
+
+int CGrfliaView::TipDelay() const { return m_tip ? m_tip->interval() : -1; }
+
 void CGrfliaView::ShowTip(const QString& name, bool activate) {
+  EnsureTip();
   QString text = name;
   while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-  setToolTip(activate ? text : QString());
+  m_tipText = activate ? text : QString();
+  if (activate) {
+    m_tip->start();
+  } else {
+    m_tip->stop();
+    QToolTip::hideText();
+  }
+}
+
+bool CGrfliaView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return true;
+  return QWidget::event(event);
 }
 
 void CGrfliaView::mousePressEvent(QMouseEvent* event) {

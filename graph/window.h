@@ -20,6 +20,7 @@ class CButtonST;
 class CFile;
 class QMenu;
 class QPainter;
+class QTimer;
 
 namespace rerero {
 
@@ -98,7 +99,13 @@ class CGrfliaView : public QWidget {
   void ResetLayout();
   /// The sheet's first evaluation: the point becomes the view's centre.
   void SetCentre(const QPoint& logical, const QSize& clientSize);
+  /// Shows (activate) or hides the name of the element under the mouse in the view's tip.
   void ShowTip(const QString& name, bool activate);
+  /// Creates the tip on first use: it shows 150 ms after it is activated, inactive at first.
+  void EnsureTip();
+  /// The tip's automatic delay in milliseconds; -1 before the tip exists.
+  int TipDelay() const;
+  QString TipText() const { return m_tipText; }
 
   int m_zoom = 0;
   QPoint m_origin;
@@ -119,11 +126,15 @@ class CGrfliaView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  /// Qt's own tooltip, with its longer delay, never shows: the view has its own tip.
+  bool event(QEvent* event) override;
 
  private:
   CModelessGrafPropSheet* sheet() const;
   void rightButton(const QPoint& point, const QPoint& global);
   CGrfliaPage* m_page;
+  QTimer* m_tip = nullptr;
+  QString m_tipText;
 };
 
 class CGrfliaPage : public CResizablePropertyPage {
@@ -215,6 +226,7 @@ class CModelessGrafPropSheet : public CResizablePropertySheet {
   void reject() override;
 
  private:
+  void placeLoads();
   CGrfliaPage* m_page;
 };
 

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -159,8 +160,6 @@ TEST(ParluxDialog, ABadFileIsReportedAndTheListKeepsWhatItShowed) {
       {"garbage.xls", kBadFormat},
       {"garbage.xlsx", kBadFormat},
       {"garbage.ods", kBadFormat},
-      {"headings.csv", kBadFormat},
-      {"texts.csv", kBadFormat},
       {"empty.csv", QStringLiteral("Le fichier « empty.csv » est vide.")},
       {"missing.xlsx", QStringLiteral("Le fichier « missing.xlsx » n'existe pas.")},
       {"folder.ods", QStringLiteral("« folder.ods » est un dossier, pas un classeur.")}};
@@ -176,6 +175,56 @@ TEST(ParluxDialog, ABadFileIsReportedAndTheListKeepsWhatItShowed) {
     EXPECT_EQ(list->rowCount(), 5);
     EXPECT_EQ(d.dlg.TickedColumns(), (std::vector<int>{0, 1}));
     EXPECT_TRUE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  }
+}
+
+// A sheet with headings and no data row, or with no numeric column, is read: the list is
+// emptied, the ticks and the preview dropped, and saving is unavailable; no message.
+TEST(ParluxDialog, ASheetWithoutNumbersEmptiesTheListWithoutAMessage) {
+  const struct {
+    const char* file;
+    const char* text;
+    bool time;
+  } cases[] = {{"headings.csv", "t;angle\n", false},
+               {"texts.csv", "nom;lieu\nA;B\n", false},
+               {"texts-time.csv", "nom;lieu\nA;B\nC;D\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    parlux_test::WriteAll(c.file, c.text);
+    Dialog d;
+    Open(d, Fixture("mesures.xlsx"));
+    d.dlg.ToggleTick(1);
+    if (c.time) TimeColumn(d, QStringLiteral("2"));
+    Open(d, QString::fromLatin1(c.file));
+    EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join(QLatin1Char('|')).toStdString();
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    EXPECT_EQ(list->columnCount(), c.time ? 1 : 0);
+    EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+    EXPECT_FALSE(d.dlg.Preview()->HasCurve());
+  }
+}
+
+// Each column is the list's client width over the sheet's column count, one more with the
+// time column, whether or not every sheet column is listed.
+TEST(ParluxDialog, ColumnsShareTheListsWidthByTheSheetsColumns) {
+  const struct {
+    const char* file;
+    const char* text;
+    bool time;
+    int listed, divisor;
+  } cases[] = {{"two.csv", "t;x\n0;1\n1;2\n", false, 2, 2},
+               {"text-between.csv", "t;nom;x\n0;A;1\n1;B;2\n", false, 2, 3},
+               {"two-time.csv", "t;x\n0;1\n1;2\n", true, 3, 3},
+               {"four-time.csv", "t;nom;x;y\n0;A;1;5\n1;B;2;6\n", true, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    parlux_test::WriteAll(c.file, c.text);
+    Dialog d;
+    if (c.time) TimeColumn(d, QStringLiteral("1"));
+    Open(d, QString::fromLatin1(c.file));
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    ASSERT_EQ(list->columnCount(), c.listed);
+    for (int col = 0; col < c.listed; ++col) EXPECT_EQ(list->columnWidth(col), list->viewport()->width() / c.divisor) << col;
   }
 }
 
@@ -223,7 +272,15 @@ TEST(ParluxDialog, ALongSheetShowsItsStartAndSavesEveryRow) {
   Open(d, QStringLiteral("long.csv"));
   auto* list = d.Control<QTableWidget>(IDC_LIST);
   ASSERT_EQ(list->rowCount(), 5001);
-  EXPECT_EQ(list->verticalHeaderItem(5000)->text(), QStringLiteral("+ 65000 lignes"));
+  // The count of the rows not shown is written across the last row, where it can be seen, and
+  // the columns share the width the vertical scroll bar leaves: no horizontal one.
+  EXPECT_EQ(list->item(5000, 0)->text(), QStringLiteral("… + 65000 lignes"));
+  EXPECT_EQ(list->columnSpan(5000, 0), 2);
+  EXPECT_TRUE(list->verticalHeader()->isHidden());
+  QApplication::processEvents();
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width() / 2 * 2);
   d.dlg.ToggleTick(1);
   Save(d, QStringLiteral("long.crb"));
   EXPECT_TRUE(d.messages.isEmpty());

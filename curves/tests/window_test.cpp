@@ -32,7 +32,11 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QKeySequence>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,119 @@ TEST(CoordinateList, SelectingRowZeroByCodeSendsTheRowThenTheTip) {
   EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1044, 0}, {1054, 0}}));
   list.SelectRow(0);
   EXPECT_EQ(sent.size(), 2u);
+}
+
+// A right click (single or double) on any row shows the list's menu at the click and does
+// nothing else: the selected row, the chart cursor and the mechanism stay where they were.
+TEST_F(CurveWindow, ARightClickOnTheCoordinateListShowsTheMenuAndMovesNothing) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
+  CCurvanoDlg* w = m.window;
+  auto* list = Find<CXListCtrlEx>(w, 1013);
+  w->show();
+  Find<QCheckBox>(w, 1103)->click();  // synchronised: every move of the cursor reaches the owner
+  w->StepTo(2);
+  std::vector<QPoint> shownAt;
+  answers.Set({.popupMenu = [&](QMenu& menu, const QPoint& at) {
+    if (&menu == list->Menu()) shownAt.push_back(at);
+    return static_cast<QAction*>(nullptr);
+  }});
+  const struct {
+    int row;
+    bool doubleClick;
+  } cases[] = {{0, false}, {5, false}, {2, false}, {7, true}};
+  for (const auto& c : cases) {
+    m.owner.notices.clear();
+    shownAt.clear();
+    list->scrollToItem(list->item(c.row, 0));
+    const QPoint at(10, list->rowViewportPosition(c.row) + 3);
+    const QPoint global = list->viewport()->mapToGlobal(at);
+    auto send = [&](QEvent::Type type) {
+      QMouseEvent event(type, at, global, Qt::RightButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (c.doubleClick) {
+      send(QEvent::MouseButtonDblClick);
+      send(QEvent::MouseButtonRelease);
+    }
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, global);  // as the platform follows a press
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    EXPECT_EQ(shownAt, std::vector<QPoint>(c.doubleClick ? 2 : 1, global)) << c.row;
+    EXPECT_EQ(list->SelectedRow(), 2) << c.row;
+    EXPECT_EQ(list->currentRow(), 2) << c.row;
+    EXPECT_EQ(w->GetCurrentPoint(), 2) << c.row;
+    EXPECT_TRUE(m.owner.notices.empty()) << c.row << ": " << m.owner.notices.front().first;
+  }
+  // The menu key shows it too, and a left click still selects.
+  shownAt.clear();
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(list->viewport(), &key);
+  EXPECT_EQ(shownAt.size(), 1u);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->rowViewportPosition(4) + 3));
+  EXPECT_EQ(w->GetCurrentPoint(), 4);
+  ASSERT_FALSE(m.owner.notices.empty());
+  EXPECT_EQ(m.owner.notices.back(), std::make_pair(1024, std::intptr_t{4}));
+}
+
+// The X and Y headings share the list's client width less a scroll bar's, half each (a fifth
+// first for "Pos."), however long they are: no horizontal scroll bar, the whole heading in
+// its tip.
+TEST_F(CurveWindow, TheCoordinateColumnsShareTheListsWidthWhateverTheirHeadings) {
+  const struct {
+    const wchar_t* xHead;
+    const wchar_t* yHead;
+    bool positions;
+  } cases[] = {{L"Temps (#x)", L"Position (#y)", false},
+               {L"Temps (#x)", L"Position (#y)", true},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", false},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", true}};
+  for (const auto& c : cases) {
+    CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 40));
+    block.m_columnHeads = {c.xHead, c.yHead};
+    Modeless m(block);
+    m.window->show();
+    auto* list = Find<CXListCtrlEx>(m.window, 1013);
+    if (c.positions) m.window->OnCommand(CCurvanoDlg::ID_SHOW_POSITIONS);
+    QApplication::processEvents();
+    const QScrollBar* bar = list->verticalScrollBar();
+    int a = list->viewport()->width() + (bar->isVisible() ? bar->width() : 0) -
+            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int column = 0;
+    if (c.positions) {
+      EXPECT_EQ(list->columnWidth(column++), a / 5);
+      a -= a / 5;
+    }
+    EXPECT_EQ(list->columnWidth(column), a / 2) << column;
+    EXPECT_EQ(list->columnWidth(column + 1), a / 2) << column + 1;
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->HeaderTip(column + 1), list->horizontalHeaderItem(column + 1)->text());
+  }
+}
+
+// "Config", "Aide" and the default "&Sortie" show their texts beside their pictures, whole, and
+// Alt+S is Sortie's.
+TEST_F(CurveWindow, TheWindowsButtonsShowTheirTexts) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  m.window->show();
+  const struct {
+    int id;
+    QString text;
+    bool isDefault;
+  } cases[] = {{1047, QStringLiteral("Config"), false}, {1042, QStringLiteral("Aide"), false},
+               {1044, QStringLiteral("&Sortie"), true}};
+  for (const auto& c : cases) {
+    auto* button = Find<QPushButton>(m.window, c.id);
+    ASSERT_NE(button, nullptr) << c.id;
+    EXPECT_EQ(button->text(), c.text) << c.id;
+    EXPECT_FALSE(button->icon().isNull()) << c.id;
+    EXPECT_EQ(button->isDefault(), c.isDefault) << c.id;
+    QString shown = c.text;
+    shown.remove(QLatin1Char('&'));
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(shown) + button->iconSize().width() + 12, button->width()) << c.id;
+  }
+  EXPECT_EQ(Find<QPushButton>(m.window, 1044)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
 }
 
 TEST_F(CurveWindow, PreviewDisablesSynchronisationUntilItEnds) {

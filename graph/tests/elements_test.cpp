@@ -124,6 +124,31 @@ TEST(Arrow, DefaultShapeAtAngleZeroComesFromTheRight) {
   EXPECT_FALSE(load.HitTest(QPoint(80, 100)));
 }
 
+// The tip lies on the part's centre whatever the part's box, the other six points turned
+// about it by the record's angle.
+TEST(Arrow, TheTipLiesOnThePartsCentreAtEveryAngle) {
+  struct Case {
+    double angle;
+    QPoint tail;  // the midpoint of P3 and P4, 49 from the tip
+  };
+  const Case cases[] = {{0.0, {149, 100}},           {M_PI / 2, {100, 149}}, {M_PI, {51, 100}},
+                        {3 * M_PI / 2, {100, 51}},   {M_PI / 4, {134, 134}}, {5 * M_PI / 4, {65, 65}}};
+  for (const Case& c : cases) {
+    CPartGraf partRecord;
+    partRecord.name = L"Un nom assez long";
+    CPiece part(&partRecord);
+    part.MoveTo(QPoint(100, 100));  // an 80 x 30 box around the centre
+    CLoadGraf record;
+    record.angle = c.angle;
+    CEffort load(&record, &part);
+    load.UpdateShape();
+    EXPECT_EQ(load.Arrow()[0], QPoint(100, 100)) << c.angle;
+    const QPoint tail = (load.Arrow()[3] + load.Arrow()[4]) / 2;
+    EXPECT_LE((tail - c.tail).manhattanLength(), 2) << c.angle << ": " << tail.x() << "," << tail.y();
+    EXPECT_TRUE(load.HitTest(QPoint(100, 100) + (c.tail - QPoint(100, 100)) / 2)) << c.angle;
+  }
+}
+
 TEST(Arrow, AtAQuarterTurnItsTailIsBelowThePart) {
   CPartGraf partRecord;
   partRecord.x = 100;

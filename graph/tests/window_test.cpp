@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -208,7 +209,10 @@ TEST_F(Window, ParallelLinksGetOffsets) {
 }
 
 TEST_F(Window, ThreeLoadsOnAPartPointFromThirdsOfATurn) {
-  part(L"A");
+  CPartGraf& a = part(L"A");
+  a.placed = 1;  // in the middle of the view, where every arrow fits
+  a.x = 300;
+  a.y = 200;
   load(L"F1", L"A");
   load(L"F2", L"A");
   load(L"F3", L"A");
@@ -529,31 +533,96 @@ TEST_F(Window, TheFivePartPictureMatchesTheReference) {
   EXPECT_LT(differing, shot.width() * shot.height() / 200);
 }
 
-TEST_F(Window, TheArrowsStayClearOfTheNamesAndTheNamesLieInsideTheView) {
-  std::string error;
-  Description d;
-  // The five-part example's own loads, and a long name carrying three arrows.
+// The five-part example with loads on parts near every edge of views of several sizes: every
+// arrow has its tip on its part's centre, lies inside the view, crosses no other part's name
+// nor any link's label, and no two arrows overlap (on one part, their shafts).
+TEST_F(Window, TheArrowsPointAtTheirPartsCentresInsideTheViewAndOffTheNames) {
+  struct Case {
+    QSize view;
+    bool loadLabels;
+  };
   const std::string more = "part Contre-poids_long\nlink Pivot_E Bielle Contre-poids_long\n"
+                           "load Poids_Bati Bâti\nload Poids_Manivelle Manivelle\n"
                            "load Poids_1 Contre-poids_long\nload Poids_2 Contre-poids_long\n"
-                           "load Poids_3 Contre-poids_long\n";
-  ASSERT_TRUE(ParseDescription(exampleText() + more, d, error)) << error;
-  FillWindow(handle, d);
-  view->grab();  // the boxes fitted to their names as drawn
-  ASSERT_EQ(view->Mapping(view->rect()), QTransform());
-  const QRect inside = view->rect();
-  std::vector<QRect> labels;
-  for (const auto& p : sheet->m_parts) labels.push_back(p->DrawnBox().ToQRect());
-  for (const auto& l : sheet->m_links) labels.push_back(l->LabelRect().ToQRect());
-  ASSERT_GE(sheet->m_loads.size(), 4u);
-  for (const auto& load : sheet->m_loads) {
-    QPolygon arrow;
-    for (const QPoint& p : load->Arrow()) arrow << p;
-    for (const QRect& label : labels)
-      EXPECT_FALSE(arrow.intersects(QPolygon(label))) << load->Name().toStdString() << " crosses the label at "
-                                                      << label.x() << "," << label.y();
+                           "load Poids_3 Contre-poids_long\nload Poids_B1 Balancier\nload Poids_B2 Balancier\n"
+                           "load Poids_Coulisseau Coulisseau\n";
+  for (const Case& c : {Case{{600, 400}, false}, Case{{700, 500}, false}, Case{{640, 420}, true}}) {
+    InitMecanisme(handle);
+    DestroyRereroPropFrame(handle);
+    handle = CreateRereroPropFrame(nullptr, L"", L"Torvik", {});
+    sheet = static_cast<CModelessGrafPropSheet*>(handle);
+    page = sheet->Page();
+    view = page->View();
+    view->resize(c.view);
+    page->m_showLoadLabels = c.loadLabels;
+    std::string error;
+    Description d;
+    ASSERT_TRUE(ParseDescription(exampleText() + more, d, error)) << error;
+    FillWindow(handle, d);
+    const std::string at = std::to_string(c.view.width()) + "x" + std::to_string(c.view.height());
+    ASSERT_EQ(view->size(), c.view) << at;
+    view->grab();  // the boxes fitted to their names as drawn
+    ASSERT_EQ(view->Mapping(view->rect()), QTransform()) << at;
+    const QRect inside = view->rect().adjusted(1, 1, -1, -1);
+    ASSERT_EQ(sheet->m_loads.size(), 11u);
+    for (const auto& load : sheet->m_loads) {
+      const std::string name = load->Name().toStdString() + " in " + at;
+      EXPECT_EQ(load->Arrow()[0], load->m_part->Centre()) << name;
+      const QPolygon arrow = load->Outline();
+      for (const QPoint& p : arrow) EXPECT_TRUE(inside.contains(p)) << name << " runs off at " << p.x() << "," << p.y();
+      if (c.loadLabels) {
+        EXPECT_TRUE(inside.contains(load->LabelRect().ToQRect())) << name << "'s label";
+      }
+      for (const auto& p : sheet->m_parts) {
+        if (p.get() == load->m_part) continue;
+        EXPECT_FALSE(arrow.intersects(QPolygon(p->DrawnBox().ToQRect()))) << name << " crosses " << p->Name().toStdString();
+      }
+      for (const auto& l : sheet->m_links)
+        EXPECT_FALSE(arrow.intersects(QPolygon(l->LabelRect().ToQRect()))) << name << " crosses " << l->Name().toStdString();
+      for (const auto& other : sheet->m_loads) {
+        if (other == load) continue;
+        const bool overlap = other->m_part == load->m_part ? load->Outline(true).intersects(other->Outline(true))
+                                                           : arrow.intersects(other->Outline());
+        EXPECT_FALSE(overlap) << name << " overlaps " << other->Name().toStdString();
+      }
+    }
+    for (const auto& p : sheet->m_parts)
+      EXPECT_TRUE(view->rect().contains(p->DrawnBox().ToQRect())) << p->Name().toStdString() << " in " << at;
   }
-  for (const auto& p : sheet->m_parts)
-    EXPECT_TRUE(inside.contains(p->DrawnBox().ToQRect())) << p->Name().toStdString();
+}
+
+// The window's page fills the sheet down to its margin: no empty row is left for buttons the
+// sheet does not have.
+TEST_F(Window, ThePageFillsTheSheetDownToItsMargin) {
+  fiveParts();
+  fill();
+  QTest::qWait(20);
+  const int pageBottom = page->mapTo(sheet, QPoint(0, page->height())).y();
+  const int pageRight = page->mapTo(sheet, QPoint(page->width(), 0)).x();
+  EXPECT_LE(sheet->height() - pageBottom, sheet->width() - pageRight + 2);
+  EXPECT_LE(sheet->height() - pageBottom, 12);
+  EXPECT_EQ(view->size(), QSize(600, 400));
+}
+
+// The tip names the element under the mouse 150 ms after the mouse came to it.
+TEST_F(Window, TheTipShowsTheNameAfterItsDelay) {
+  fiveParts();
+  fill();
+  view->grab();
+  EXPECT_EQ(view->TipDelay(), -1);  // made on first use
+  struct Case {
+    int part;
+    QString name;
+  };
+  for (const Case& c : {Case{1, QStringLiteral("B")}, Case{3, QStringLiteral("D")}}) {
+    QTest::mouseMove(view, onView(QPoint(parts[c.part].x, parts[c.part].y)));
+    EXPECT_EQ(view->TipDelay(), 150);
+    EXPECT_EQ(view->TipText(), c.name);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), c.name, 1000);
+  }
+  QTest::mouseMove(view, QPoint(300, 200));  // nothing there
+  EXPECT_EQ(view->TipText(), QString());
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 1000);
 }
 
 TEST_F(Window, OptionsDialogCarriesTheSettingsBack) {

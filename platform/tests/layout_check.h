@@ -5,6 +5,7 @@
 // against the room their style gives them, or shown elided; a header section that runs past
 // its view's edge, behind the scroll bar), each pair of visible sibling
 // controls drawn over each other, and each table column of numbers whose header names no unit.
+// A header section or a cell cut with an ellipsis passes where it gives its whole text as tip.
 #pragma once
 
 #include <QAbstractButton>
@@ -334,7 +335,11 @@ class Walker {
       const QSize need = QFontMetrics(font).size(0, text) + QSize(2 * margin, 2 * margin);
       const int across = header->orientation() == Qt::Horizontal ? header->sectionSize(i) : header->width();
       const int down = header->orientation() == Qt::Horizontal ? header->height() : header->sectionSize(i);
-      if (need.width() > across) Fault(header, QString("section \"%1\" needs %2 px, has %3").arg(text).arg(need.width()).arg(across));
+      // A section cut with an ellipsis may be, where it gives its whole heading as its tip.
+      const bool cutAndTipped = header->textElideMode() != Qt::ElideNone &&
+                                model->headerData(i, header->orientation(), Qt::ToolTipRole).toString().trimmed() == text.trimmed();
+      if (need.width() > across && !cutAndTipped)
+        Fault(header, QString("section \"%1\" needs %2 px, has %3").arg(text).arg(need.width()).arg(across));
       if (need.height() > down + margin)
         Fault(header, QString("section \"%1\" needs %2 px of height, has %3").arg(text).arg(need.height()).arg(down));
       // A section that begins in the view and runs on past its edge shows only a part of

@@ -237,8 +237,12 @@ QRect CResizablePropertySheet::GetPageRect() const {
 }
 
 bool CResizablePropertySheet::OnInitDialog() {
-  // The opening layout: the tab control over the client area less the button row.
-  const int buttonRow = m_child ? 0 : kButtonHeight + 2 * kMargin;
+  // The opening layout: the tab control over the client area less the button row, which a
+  // sheet that hid its Cancel and Help buttons (a modeless one, ended by its page) goes without.
+  bool buttons = false;
+  for (int id : {2, 9})
+    if (auto* b = findChild<QPushButton*>(QString::number(id))) buttons = buttons || !b->isHidden();
+  const int buttonRow = m_child ? 0 : buttons ? kButtonHeight + 2 * kMargin : kMargin;
   m_tabs->setGeometry(m_child ? rect() : QRect(kMargin, kMargin, width() - 2 * kMargin, height() - kMargin - buttonRow));
   int x = width() - kMargin;
   for (int id : {9, 12321, 2, 1}) {

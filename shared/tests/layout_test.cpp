@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QWidget* child(QWidget& parent, int id, QRect r) {
@@ -143,6 +145,27 @@ TEST(ResizablePropertySheet, HasNoApplyOrOkAndNeverShrinksBelowItsOpeningSize) {
   EXPECT_EQ(sheet.GetPageRect().size(), pageBefore.size() + QSize(40, 30));
   sheet.resize(200, 100);
   EXPECT_GE(sheet.width(), 360);
+}
+
+// The tab control leaves room for the button row only while Cancel or Help will show; a
+// sheet that hid both before it opens reaches down to its margin, and keeps that on resizing.
+TEST(ResizablePropertySheet, TheButtonRowGoesWithTheButtonsHiddenBeforeOpening) {
+  const struct {
+    std::vector<const char*> hidden;
+    int bottomGap;  // between the tab control and the sheet's bottom edge
+  } cases[] = {{{}, 7 + 23 + 7}, {{"2"}, 7 + 23 + 7}, {{"9"}, 7 + 23 + 7}, {{"2", "9"}, 7},
+               {{"1", "2", "9", "12321"}, 7}};
+  for (const auto& c : cases) {
+    CResizablePropertySheet sheet(QStringLiteral("Feuille"));
+    sheet.AddPage(new QWidget, QStringLiteral("Un"));
+    for (const char* id : c.hidden) sheet.findChild<QPushButton*>(QLatin1String(id))->hide();
+    sheet.resize(360, 300);
+    sheet.show();
+    auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("12320"));
+    EXPECT_EQ(sheet.height() - tabs->geometry().bottom() - 1, c.bottomGap) << c.hidden.size();
+    sheet.resize(400, 340);
+    EXPECT_EQ(sheet.height() - tabs->geometry().bottom() - 1, c.bottomGap) << c.hidden.size();
+  }
 }
 
 TEST(DeferPos, AppliesMovesWhenTheBatchEndsAndStopsAfterAFailure) {
