@@ -84,6 +84,13 @@ int CParluxApp::Run() {
   if (!options.positionalArguments().isEmpty() && !dialog.OpenWorkbook(options.positionalArguments().first()))
     return 1;
   auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
+  // The window empties its list for a sheet without numbers and says nothing; named on the
+  // command line, such a workbook gives no curve, and that is said.
+  if (!options.positionalArguments().isEmpty() && list->columnCount() == 0) {
+    std::fprintf(stderr, "parlux: %s : la feuille ne contient aucune colonne de nombres\n",
+                 qPrintable(options.positionalArguments().first()));
+    return 1;
+  }
   const QStringList ticks = options.values(tick);
   if (!ticks.isEmpty() && dialog.IsTicked(0)) dialog.ToggleTick(0);
   for (const QString& heading : ticks)
