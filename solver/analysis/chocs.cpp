@@ -43,10 +43,6 @@ struct inconnue_choc {
                       // 3 impulse of a load of unknown intensity
 };
 
-// Below this a load of unknown intensity has no direction, hence no impulse: the global
-// system's bound, so that a load has an impulse unknown exactly when it has a force unknown.
-constexpr double direction_nulle = 1e-6;
-
 TEffort& effort(int32_t n) { return element(mecanisme.efforts, n, mecanisme.nb_efforts); }
 
 // The imposed (not free) driven motion on component code of joint j.
@@ -98,7 +94,7 @@ void calcul_choc()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison_numero(j);
         if (l.type_liaison >= l_pt_plan && l.type_liaison <= l_pt_sph) l.signe = 1;
-        if (l.type_liaison >= l_eng_cyl && l.type_liaison <= l_pign_cr) l.signe = 1;
+        if (est_engrenage_dente(l.type_liaison)) l.signe = 1;
         for (int k = 1; k <= 6; ++k) l.qpp[courant][k] = l.qpp[precedent][k];
         if (est_unilaterale(l.type_liaison) && l.etat == etat_impact)
             l.inconnues_statiques = {1, 1, 0, 0, 0, 0, 0};
@@ -127,8 +123,8 @@ void calcul_choc()
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         const TEffort& e = effort(n);
         if (!effort_inconnu(e.type_effort)) continue;
-        if (norme(e.resultante) > direction_nulle) inconnues.push_back({n, 0, 3});
-        if (norme(e.moment) > direction_nulle) inconnues.push_back({n, -1, 3});
+        if (norme(e.resultante) > direction_effort_nulle) inconnues.push_back({n, 0, 3});
+        if (norme(e.moment) > direction_effort_nulle) inconnues.push_back({n, -1, 3});
     }
     auto indice = [&](int32_t j, int32_t code, int32_t type) -> int32_t {
         for (size_t u = 0; u < inconnues.size(); ++u)

@@ -66,7 +66,7 @@ void sens_frein_selon(TEffort& e, uint8_t regle)
 {
     const Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     const int32_t c = e.composante_frein;
-    if (regle == 6) {
+    if (regle == sous_mode_depart) {
         int32_t s = signe(l.qp[courant][c], vitesse_arret);
         if (s == 0) s = signe(l.qpp[courant][c], vitesse_arret);
         if (s == 0) s = signe(intensite(e), 0.0);
@@ -272,7 +272,7 @@ void prepare_freins(Tmecanisme& mecanisme, Tcalcul&)
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
         const uint8_t etat = liaison_numero(e.liaison[1]).etat;
-        sens_frein_selon(e, etat == etat_frein_glisse ? uint8_t{6} : calcul.sous_mode_calcul);
+        sens_frein_selon(e, etat == etat_frein_glisse ? sous_mode_depart : calcul.sous_mode_calcul);
     }
 }
 

@@ -34,9 +34,6 @@ namespace vorta {
 
 namespace {
 
-// A direction shorter than this is no direction: its load gets no unknown. A given direction is
-// a unit vector; what is left of a zero one after turns through frames is rounding, far below.
-constexpr double direction_nulle = 1e-6;
 // A contact force within this of zero gives the contact no sign: 1e-6 N is below any load a
 // mechanism carries, and above the rounding of the global solution.
 constexpr double force_nulle = 1e-6;
@@ -124,8 +121,8 @@ int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
     switch (effort.type_effort) {
     case effort_fixe_inconnu:
     case effort_lie_inconnu:
-        return (norme(effort.resultante_donnee) > direction_nulle ? 1 : 0) +
-               (norme(effort.moment_donne) > direction_nulle ? 1 : 0);
+        return (norme(effort.resultante_donnee) > direction_effort_nulle ? 1 : 0) +
+               (norme(effort.moment_donne) > direction_effort_nulle ? 1 : 0);
     case effort_verin_inconnu:
     case effort_moteur_inconnu: return 1;
     case effort_frein_constant:

@@ -47,6 +47,11 @@ void resout_global(Tsolution solution);
 // unilateral joints from their component 1, then every joint's own completion of its wrench.
 void acheve_solution(Tsolution solution);
 
+// A direction shorter than this is no direction: its load gets no unknown, in the global system
+// as in a shock's. A given direction is a unit vector; what is left of a zero one after turns
+// through frames is rounding, far below.
+constexpr double direction_effort_nulle = 1e-6;
+
 // Unknowns a load brings into the global system: the force and moment parts of a load of
 // unknown magnitude (each when its direction is not null), the thrust or torque of an unknown
 // actuator or motor, a brake while it is stuck (or always, when `tous_freins`).

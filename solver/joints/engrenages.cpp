@@ -160,10 +160,7 @@ bool est_conique(Ttype_liaison type) { return type == l_eng_con || type == l_gal
 
 }  // namespace
 
-bool Tlsn_engrenage::dentee() const
-{
-    return type_liaison >= l_eng_cyl && type_liaison <= l_pign_cr;
-}
+bool Tlsn_engrenage::dentee() const { return est_engrenage_dente(type_liaison); }
 
 int32_t Tlsn_engrenage::initialise(const liaison_struct& r, int32_t n)
 {

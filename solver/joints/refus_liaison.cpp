@@ -54,8 +54,7 @@ std::string parametre_invalide(Ttype_liaison type, const liaison_struct& r)
         break;
     default: break;
     }
-    if (type >= l_eng_cyl && type <= l_pign_cr &&
-        !(std::abs(std::cos(r.parametres[6])) >= seuil_nul))
+    if (est_engrenage_dente(type) && !(std::abs(std::cos(r.parametres[6])) >= seuil_nul))
         return "a un angle d'hélice droit";
     return {};
 }

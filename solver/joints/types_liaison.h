@@ -90,6 +90,12 @@ constexpr bool est_unilaterale(Ttype_liaison type)
     }
 }
 
+// The toothed gears (not the rollers): their teeth give a contact force a sign.
+constexpr bool est_engrenage_dente(Ttype_liaison type)
+{
+    return type >= l_eng_cyl && type <= l_pign_cr;
+}
+
 // The gear and roller kinds: all six coordinates move, bound by relation rows of their own.
 constexpr bool est_engrenage_ou_galet(Ttype_liaison type)
 {

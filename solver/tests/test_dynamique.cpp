@@ -730,7 +730,7 @@ TEST_F(DeuxFreins, ABrakeReleasingAndALaterOneStickingInTheSameStepShareItsPosit
             EXPECT_EQ(B.etat, vorta::etat_frein_bloque);
             EXPECT_NEAR(B.q[courant][4], x_arret, 1e-9);
             EXPECT_NEAR(B.qp[courant][4], 0.0, 1e-9);
-            EXPECT_EQ(vorta::calcul.sous_mode_calcul, 12);
+            EXPECT_EQ(vorta::calcul.sous_mode_calcul, vorta::sous_mode_suite);
         }
     }
     ASSERT_EQ(temps.size(), 12u);
