@@ -554,11 +554,6 @@ std::unique_ptr<CTvkMate> NamedRecord(const MateSource& source)
   return record;
 }
 
-/// The key of a pair of components, whichever comes first.
-std::pair<std::wstring, std::wstring> PairKey(const std::wstring& a, const std::wstring& b)
-{
-  return a < b ? std::pair{a, b} : std::pair{b, a};
-}
 
 /// Reads a kept mate's type, values and its entities' geometry in the assembly into its record.
 void ReadMateValues(CModelDocData& data, const MateSource& source, CTvkMate& record)

@@ -107,4 +107,10 @@ void CollectMates(CModelDocData& data, std::vector<std::unique_ptr<CTvkMate>>& m
 using MatesByPair = std::map<std::pair<std::wstring, std::wstring>, std::vector<std::unique_ptr<CTvkMate>>>;
 void CollectMatesByPair(CModelDocData& data, MatesByPair& mates);
 
+/// The key of a pair of components in `MatesByPair`, whichever is named first.
+inline std::pair<std::wstring, std::wstring> PairKey(const std::wstring& a, const std::wstring& b)
+{
+  return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
 }  // namespace torvik_10102006

@@ -91,7 +91,7 @@ int CTvkConstructor::BuildLinks(bool wait)
       auto* second = static_cast<CPart*>(parts.GetAt(j));
       const std::wstring& a = first->GetComponentName();
       const std::wstring& b = second->GetComponentName();
-      const auto found = mates.find(a < b ? std::pair{a, b} : std::pair{b, a});
+      const auto found = mates.find(PairKey(a, b));
       if (found == mates.end()) continue;
       std::vector<CLink*> links;
       BuildLinksFromMates(first, second, found->second, links);
