@@ -187,10 +187,11 @@ double CSpline::GetFactor(const std::wstring& section, const std::wstring& unit,
     if (unitOfKey(key) != unit) continue;
     status = 0;
     std::optional<double> perSi = leadingNumber(profileValue(units, section, key));
-    // A count that is not a positive number, or so small that its inverse overflows, is as
+    // The factor is the count's inverse, a negative count's too (a unit counted against SI's
+    // direction); a count that is no number, or so small that its inverse overflows, is as
     // unusable as zero.
     const double factor = perSi ? 1.0 / *perSi : 0.0;
-    return (std::isfinite(factor) && factor > 0.0) ? factor : defaultFactor;
+    return (std::isfinite(factor) && factor != 0.0) ? factor : defaultFactor;
   }
   return defaultFactor;
 }

@@ -152,12 +152,22 @@ TEST_F(Robustness, DamagedIniFilesLoadAndAnswerLookups) {
 }
 
 TEST_F(Robustness, UnusableUnitCountsGiveTheDefaultFactor) {
-  // Zero, negative, non-numbers and counts whose inverse overflows.
-  for (const std::string count : {"1e-320", "0", "-57.3", "abc", "nan"}) {
+  // Zero, non-numbers and counts whose inverse overflows.
+  for (const std::string count : {"1e-320", "0", "abc", "nan"}) {
     const std::filesystem::path path =
         writeBytes(m_support / "tiny.ini", "[Angle]\r\nDegr\xE9 (deg)=" + count + "\r\n");
     int status = 2;
     EXPECT_EQ(CSpline::GetFactor(L"Angle", L"deg", path.wstring(), 0.5, status), 0.5) << count;
+    EXPECT_EQ(status, 0) << count;
+  }
+}
+
+TEST_F(Robustness, ANegativeUnitCountGivesItsInverse) {
+  for (const auto& [count, factor] : {std::pair{"-1000", -0.001}, std::pair{"-57.3", 1 / -57.3}}) {
+    const std::filesystem::path path =
+        writeBytes(m_support / "tiny.ini", std::string("[Angle]\r\nDegr\xE9 (deg)=") + count + "\r\n");
+    int status = 2;
+    EXPECT_DOUBLE_EQ(CSpline::GetFactor(L"Angle", L"deg", path.wstring(), 0.5, status), factor) << count;
     EXPECT_EQ(status, 0) << count;
   }
 }
