@@ -343,6 +343,18 @@ TEST(Message, RotatesSixBuffers)
   EXPECT_EQ(message.GetText(3), nullptr);
 }
 
+TEST(Message, AMissingTextTakesItsTurnOfTheBuffers)
+{
+  const tvk::ResourceModule module("m", {{1, "un"}, {2, "deux"}});
+  CMessage message;
+  message.SetResourceHandle(&module);
+  const wchar_t* first = message.GetText(1);
+  // Five calls, missing texts among them, then the seventh call is the first buffer's again.
+  for (const std::uint32_t id : {3u, 2u, 3u, 3u, 2u}) static_cast<void>(message.GetText(id));
+  EXPECT_EQ(message.GetText(2), first);
+  EXPECT_STREQ(first, L"deux");
+}
+
 TEST(Message, TextsAreCutAt255Characters)
 {
   const std::string longText(300, 'x');

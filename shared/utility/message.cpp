@@ -65,10 +65,11 @@ void CMessage::SetResourceHandle(HINSTANCE module)
 
 const wchar_t* CMessage::GetText(std::uint32_t id)
 {
-  const std::wstring* text = m_module != nullptr ? m_module->String(id) : nullptr;
-  if (text == nullptr) return nullptr;
+  // Every call takes its turn of the six buffers, one for a missing text too.
   auto& buffer = m_buffers[m_counter];
   m_counter = (m_counter + 1) % kBufferCount;
+  const std::wstring* text = m_module != nullptr ? m_module->String(id) : nullptr;
+  if (text == nullptr) return nullptr;
   const std::size_t count = std::min<std::size_t>(text->size(), kBufferLength - 1);
   std::copy_n(text->begin(), count, buffer.begin());
   buffer[count] = L'\0';
