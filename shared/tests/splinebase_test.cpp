@@ -228,6 +228,17 @@ TEST(SplineIntegral, PeriodicTwoPeriodsAndABit) {
   EXPECT_NEAR(v, 2, kTight);
 }
 
+TEST(SplineIntegral, PeriodicFromZeroOutsideItsRangeIsTheRepeatedCurves) {
+  // A tent on [1, 3] repeated every 2: from 0 to 2 the curve is its [2, 3] half moved down a
+  // period (area 1.5), then its [1, 2] half (area 1.5). The first interval's line carried back
+  // to 0 would give 2.0, an area the repeated curve never has.
+  CSplineBase s = makeSpline(SPL_NONE, {{1, 1}, {2, 2}, {3, 1}}, true);
+  double x = 2, integral, v, d;
+  ASSERT_TRUE(s.evaluate(1, x, integral, v, d));
+  EXPECT_NEAR(integral, 3.0, kTight);
+  EXPECT_NEAR(v, 2, kTight);
+}
+
 TEST(SplinePoints, CapacityAndIndices) {
   CSplineBase s(3);
   EXPECT_TRUE(s.Add(0, 0));
