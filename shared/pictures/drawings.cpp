@@ -576,6 +576,21 @@ void ReportPicture(QPainter& p, int width, int height)
   }
 }
 
+void ReportLogo(QPainter& p)
+{
+  constexpr int kWidth = 85;
+  p.fillRect(QRect(0, 0, kWidth, 100), QColor(0xF0, 0xF0, 0xF0));
+  p.setPen(QPen(QColor(0x20, 0x40, 0x80), 3));
+  p.drawEllipse(QPointF(30, 38), 14, 14);
+  p.drawEllipse(QPointF(58, 54), 9, 9);
+  p.drawLine(QPointF(30, 38), QPointF(58, 54));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(15);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(QRect(0, 70, kWidth, 26), Qt::AlignCenter, QStringLiteral("Torvik"));
+}
+
 void LinePattern(QPainter& p, int width, int height, Qt::PenStyle style)
 {
   p.setRenderHint(QPainter::Antialiasing, false);

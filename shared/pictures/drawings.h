@@ -69,6 +69,8 @@ void PanCursor(QPainter& p);
 
 // Pictures at their own size.
 void ReportPicture(QPainter& p, int width, int height);
+/// The reports' logo, 85 x 100: two pulleys on a light ground over the name "Torvik".
+void ReportLogo(QPainter& p);
 void LinePattern(QPainter& p, int width, int height, Qt::PenStyle style);
 void Marker(QPainter& p, int shape);  ///< 16 x 16, shapes 0-7 as the curve options number them
 /// One belt type of four (1 open, 2 crossed, 4 crossed the other way, 8 open the other way) in

@@ -96,10 +96,8 @@ std::vector<Entry> BuildTable()
   t.push_back(Hand(kCurvano, 143));
   t.push_back(MakeBitmap(kCurvano, 240, QSize(64, 64), "report dialog: a page with a chart",
                          [](QPainter& p, int) { ReportPicture(p, 64, 64); }));
-  t.push_back(MakeBitmap(kCurvano, 244, QSize(64, 64), "reports' logo: the program's emblem", [](QPainter& p, int) {
-    p.scale(4, 4);
-    CurvanoEmblem(p, kBlue);
-  }));
+  t.push_back(MakeBitmap(kCurvano, 244, QSize(85, 100), "reports' logo: two pulleys and the name",
+                         [](QPainter& p, int) { ReportLogo(p); }));
   const std::pair<int, Qt::PenStyle> lines[] = {
       {199, Qt::SolidLine}, {202, Qt::DashLine}, {201, Qt::DotLine}, {200, Qt::DashDotLine}};
   const char* lineMeanings[] = {"line style: solid", "line style: dash", "line style: dot", "line style: dash-dot"};
