@@ -4,6 +4,7 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -48,6 +49,8 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   m_cancel = new QPushButton(QStringLiteral("Annuler"), this);
   kinomat::SetControlId(m_cancel, IDCANCEL);
   m_cancel->setToolTip(QStringLiteral("Annuler"));
+  pictures::SetButtonPicture(m_ok, pictures::PictureOwner::Kinomat, 3047);
+  pictures::SetButtonPicture(m_cancel, pictures::PictureOwner::Kinomat, 3039);
   connect(m_ok, &QPushButton::clicked, this, &CCalculInfoPage::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CCalculInfoPage::reject);
 

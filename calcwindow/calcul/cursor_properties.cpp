@@ -8,6 +8,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/say.h"
+#include "shared/pictures/pictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -95,17 +96,18 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   connect(m_movements, &QButtonGroup::idClicked, this, [this](int) { ShowMovementUnit(); });
 
   auto* buttons = new QHBoxLayout;
-  auto button = [this, buttons](const char* text, int id) {
+  auto button = [this, buttons](const char* text, int id, int icon) {
     auto* b = kinomat::Identified(new QPushButton(QString::fromUtf8(text), this), id);
     b->setToolTip(b->text());
     b->setAutoDefault(false);
+    pictures::SetButtonPicture(b, pictures::PictureOwner::Kinomat, icon);
     buttons->addWidget(b);
     return b;
   };
-  connect(button("OK", IDOK), &QPushButton::clicked, this, &CScrollBarPropertyDlg::accept);
-  connect(button("Annuler", IDCANCEL), &QPushButton::clicked, this, &CScrollBarPropertyDlg::reject);
-  connect(button("Raz", IDC_RESET), &QPushButton::clicked, this, &CScrollBarPropertyDlg::Reset);
-  connect(button("Aide", IDC_HELP), &QPushButton::clicked, this,
+  connect(button("OK", IDOK, 3047), &QPushButton::clicked, this, &CScrollBarPropertyDlg::accept);
+  connect(button("Annuler", IDCANCEL, 3039), &QPushButton::clicked, this, &CScrollBarPropertyDlg::reject);
+  connect(button("Raz", IDC_RESET, 3057), &QPushButton::clicked, this, &CScrollBarPropertyDlg::Reset);
+  connect(button("Aide", IDC_HELP, 3061), &QPushButton::clicked, this,
           [] { kinomat::ShowHelpTopic(CScrollBarPropertyDlg::kHelpTopic); });
 
   auto* grid = new QGridLayout(this);

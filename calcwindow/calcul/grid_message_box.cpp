@@ -4,6 +4,7 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/grids.h"
 #include "numeric_controls/control_id.h"
+#include "shared/pictures/pictures.h"
 
 #include <algorithm>
 
@@ -31,17 +32,18 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->verticalHeader()->hide();
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* text, int id) {
+  auto button = [&](const char* text, int id, int icon) {
     auto* b = new QPushButton(QString::fromUtf8(text), this);
     kinomat::SetControlId(b, id);
     b->setToolTip(QString::fromUtf8(text));
+    pictures::SetButtonPicture(b, pictures::PictureOwner::Kinomat, icon);
     buttons->addWidget(b);
     return b;
   };
-  QPushButton* apply = button("Appliquer", IDC_APPLY);
+  QPushButton* apply = button("Appliquer", IDC_APPLY, 3047);
   apply->setDefault(true);
-  QPushButton* cancel = button("Annuler", IDC_CANCEL);
-  QPushButton* help = button("Aide", IDC_HELP);
+  QPushButton* cancel = button("Annuler", IDC_CANCEL, 3039);
+  QPushButton* help = button("Aide", IDC_HELP, 3061);
   connect(apply, &QPushButton::clicked, this, [this] { done(IDC_APPLY); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [] { kinomat::ShowHelpTopic(kHelpTopic); });

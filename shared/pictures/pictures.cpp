@@ -390,7 +390,17 @@ bool SetButtonPicture(QAbstractButton* button, PictureOwner owner, int normal, i
     iconButton->SetIcon(icon, other != 0 ? Icon(owner, other) : QIcon(), disabled != 0 ? Icon(owner, disabled) : QIcon());
     iconButton->SetBtnCursor(hand);
   } else {
-    button->setIcon(icon);
+    // One icon for every state: the other icon while the button is down (checked), the
+    // disabled one while it is disabled.
+    QIcon states = icon;
+    for (int size : {16, 32}) {
+      if (other != 0) states.addPixmap(Bitmap(owner, other, size), QIcon::Normal, QIcon::On);
+      if (disabled != 0) {
+        states.addPixmap(Bitmap(owner, disabled, size), QIcon::Disabled, QIcon::Off);
+        states.addPixmap(Bitmap(owner, disabled, size), QIcon::Disabled, QIcon::On);
+      }
+    }
+    button->setIcon(states);
     button->setCursor(hand);
   }
   return true;
