@@ -13,6 +13,7 @@
 #include "four_bar_fixture.h"
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -114,7 +115,11 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
   EXPECT_EQ(player->GetTabs()->currentWidget(), player->GetMessagePage());
   EXPECT_EQ(player->GetTabs()->tabText(player->GetTabs()->currentIndex()), "Message");
   EXPECT_FALSE(player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdPlay))->isVisibleTo(player));
-  EXPECT_TRUE(player->findChild<QWidget*>(QString::number(CSimulationDlg::kIdPicture))->isVisibleTo(player));
+  auto* animation = player->findChild<pictures::CAnimatedPicture*>(QString::number(CSimulationDlg::kIdPicture));
+  ASSERT_NE(animation, nullptr);
+  EXPECT_TRUE(animation->isVisibleTo(player));
+  EXPECT_TRUE(animation->IsPlaying());  // the collision animation 17913 plays
+  EXPECT_EQ(animation->FrameCount(), pictures::FindPicture(pictures::PictureOwner::Torvik, 17913)->count);
   // Nothing moves until "Ok".
   player->OnStepForward();
   now = player->GetFrameDeadline();
@@ -125,6 +130,8 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
 
   player->GetMessagePage()->findChild<QPushButton*>(QString::number(CSimMsgDlg::kIdOk))->click();
   EXPECT_FALSE(player->IsFrameLocked());
+  EXPECT_FALSE(animation->IsPlaying());
+  EXPECT_FALSE(animation->isVisibleTo(player));
   EXPECT_TRUE(player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdPlay))->isVisibleTo(player));
   EXPECT_EQ(player->GetTabs()->indexOf(player->GetMessagePage()), -1);
   player->close();

@@ -20,6 +20,9 @@
 class CButtonST;
 class QCheckBox;
 class QLabel;
+namespace pictures {
+class CAnimatedPicture;
+}
 class QTabWidget;
 
 namespace torvik_10102006 {
@@ -218,7 +221,7 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   CButtonST* m_options = nullptr;
   QLabel* m_position = nullptr;
   QLabel* m_state = nullptr;
-  QLabel* m_picture = nullptr;
+  pictures::CAnimatedPicture* m_picture = nullptr;
   QCheckBox* m_saveOptions = nullptr;
   QWidget* m_area = nullptr;
   QTabWidget* m_tabs = nullptr;

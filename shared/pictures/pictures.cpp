@@ -234,8 +234,9 @@ std::vector<Entry> BuildTable()
   t.push_back(MakeList(kTorvik, 18122, QSize(16, 16), 12,
                        "inter-study curves: study rows 0-3, curve rows 4-7, component rows 8-11",
                        [](QPainter& p, int i) { CurveListRow(p, i / 4, i % 4); }));
-  Entry recording{{kTorvik, 17913, PictureKind::Animation, QSize(32, 32), 8, "player's recording: a turning reel"},
-                  [](QPainter& p, int i) { RecordingFrame(p, 32, i, 8); },
+  Entry recording{{kTorvik, 17913, PictureKind::Animation, QSize(32, 32), 8,
+                   "player's collision message: two parts meet, the shock flashes"},
+                  [](QPainter& p, int i) { CollisionFrame(p, 32, i, 8); },
                   {},
                   125,
                   Qt::BitmapCursor};

@@ -201,7 +201,7 @@ TEST(PictureSet, AButtonTakesItsThreeIconsAndTheHand)
   EXPECT_FALSE(pictures::SetButtonPicture(nullptr, kKinomat, 3047));
 }
 
-TEST(PictureSet, TheRecordingAnimationPlaysItsFramesInALoop)
+TEST(PictureSet, TheCollisionAnimationPlaysItsFramesInALoop)
 {
   const QList<QPixmap> frames = pictures::AnimationFrames(kTorvik, 17913);
   ASSERT_EQ(frames.size(), 8);
