@@ -34,6 +34,7 @@
 #include "platform/ui/message_service.h"
 #include "dialog_controls.h"
 #include "out_of_context.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -1206,6 +1207,22 @@ TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInObjectsModeOnly)
   page.SetGeometry(record);
   EXPECT_EQ(page.GetPreview(), nullptr);
   LinkAnalysisSettings() = CLinkAnalysisSettings();
+}
+
+// The page shows the four belt types drawn (bitmap 17978), each under its box A-D.
+TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesUnderTheirBoxes)
+{
+  CCourroieDataPage page;
+  auto* picture = page.findChild<QLabel*>(QString::number(CCourroieDataPage::kIdBeltPicture));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(), pictures::Bitmap(pictures::PictureOwner::Torvik, 17978).toImage());
+  for (int i = 0; i < 4; ++i) {
+    QWidget* box = page.findChild<QWidget*>(QString::number(CCourroieDataPage::kIdTypeA + i));
+    ASSERT_NE(box, nullptr);
+    const int cell = box->geometry().center().x() - picture->geometry().left();
+    EXPECT_EQ(cell / 37, i);  // the box stands above its own drawing
+    EXPECT_LT(box->geometry().bottom(), picture->geometry().top());
+  }
 }
 
 // ---- the wheels picked for a gear ----

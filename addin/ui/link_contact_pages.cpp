@@ -12,6 +12,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/num_edit.h"
+#include "shared/pictures/pictures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -299,6 +300,10 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
     m_types[i]->setGeometry(266 + 37 * i, KindControlsTop() + 30, 36, 22);
     connect(m_types[i], &QCheckBox::clicked, this, InContext(Context(), [this, i] { OnTypeClicked(1 << i); }));
   }
+  // The four belt types drawn (bitmap 17978), each under its box.
+  auto* types = Named(new QLabel(this), kIdBeltPicture);
+  types->setPixmap(pictures::Bitmap(pictures::PictureOwner::Torvik, 17978));
+  types->setGeometry(266, KindControlsTop() + 56, 148, 44);
   // A radius left in objects mode is analysed again and the centre line redrawn.
   for (CDoubleEdit* edit : {m_radius1Edit, m_radius2Edit}) {
     connect(edit, &CNotifyEdit::notifyEditKillFocus, this, InContext(Context(), [this](int) {

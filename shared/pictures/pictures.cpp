@@ -216,16 +216,17 @@ std::vector<Entry> BuildTable()
     p.translate(0, 1);
     TorvikEmblem(p, kBlue);
   }));
-  t.push_back(MakeBitmap(kTorvik, 17978, QSize(240, 60), "belt page: the four belt types A, B, C, D",
+  // The belt page's four types, one under each of its boxes A, B, C, D (37 pixels apart).
+  t.push_back(MakeBitmap(kTorvik, 17978, QSize(148, 44), "belt page: the four belt types A, B, C, D",
                          [](QPainter& p, int) {
                            const int types[4] = {1, 2, 4, 8};
                            for (int i = 0; i < 4; ++i) {
                              p.save();
-                             p.translate(60 * i, 0);
+                             p.translate(37 * i, 0);
                              p.setPen(QPen(kGrey, 1.0));
                              p.setBrush(Qt::white);
-                             p.drawRect(QRectF(1.5, 1.5, 57, 57));
-                             Belt(p, 60, 60, types[i]);
+                             p.drawRect(QRectF(0.5, 0.5, 35, 43));
+                             Belt(p, 36, 44, types[i]);
                              p.restore();
                            }
                          }));
