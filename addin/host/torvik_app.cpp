@@ -71,7 +71,7 @@ std::string WriteTabBitmap()
   QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("swtXXXXXX.bmp")));
   file.setAutoRemove(false);
   if (!file.open()) return {};
-  const QImage picture = pictures::Bitmap(pictures::PictureOwner::Torvik, kTabBitmap).toImage();
+  const QImage picture = pictures::BitmapImage(pictures::PictureOwner::Torvik, kTabBitmap);
   QImage opaque(picture.size(), QImage::Format_RGB888);
   opaque.fill(Qt::white);
   QPainter painter(&opaque);

@@ -28,6 +28,7 @@
 #include "shared/controls/smallcontrols.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -649,6 +650,12 @@ TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
       EXPECT_EQ(curve->child(0)->text(0), QString("Tx"));
       EXPECT_EQ(curve->child(1)->text(0), QString("Ty"));
       EXPECT_EQ(curve->child(2)->text(0), QString("Tz"));
+      // The rows' pictures from the image list 18122: a study, a curve, a component.
+      const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, 18122);
+      const auto shown = [](QTreeWidgetItem* row) { return row->icon(0).pixmap(16, 16).toImage(); };
+      EXPECT_EQ(shown(study), images[0].toImage());
+      EXPECT_EQ(shown(curve), images[4].toImage());
+      EXPECT_EQ(shown(curve->child(2)), images[8].toImage());
     }
     tree->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(dialog.CheckedCurves(), curves);

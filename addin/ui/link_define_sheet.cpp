@@ -18,6 +18,8 @@
 #include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -203,12 +205,12 @@ CLinkPartPage::CLinkPartPage(int wizardButtons)
   m_list->setGeometry(10, 22, 384, 118);
   m_list->ShowIcons(false);
   connect(m_list, &CSymbolList::deleted, this, InContext(*m_context, [this](int, CSymbolList*) { OnRowsDeleted(); }));
-  auto* advice = new QPushButton(this);
+  auto* advice = new CButtonST(this);
   advice->setObjectName(QString::number(kIdAdvice));
   advice->setToolTip(QString::fromUtf8("Conseils utiles"));
   advice->setGeometry(330, 12, 24, 22);
   advice->setFlat(true);
-  advice->setIcon(DialogIcon(kIconHelp));
+  pictures::SetButtonPicture(advice, pictures::PictureOwner::Torvik, 17884, 17883);
   advice->hide();
   connect(advice, &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);

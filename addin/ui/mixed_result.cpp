@@ -15,6 +15,7 @@
 #include "addin/ui/mechanism_dialogs.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -65,6 +66,7 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     row->addWidget(m_sides[side].edit);
     auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
+    pictures::SetButtonPicture(preview, pictures::PictureOwner::Torvik, 18185, 18194);
     connect(preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, side](bool on) { Preview(side, on); }));
     m_sides[side].preview = preview;
     row->addWidget(preview);

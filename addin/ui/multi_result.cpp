@@ -18,6 +18,7 @@
 #include "platform/texts/encoding.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -67,6 +68,8 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), left), kPreview);
   m_preview->setCheckable(true);
   m_preview->setEnabled(false);
+  pictures::SetButtonPicture(m_select, pictures::PictureOwner::Torvik, 18181, 18190);
+  pictures::SetButtonPicture(m_preview, pictures::PictureOwner::Torvik, 18185, 18194);
   connect(m_preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) { Preview(on); }));
   treeButtons->addWidget(m_select);
   treeButtons->addWidget(m_preview);
@@ -86,6 +89,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   right->addWidget(m_view);
   m_remove = Named(new QPushButton(QString::fromUtf8("Supprimer"), this), kRemove);
   m_remove->setEnabled(false);
+  pictures::SetButtonPicture(m_remove, pictures::PictureOwner::Torvik, 18182, 18218);
   right->addWidget(m_remove);
   auto* referenceRow = new QHBoxLayout;
   referenceRow->addWidget(new QLabel(QString::fromUtf8("Référence :"), this));

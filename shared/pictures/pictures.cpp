@@ -337,6 +337,23 @@ QPixmap Bitmap(PictureOwner owner, int id, int size)
   return strip;
 }
 
+QImage BitmapImage(PictureOwner owner, int id)
+{
+  const Entry* entry = Find(owner, id);
+  if (entry == nullptr || entry->info.kind == PictureKind::ImageList) {
+    return entry == nullptr ? QImage() : Bitmap(owner, id).toImage();
+  }
+  const bool icon = entry->info.kind == PictureKind::Icon;
+  QImage image(icon ? QSize(32, 32) : entry->info.size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (icon) painter.scale(2, 2);
+  entry->draw(painter, 0);
+  painter.end();
+  return image;
+}
+
 QCursor Cursor(PictureOwner owner, int id)
 {
   const Entry* entry = Find(owner, id);

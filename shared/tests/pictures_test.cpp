@@ -95,6 +95,9 @@ TEST(PictureSet, EveryPictureOfTheTableIsDrawnAtItsSize)
                             : info.size;
     EXPECT_EQ(picture.size(), whole);
     EXPECT_GT(DrawnPixels(picture), 0);
+    // Drawn without the window system, the same picture.
+    EXPECT_EQ(pictures::BitmapImage(info.owner, info.id).convertToFormat(QImage::Format_ARGB32),
+              picture.toImage().convertToFormat(QImage::Format_ARGB32));
     switch (info.kind) {
       case PictureKind::Icon: {
         const QIcon icon = pictures::Icon(info.owner, info.id);
