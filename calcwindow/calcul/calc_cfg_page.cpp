@@ -277,8 +277,13 @@ void CCalculCfgPage::BuildControls()
   connect(m_gridTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     // Only on the selected tab.
     if (m_gridTabs->tabBar()->tabAt(at) == m_gridTabs->currentIndex()) {
+      m_gridTabs->tabBar()->setFocus(Qt::MouseFocusReason);
       ShowGridTabMenu(m_gridTabs->tabBar()->mapToGlobal(at));
     }
+  });
+  // The grid of the tab chosen shows and takes the keyboard.
+  connect(m_gridTabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (QWidget* grid = m_gridTabs->widget(index); grid != nullptr) grid->setFocus(Qt::TabFocusReason);
   });
   m_motions = new CCineGridCtrl(this);
   m_motions->SetCondition(m_condition);
@@ -421,6 +426,8 @@ void CCalculCfgPage::ReadSettings()
   m_nCursorDelay = kinomat::ReadBinaryInt(L"Cursor delay", 30);
   m_animationButton->setChecked(m_nSimulate != 0);
   ApplyTooltipDelay();
+  m_positions->SetStyle(CTTEdit::kBalloonStyle);
+  m_duration->SetStyle(CTTEdit::kBalloonStyle);
 }
 
 void CCalculCfgPage::ApplyTooltipDelay()
@@ -726,6 +733,8 @@ void CCalculCfgPage::RebuildGrids()
   m_hypers->Fill(false);
   // Imposed hyperstatic components matter only where loads are computed.
   const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
+  // Rebuilt tabs are not chosen by the user: the focus stays where it is.
+  const QSignalBlocker quiet(m_gridTabs);
   while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
   m_gridTabs->addTab(m_motions, kinomat::GridTabIcon(0), QText(kinomat::IDS_MOTIONS_TAB));
   if (hyper) m_gridTabs->addTab(m_hypers, kinomat::GridTabIcon(1), QText(kinomat::IDS_HYPER_TAB));

@@ -5,6 +5,7 @@
 
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/calcul/texts.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
@@ -37,10 +38,6 @@ enum MotionColumn { kNumber = 0, kLink = 1, kComponent = 2, kKind = 3, kFirstVal
 /// What the columns leave of the grid's width besides the scroll bar's arrow, and what the
 /// last column leaves of what remains (pixels).
 constexpr int kGridMargin = 2;
-
-/// The curve files the file dialog offers.
-constexpr const wchar_t* kCurveFilter =
-    L"Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||";
 
 }  // namespace
 
@@ -167,6 +164,8 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   setTextElideMode(Qt::ElideRight);
   // Several rows may be selected: an edit goes to each of them.
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Beyond the cells, the button face.
+  viewport()->setBackgroundRole(QPalette::Button);
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
 }
 
@@ -265,7 +264,9 @@ void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool 
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (editable && column != kNumber) flags |= Qt::ItemIsEditable;
   cell->setFlags(flags);
-  cell->setBackground(editable ? RowColour(row) : QColor(kReadOnlyColour));
+  // The numbers' column wears the headings' button face.
+  const QColor body = column == kNumber ? palette().color(QPalette::Button) : RowColour(row);
+  cell->setBackground(editable ? body : QColor(kReadOnlyColour));
   cell->setTextAlignment(column == kNumber ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
   setItem(row, column, cell);
 }
@@ -355,7 +356,8 @@ void CCineGridCtrl::ChooseCurveFile(int row, int column)
   const std::wstring current = cell != nullptr ? cell->text().toStdWString() : std::wstring();
   static CCurveViewer viewer;
   CStaveloDialog::SetViewer(&viewer);
-  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, kCurveFilter, this);
+  const std::wstring filter = kinomat::Text(kinomat::IDS_CURVE_FILTER);
+  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, filter.c_str(), this);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (current.empty() && !m_condition->GetAssemblyFolder().empty()) {
     dialog.setDirectory(QString::fromStdWString(m_condition->GetAssemblyFolder()));

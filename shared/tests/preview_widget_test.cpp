@@ -317,6 +317,8 @@ TEST_F(PreviewWindow, TipMenuOffersConsultAndEditOnlyWithACommandHandler) {
   tvk::ui::SetMessageService(previous);
   ASSERT_EQ(scripted->Messages().size(), 1u);
   EXPECT_EQ(scripted->Messages()[0].text.substr(0, 26), L"Propriétés de la courbe:\n\n");
+  // Captioned as every other box of the product.
+  EXPECT_EQ(scripted->Messages()[0].caption, L"Torvik");
   EXPECT_EQ(scripted->Messages()[0].icon, tvk::ui::MessageIcon::Information);
 }
 
