@@ -16,6 +16,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/error_list_dialog.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
@@ -160,6 +161,10 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
+/// A run computes at least one position, over a time above 0 in the timed kinds: the
+/// smallest values the edits' own range checks accept.
+constexpr int kLeastPositions = 1;
+constexpr double kLeastDuration = std::numeric_limits<double>::denorm_min();
 }  // namespace
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -762,17 +767,23 @@ void CCalculCfgPage::EnableControls(bool editing)
 
 bool CCalculCfgPage::StudySettingsRead()
 {
-  for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_positions), m_duration}) {
-    if (!edit->isVisibleTo(this)) continue;
-    // The range "Calcul" holds the field to, not only its being a number.
-    const std::wstring refusal = kinomat::CheckField(*edit);
-    if (!refusal.empty()) {
-      Say(refusal, 3);
-      edit->setFocus();
-      return false;
-    }
+  // The edits' own exchange and range checks, with their own messages ("Saisissez un nombre
+  // entier, S.V.P. !", "La valeur est trop petite !", "La valeur est trop grande !").
+  CDataExchange exchange{this, true, false};
+  if (!DDX_IntegerEdit(&exchange, IDC_POSITIONS, *m_positions) ||
+      !DDV_IntegerEdit(&exchange, *m_positions, kinomat::kLeastPositions, kinomat::kMaxPositions)) {
+    return false;
   }
-  return true;
+  if (!m_duration->isVisibleTo(this)) return true;
+  // A duration that is no number, which the edit's exchange would refuse without a word, or
+  // one that is not finite, which no range check catches, is named.
+  if (m_duration->GetError() != 0 || !std::isfinite(static_cast<double>(*m_duration))) {
+    Say(kinomat::FieldRefusal(kinomat::FieldName(*m_duration), *m_duration), 3);
+    m_duration->setFocus();
+    return false;
+  }
+  return DDX_DoubleEdit(&exchange, IDC_DURATION, *m_duration) &&
+         DDV_DoubleEdit(&exchange, *m_duration, kinomat::kLeastDuration, kinomat::kMaxDuration);
 }
 
 void CCalculCfgPage::OnStudyTabChanged(int index)

@@ -648,7 +648,7 @@ TEST_F(WindowTest, ASettingThatIsNoNumberKeepsItsStudysTabAndAddsNoStudy)
   tabs->setCurrentIndex(1);
   EXPECT_EQ(condition.current, 1);
   tvk::ui::SetMessageService(before);
-  const std::wstring refusal = kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Nbre de positions");
+  const std::wstring refusal = L"Saisissez un nombre entier, S.V.P. !";
   ASSERT_EQ(messages->Messages().size(), 2u);
   EXPECT_EQ(messages->Messages()[0].text, refusal);
   EXPECT_EQ(messages->Messages()[1].text, refusal);
@@ -670,9 +670,14 @@ TEST_F(WindowTest, ASettingOutOfItsRangeKeepsItsStudysTabAndIsNeverStored)
     const wchar_t* text;
     const wchar_t* message;
   };
-  for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
-                        Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
-                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre > 0 et ≤ 1e+100 !"}}) {
+  // The edits' own texts; the same edits are named only for a duration that is no number.
+  for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"0", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"La valeur est trop grande !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"2*", L"Saisissez un nombre entier, S.V.P. !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"1e101", L"La valeur est trop grande !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"2*", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre !"}}) {
     SCOPED_TRACE(testing::Message() << c.edit << " " << QString::fromWCharArray(c.text).toStdString());
     const double duration = condition.duration;
     *Control<CDoubleEdit>(c.edit) = c.text;
@@ -712,7 +717,7 @@ TEST_F(WindowTest, AKindChangeKeepsTheTypedSettingsInTheirControls)
   EXPECT_TRUE(messages->Messages().empty());
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_SAVE_STUDIES));
   ASSERT_EQ(messages->Messages().size(), 1u);
-  EXPECT_EQ(messages->Messages()[0].text, L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !");
+  EXPECT_EQ(messages->Messages()[0].text, L"La valeur est trop petite !");
   EXPECT_EQ(positions->GetText(), L"-5");
   EXPECT_EQ(condition.positions, 12);
   tvk::ui::SetMessageService(before);
