@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -164,6 +165,8 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   setTextElideMode(Qt::ElideRight);
   // Several rows may be selected: an edit goes to each of them.
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The title tip follows the pointer over the cells.
+  viewport()->setMouseTracking(true);
   // Beyond the cells, the button face.
   viewport()->setBackgroundRole(QPalette::Button);
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
@@ -244,23 +247,9 @@ void CCineGridCtrl::resizeEvent(QResizeEvent* event)
   ApplyColumnWidths();
 }
 
-namespace {
-
-/// A grid cell whose tip is its whole text, which the cell may show cut.
-class CTippedCell : public QTableWidgetItem {
- public:
-  using QTableWidgetItem::QTableWidgetItem;
-  QVariant data(int role) const override
-  {
-    return QTableWidgetItem::data(role == Qt::ToolTipRole ? static_cast<int>(Qt::DisplayRole) : role);
-  }
-};
-
-}  // namespace
-
 void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool editable)
 {
-  auto* cell = new CTippedCell(editable ? Q(text) : QString());
+  auto* cell = new QTableWidgetItem(editable ? Q(text) : QString());
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (editable && column != kNumber) flags |= Qt::ItemIsEditable;
   cell->setFlags(flags);
@@ -412,26 +401,57 @@ std::vector<std::wstring> CCineGridCtrl::TakeWarnings()
   return out;
 }
 
-CViewTip& CCineGridCtrl::PreviewTip()
+CTitleAndViewTip& CCineGridCtrl::TitleTip()
 {
-  if (!m_tip) m_tip = std::make_unique<CViewTip>(viewport());
+  if (!m_tip) m_tip = std::make_unique<CTitleAndViewTip>(viewport());
   return *m_tip;
+}
+
+CViewTip& CCineGridCtrl::PreviewTip() { return TitleTip().Preview(); }
+
+bool CCineGridCtrl::OnTitleTip(int row, int column, CTitleAndViewTip& tip)
+{
+  tip.SetIsFile(IsCurveFileCell(row, column));
+  return true;
+}
+
+void CCineGridCtrl::TipOver(const QPoint& at)
+{
+  const QModelIndex index = indexAt(at);
+  CTitleAndViewTip& tip = TitleTip();
+  const bool sameCell = index.isValid() && index == QModelIndex(m_tipCell);
+  // Within its cell the pointer only starts its rest again, while neither the title nor the
+  // preview shows.
+  if (sameCell && (tip.TitleShown() || tip.Preview().isVisible())) return;
+  tip.Hide();
+  if (!sameCell) tip.Preview().Hide();
+  m_tipCell = index;
+  if (!index.isValid() || state() == QAbstractItemView::EditingState) return;
+  OnTitleTip(index.row(), index.column(), tip);
+  const QRect rect = visualRect(index);
+  // The text starts after the cell's margin and its icon.
+  const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int offset = margin + (icon.isNull() ? 0 : iconSize().width() + margin);
+  tip.Show(rect, index.data().toString(), offset, rect, font());
 }
 
 bool CCineGridCtrl::viewportEvent(QEvent* event)
 {
-  if (event->type() == QEvent::ToolTip) {
-    // Over a curve-file cell the tip is the curve's picture.
-    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
-    const QModelIndex index = indexAt(at);
-    if (index.isValid() && IsCurveFileCell(index.row(), index.column()) && !index.data().toString().isEmpty()) {
-      const QRect rect = visualRect(index);
-      const QRect tip(rect.topLeft() + QPoint(0, rect.height()), QSize(CTitleAndViewTip::kPreviewWidth * 2,
-                                                                     CTitleAndViewTip::kPreviewHeight * 2));
-      const std::wstring file = index.data().toString().toStdWString();
-      PreviewTip().Show(tip, file.c_str(), &rect);
-      return true;
-    }
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      TipOver(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      if (m_tip) m_tip->Hide();
+      m_tipCell = QModelIndex();
+      break;
+    case QEvent::ToolTip:
+      // Over a cell the title tip stands for the tooltip.
+      if (indexAt(static_cast<QHelpEvent*>(event)->pos()).isValid()) return true;
+      break;
+    default:
+      break;
   }
   return QTableWidget::viewportEvent(event);
 }

@@ -1203,24 +1203,53 @@ TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensTheCursorPropertie
   EXPECT_FALSE(grid->IsCursorCell(0, 5));
 }
 
-TEST_F(CellTest, TheCurveFileCellsTipPreviewsTheCurve)
+// The cells' title tip: over a curve-file cell whose path fits, nothing at first, then after a
+// second's rest the curve's preview at the pointer, 62 x 35 (with the tip's border of 2); over
+// a cell that cuts its text, the whole text and no preview; over other cells no preview.
+TEST_F(CellTest, TheCurveFileCellsTitleTipPreviewsTheCurveAfterASecondsRest)
 {
   condition.motions[0].kind = 1;
   condition.motions[0].law = CurveFile().wstring();
   ASSERT_NE(Open(), nullptr);
+  window->show();
   window->activateWindow();
   ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
   auto* grid = static_cast<CCineGridCtrl*>(Motions());
-  auto tipOver = [grid](int column) {
-    const QPoint at = grid->visualItemRect(grid->item(0, column)).center();
-    QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid->viewport(), &event);
+  grid->setColumnWidth(6, 2000);  // the whole path fits
+  auto moveTo = [grid](int column) {
+    const QRect cell = grid->visualItemRect(grid->item(0, column));
+    const QPoint at(cell.left() + 10, cell.center().y());
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    return grid->viewport()->mapToGlobal(at);
   };
-  tipOver(3);  // the kind cell: the usual tip
+  const QPoint at = moveTo(6);
+  EXPECT_FALSE(grid->TitleTip().TitleShown());
   EXPECT_FALSE(grid->PreviewTip().isVisible());
-  tipOver(6);
-  EXPECT_TRUE(grid->PreviewTip().isVisible());
+  QTest::qWait(CTitleAndViewTip::kRestMs / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  ASSERT_TRUE(tvk_test::WaitUntil([grid] { return grid->PreviewTip().isVisible(); }, 3000));
   EXPECT_EQ(grid->PreviewTip().File(), condition.motions[0].law);
+  EXPECT_EQ(grid->PreviewTip().geometry(),
+            QRect(at - QPoint(2, 2), QSize(CTitleAndViewTip::kPreviewWidth + 4, CTitleAndViewTip::kPreviewHeight + 4)));
+
+  // A path the cell cuts: its title, and no preview however long the pointer rests.
+  moveTo(3);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  grid->setColumnWidth(6, 40);
+  moveTo(6);
+  EXPECT_TRUE(grid->TitleTip().TitleShown());
+  EXPECT_EQ(grid->TitleTip().text().toStdWString(), condition.motions[0].law);
+  QTest::qWait(CTitleAndViewTip::kRestMs * 3 / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+
+  // Another cell: plain text, never a preview.
+  moveTo(3);
+  EXPECT_FALSE(grid->TitleTip().TitleShown());
+  QTest::qWait(CTitleAndViewTip::kRestMs * 3 / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
 }
 
 TEST_F(CellTest, TheTreesSelectedLinkGoesToTheSelectedLinkCells)
