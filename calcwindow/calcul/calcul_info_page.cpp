@@ -5,6 +5,8 @@
 #include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -57,7 +59,12 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   grid->addWidget(Group("Résumé", m_summary, this), 1, 0);
   auto* right = new QVBoxLayout;
   right->addWidget(m_showAtStart);
+  // Both buttons alike at the right: alone, OK takes Cancel's place.
+  const int width = std::max(m_ok->sizeHint().width(), m_cancel->sizeHint().width());
+  m_ok->setFixedWidth(width);
+  m_cancel->setFixedWidth(width);
   auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
   right->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "calcwindow/calcul/export_pages.h"
 
 #include "calcwindow/calcul/grids.h"
+#include "shared/controls/grid_lines.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 
@@ -96,6 +97,7 @@ CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, const void* 
   m_list->setHeaderLabels({QStringLiteral("Item")});
   m_list->header()->setStretchLastSection(true);
   m_list->setRootIsDecorated(false);
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   for (const auto& item : items) {
     auto* row = new QTreeWidgetItem(m_list, {Q(item.name)});
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);

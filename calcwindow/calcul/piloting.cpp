@@ -127,6 +127,7 @@ void CScrollBarDialog::CreateBar()
   for (QWidget* w : std::initializer_list<QWidget*>{m_bar, m_edit, m_label}) w->setEnabled(true);
   m_poll.start(kPollMs);
   CBrowseButton* button = AttachBrowseButton(m_edit, ID_VALUE_BUTTON);
+  button->SetButtonWidth(kValueButtonWidth);
   connect(button, &CBrowseButton::command, this, &CScrollBarDialog::OnValueTyped, Qt::UniqueConnection);
   connect(m_bar, &CXScrollBar::hscroll, this, [this](int code, int) { OnScroll(code); });
 }

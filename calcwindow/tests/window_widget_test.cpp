@@ -14,6 +14,7 @@
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
+#include "shared/controls/grid_lines.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
 #include "platform/settings/settings.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -823,11 +825,22 @@ TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
   QString heading;
   std::vector<QString> names;
   std::vector<QImage> icons;
+  int gridPixels = 0, rowPixels = 0;
   kinomat::CalcSeams seams;
   seams.runDialog = [&](QDialog& dialog) {
     auto* list = FindControl<QTreeWidget>(&dialog, CItemsPage::IDC_LIST);
     if (list == nullptr) return 0;
     heading = list->headerItem()->text(0);
+    // Grid lines under each row, in the style's grid colour.
+    dialog.resize(400, 300);
+    dialog.show();
+    if (auto* pages = dialog.findChild<QTabWidget*>()) pages->setCurrentWidget(list->parentWidget());
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor line = CGridLinesDelegate::LineColour(list);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QRect r = list->visualItemRect(list->topLevelItem(i));
+      for (int x = r.left() + 30; x < r.right() - 10; ++x, ++rowPixels) gridPixels += image.pixelColor(x, r.bottom()) == line;
+    }
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       names.push_back(list->topLevelItem(i)->text(0));
       icons.push_back(list->topLevelItem(i)->icon(0).pixmap(16, 16).toImage());
@@ -837,6 +850,8 @@ TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
   kinomat::SetCalcSeams(seams);
   window->ExportParameters();
   EXPECT_EQ(heading, QStringLiteral("Item"));
+  EXPECT_GT(rowPixels, 100);
+  EXPECT_EQ(gridPixels, rowPixels);
   ASSERT_EQ(names, (std::vector<QString>{QStringLiteral("Ressort"), QStringLiteral("Poids")}));
   ASSERT_FALSE(icons[0].isNull());
   EXPECT_EQ(QColor(icons[0].pixel(8, 8)), QColor(255, 0, 0));  // picture 2: COLORREF 0x0000FF is red
@@ -959,6 +974,30 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+// Alone in single-button mode, OK stands where Cancel stands with both; the list's headings
+// are left-aligned.
+TEST(CalculInfoPage, InSingleButtonModeOkTakesCancelsPlace)
+{
+  CCalculInfoPage both, single;
+  single.SetSingleButton();
+  for (CCalculInfoPage* page : {&both, &single}) {
+    page->resize(600, 300);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  }
+  auto* cancel = FindControl<QPushButton>(&both, CCalculInfoPage::IDCANCEL);
+  auto* ok = FindControl<QPushButton>(&single, CCalculInfoPage::IDOK);
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_FALSE(FindControl<QPushButton>(&single, CCalculInfoPage::IDCANCEL)->isVisible());
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(ok->geometry(), cancel->geometry());
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.InitDialog();
+  EXPECT_EQ(FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST)->horizontalHeader()->defaultAlignment(),
+            Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
