@@ -858,6 +858,30 @@ TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
   EXPECT_FALSE(icons[1].isNull());
 }
 
+// A degree of freedom's page names each of its fields by a label beside it.
+TEST(ConfigPage, NamesItsFields)
+{
+  kinomat::DofPage dof;
+  dof.link = L"Pivot A";
+  dof.component = L"Rz";
+  CConfigPage page(dof);
+  const std::pair<int, const char*> fields[] = {
+      {CConfigPage::IDC_LINK, "Liaison :"},       {CConfigPage::IDC_COMPONENT, "Composante :"},
+      {CConfigPage::IDC_LABEL, "Libellé :"},      {CConfigPage::IDC_MINIMUM, "Minimum :"},
+      {CConfigPage::IDC_MAXIMUM, "Maximum :"},    {CConfigPage::IDC_INCREMENT, "Incrément :"},
+      {CConfigPage::IDC_STEPS, "Nbre de pas :"}};
+  for (const auto& [id, name] : fields) {
+    SCOPED_TRACE(name);
+    QWidget* field = FindControl<QWidget>(&page, id);
+    ASSERT_NE(field, nullptr);
+    QStringList names;
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+      if (label->buddy() == field) names << label->text();
+    }
+    EXPECT_EQ(names, QStringList{QString::fromUtf8(name)});
+  }
+}
+
 TEST_F(ExportTest, NothingToExportShowsNothing)
 {
   condition.motions[0].kind = torvik_10102006::kMotionPosition;
