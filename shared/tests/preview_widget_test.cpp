@@ -112,6 +112,18 @@ TEST(CurveViewer, OnePointGivesTheGridWithoutCurve) {
   EXPECT_EQ(description.substr(0, 20), L"Nombre de points: 1\r");
 }
 
+// A readable file of no point is read: its count alone described, the grid drawn, no curve.
+TEST(CurveViewer, AFileOfNoPointIsReadAndShowsItsCountAlone) {
+  CCurveViewer viewer;
+  viewer.SelChanged(WriteCurve("none.crb", {}, {}).c_str());
+  std::wstring description;
+  viewer.GetDescription(description);
+  EXPECT_EQ(description, L"Nombre de points: 0");
+  const QImage image = Picture(viewer);
+  EXPECT_EQ(CountOf(image, kRed), 0);
+  EXPECT_GT(CountOf(image, QColor(CCurveViewer::kGridColour)), 100);
+}
+
 TEST(CurveViewer, DescriptionOfAFileAndOfAMissingOne) {
   CCurveViewer viewer;
   viewer.SelChanged(WriteCurve("desc.crb", {0, 4}, {-1, 3}).c_str());
