@@ -165,6 +165,11 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   setTextElideMode(Qt::ElideRight);
   // Several rows may be selected: an edit goes to each of them.
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A cell's text may be dragged to another cell, which takes it as typed.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
+  setDragDropOverwriteMode(true);
   // The title tip follows the pointer over the cells.
   viewport()->setMouseTracking(true);
   // Beyond the cells, the button face.
@@ -250,8 +255,8 @@ void CCineGridCtrl::resizeEvent(QResizeEvent* event)
 void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool editable)
 {
   auto* cell = new QTableWidgetItem(editable ? Q(text) : QString());
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable && column != kNumber) flags |= Qt::ItemIsEditable;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (editable && column != kNumber) flags |= Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
   cell->setFlags(flags);
   // The numbers' column wears the headings' button face.
   const QColor body = column == kNumber ? palette().color(QPalette::Button) : RowColour(row);

@@ -31,7 +31,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -592,6 +594,65 @@ TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
   auto* hypers = Control<QTableWidget>(CStatGridCtrl::IDC);
   ASSERT_NE(hypers, nullptr);
   EXPECT_EQ(hypers->item(0, 1)->text(), "Pivot A");
+}
+
+// The grids as the window sets them: balloon tips on both numeric edits, the numbers' column
+// and the area beyond the cells in the button face, a cell's text dragged onto another cell
+// taken as typed; a grid tab chosen gives its grid the keyboard, and a right click on the
+// chosen tab gives the tabs the keyboard before its menu opens.
+TEST_F(GridTest, TheGridsTabsAndEditsAreSetAsTheWindowWantsThem)
+{
+  condition.hypers.push_back({});
+  condition.kind = 2;
+  ASSERT_NE(Open(), nullptr);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  for (int id : {CCalculCfgPage::IDC_POSITIONS, CCalculCfgPage::IDC_DURATION}) {
+    EXPECT_EQ(Control<CDoubleEdit>(id)->GetStyle(), 64) << id;
+  }
+  auto* motions = Motions();
+  const QColor face = motions->palette().color(QPalette::Button);
+  EXPECT_EQ(motions->item(0, 0)->background().color(), face);
+  EXPECT_NE(motions->item(0, 1)->background().color(), face);
+  EXPECT_EQ(motions->viewport()->backgroundRole(), QPalette::Button);
+
+  // The initial position's text dropped on the final position.
+  EXPECT_TRUE(motions->dragEnabled());
+  const QString dragged = motions->item(0, 4)->text();
+  ASSERT_NE(condition.motions[0].finalPosition, dragged.toDouble());
+  std::unique_ptr<QMimeData> data(motions->model()->mimeData({motions->model()->index(0, 4)}));
+  motions->clearSelection();
+  // As a drag arrives: it enters the cells, moves over the target, is dropped there.
+  const QPoint target = motions->visualItemRect(motions->item(0, 5)).center();
+  QDragEnterEvent enter(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &enter);
+  QDragMoveEvent move(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &move);
+  QDropEvent drop(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &drop);
+  EXPECT_EQ(motions->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, dragged.toDouble());
+  EXPECT_FALSE(motions->item(0, 0)->flags() & Qt::ItemIsDropEnabled);  // the numbers take no text
+
+  auto* tabs = Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS);
+  ASSERT_EQ(tabs->count(), 2);
+  Control(CCalculCfgPage::IDC_COMMENT)->setFocus();
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(QApplication::focusWidget(), Control(CStatGridCtrl::IDC));
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(QApplication::focusWidget(), motions);
+
+  QWidget* focusAtMenu = nullptr;
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.popupMenu = [&](QMenu&, const QPoint&) -> QAction* {
+    focusAtMenu = QApplication::focusWidget();
+    return nullptr;
+  };
+  kinomat::SetCalcSeams(seams);
+  QTabBar* bar = tabs->tabBar();
+  emit bar->customContextMenuRequested(bar->tabRect(0).center());
+  EXPECT_EQ(focusAtMenu, bar);
 }
 
 }  // namespace
