@@ -7,6 +7,7 @@
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/icon_button.h"
 #include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/calcul/parameter_file.h"
 #include "calcwindow/calcul/placement.h"
@@ -23,6 +24,7 @@
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
+#include "shared/controls/buttonst.h"
 #include "shared/ini/inifile.h"
 #include "shared/pictures/pictures.h"
 
@@ -233,11 +235,11 @@ CCalculCfgPage::~CCalculCfgPage()
 
 void CCalculCfgPage::BuildControls()
 {
-  auto button = [this](int id, std::uint32_t tip, bool checkable = false) {
-    auto* b = kinomat::Identified(new QPushButton(QText(tip), this), id);
-    b->setToolTip(QText(tip));
+  // Each an icon button with its tooltip, its icon (the same when pressed) and its disabled
+  // icon, and the hand cursor.
+  auto button = [this](int id, std::uint32_t tip, int icon, int disabledIcon, bool checkable = false) {
+    CButtonST* b = kinomat::IconButton(this, QText(tip), id, icon, icon, disabledIcon);
     b->setCheckable(checkable);
-    b->setAutoDefault(false);
     return b;
   };
   m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
@@ -290,13 +292,13 @@ void CCalculCfgPage::BuildControls()
   m_progress->setMinimumWidth(200);
   m_runState = kinomat::Identified(new QLabel(this), IDC_RUN_STATE);
   m_runState->hide();
-  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
-  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
-  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
-  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN);
-  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, true);
-  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP);
-  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE);
+  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP, 3058, 3059);
+  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS, 3031, 3036);
+  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, 3048, 3049, true);
+  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN, 3042, 3043);
+  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, 3040, 3041, true);
+  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP, 3035, 3045);
+  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE, 3033, 3037);
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(QText(kinomat::IDS_KIND_LABEL), this), 0, 0);

@@ -2,6 +2,8 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
 #include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
 
@@ -44,12 +46,9 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   m_showAtStart = new QCheckBox(QString::fromStdWString(kShowAtStartValue), this);
   kinomat::SetControlId(m_showAtStart, IDC_SHOW_AT_START);
   m_showAtStart->setChecked(ShowAtStart());
-  m_ok = new QPushButton(QStringLiteral("Continuer"), this);
-  kinomat::SetControlId(m_ok, IDOK);
-  m_ok->setToolTip(QStringLiteral("Continuer"));
-  m_cancel = new QPushButton(QStringLiteral("Annuler"), this);
-  kinomat::SetControlId(m_cancel, IDCANCEL);
-  m_cancel->setToolTip(QStringLiteral("Annuler"));
+  m_ok = kinomat::IconButton(this, QStringLiteral("Continuer"), IDOK, 3047);
+  m_ok->setAutoDefault(true);
+  m_cancel = kinomat::IconButton(this, QStringLiteral("Annuler"), IDCANCEL, 3039);
   connect(m_ok, &QPushButton::clicked, this, &CCalculInfoPage::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CCalculInfoPage::reject);
 

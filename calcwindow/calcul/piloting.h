@@ -61,6 +61,8 @@ class CScrollBarDialog : public CRHGenericChildDialog {
   static constexpr int ID_VALUE_BUTTON = 777;
   /// Width of the value edit's button, pixels.
   static constexpr int kValueButtonWidth = 18;
+  /// Its icons while a typed value waits to be sent, and while not.
+  static constexpr int kValueButtonIcon = 3055, kValueButtonIdleIcon = 3054;
   static constexpr int kPollMs = 100;
   /// The messages of the bar and its poller.
   static constexpr int WM_CURSOR_VALUE = 30535;

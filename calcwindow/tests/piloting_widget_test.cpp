@@ -6,6 +6,7 @@
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/piloting.h"
 #include "numeric_controls/browse_button.h"
+#include "shared/pictures/pictures.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/disabled_combo.h"
 #include "numeric_controls/double_edit.h"
@@ -104,6 +105,14 @@ TEST_F(PilotingTest, AValueTypedInABarReachesItsFilterThroughThePostedMessage)
   EXPECT_EQ(button->CommandId(), 777);
   EXPECT_EQ(button->width(), CScrollBarDialog::kValueButtonWidth);
   EXPECT_EQ(CScrollBarDialog::kValueButtonWidth, 18);
+  // Nothing typed yet: the idle icon 3054; a key typed: 3055.
+  auto shows = [button](int number) {
+    return button->icon().pixmap(16, 16).toImage() ==
+           pictures::Icon(pictures::PictureOwner::Kinomat, number).pixmap(16, 16).toImage();
+  };
+  EXPECT_TRUE(shows(3054));
+  QTest::keyClick(edit, Qt::Key_4);
+  EXPECT_TRUE(shows(3055));
   EXPECT_EQ(window->GetCursorValue(1), 10.0);
   edit->setText("42");
   QTest::keyClick(edit, Qt::Key_Return);  // the edit's button: command 777

@@ -15,6 +15,10 @@
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "shared/controls/grid_lines.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
+#include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/calcul/piloting.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
 #include "platform/settings/settings.h"
@@ -1083,6 +1087,64 @@ TEST(CalculInfoPage, InSingleButtonModeOkTakesCancelsPlace)
   box.InitDialog();
   EXPECT_EQ(FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST)->horizontalHeader()->defaultAlignment(),
             Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool SameIcon(const QIcon& shown, int number)
+{
+  const QIcon wanted = pictures::Icon(pictures::PictureOwner::Kinomat, number);
+  return !wanted.isNull() && shown.pixmap(16, 16).toImage() == wanted.pixmap(16, 16).toImage();
+}
+
+// The calculation window's seven buttons and its dialogs' buttons are icon buttons: each with
+// its tooltip, its icon, its disabled icon where it has one, and the hand cursor 3060.
+TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
+{
+  ASSERT_NE(Open(), nullptr);
+  CCalculInfoPage info;
+  CGridMessageBox list;
+  list.InitDialog();
+  CScrollBarPropertyDlg cursor;
+  struct Case {
+    QWidget* window;
+    int id;
+    const char* tip;
+    int icon, disabledIcon;
+  };
+  const Case cases[] = {
+      {window.data(), CCalculCfgPage::IDC_HELP, "Aide", 3058, 3059},
+      {window.data(), CCalculCfgPage::IDC_CLOSE, "Sortie du Calcul", 3033, 3037},
+      {window.data(), CCalculCfgPage::IDC_ANALYSIS, "Analyse du mécanisme", 3031, 3036},
+      {window.data(), CCalculCfgPage::IDC_RUN, "Calcul", 3042, 3043},
+      {window.data(), CCalculCfgPage::IDC_PAUSE, "Pause", 3040, 3041},
+      {window.data(), CCalculCfgPage::IDC_STOP, "Stop", 3035, 3045},
+      {window.data(), CCalculCfgPage::IDC_ANIMATION, "Animation simultanée", 3048, 3049},
+      {&info, CCalculInfoPage::IDOK, "Continuer", 3047, 0},
+      {&info, CCalculInfoPage::IDCANCEL, "Annuler", 3039, 0},
+      {&list, CGridMessageBox::IDC_APPLY, "Appliquer", 3047, 0},
+      {&list, CGridMessageBox::IDC_CANCEL, "Annuler", 3039, 0},
+      {&list, CGridMessageBox::IDC_HELP, "Aide", 3061, 0},
+      {&cursor, CScrollBarPropertyDlg::IDOK, "OK", 3047, 0},
+      {&cursor, CScrollBarPropertyDlg::IDCANCEL, "Annuler", 3039, 0},
+      {&cursor, CScrollBarPropertyDlg::IDC_RESET, "Raz", 3057, 0},
+      {&cursor, CScrollBarPropertyDlg::IDC_HELP, "Aide", 3061, 0},
+  };
+  const Qt::CursorShape hand = pictures::Cursor(pictures::PictureOwner::Kinomat, 3060).shape();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    auto* button = FindControl<CButtonST>(c.window, c.id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(button->cursor().shape(), hand);
+    EXPECT_FALSE(button->isFlat());  // bordered
+    button->setEnabled(true);
+    EXPECT_TRUE(SameIcon(button->icon(), c.icon));
+    if (c.disabledIcon == 0) continue;
+    button->setEnabled(false);
+    EXPECT_TRUE(SameIcon(button->icon(), c.disabledIcon));
+  }
+  // The piloting bar's value button: its icons while a typed value waits and while not.
+  EXPECT_FALSE(pictures::Icon(pictures::PictureOwner::Kinomat, CScrollBarDialog::kValueButtonIcon).isNull());
+  EXPECT_FALSE(pictures::Icon(pictures::PictureOwner::Kinomat, CScrollBarDialog::kValueButtonIdleIcon).isNull());
 }
 
 TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
