@@ -252,9 +252,24 @@ void CCineGridCtrl::resizeEvent(QResizeEvent* event)
   ApplyColumnWidths();
 }
 
+namespace {
+
+/// A grid cell whose tip, the text its title tip shows, is its whole text, which the cell may
+/// show cut.
+class CTippedCell : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+  QVariant data(int role) const override
+  {
+    return QTableWidgetItem::data(role == Qt::ToolTipRole ? static_cast<int>(Qt::DisplayRole) : role);
+  }
+};
+
+}  // namespace
+
 void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool editable)
 {
-  auto* cell = new QTableWidgetItem(editable ? Q(text) : QString());
+  auto* cell = new CTippedCell(editable ? Q(text) : QString());
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
   if (editable && column != kNumber) flags |= Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
   cell->setFlags(flags);
@@ -438,7 +453,7 @@ void CCineGridCtrl::TipOver(const QPoint& at)
   const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   const int offset = margin + (icon.isNull() ? 0 : iconSize().width() + margin);
-  tip.Show(rect, index.data().toString(), offset, rect, font());
+  tip.Show(rect, index.data(Qt::ToolTipRole).toString(), offset, rect, font());
 }
 
 bool CCineGridCtrl::viewportEvent(QEvent* event)
