@@ -744,16 +744,9 @@ bool CCalculCfgPage::StudySettingsRead()
       !DDV_IntegerEdit(&exchange, *m_positions, kinomat::kLeastPositions, kinomat::kMaxPositions)) {
     return false;
   }
-  if (!m_duration->isVisibleTo(this)) return true;
-  // A duration that is no number, which the edit's exchange would refuse without a word, or
-  // one that is not finite, which no range check catches, is named.
-  if (m_duration->GetError() != 0 || !std::isfinite(static_cast<double>(*m_duration))) {
-    Say(kinomat::FieldRefusal(kinomat::FieldName(*m_duration), *m_duration), 3);
-    m_duration->setFocus();
-    return false;
-  }
-  return DDX_DoubleEdit(&exchange, IDC_DURATION, *m_duration) &&
-         DDV_DoubleEdit(&exchange, *m_duration, kinomat::kLeastDuration, kinomat::kMaxDuration);
+  // A duration that is no number is named.
+  return !m_duration->isVisibleTo(this) ||
+         kinomat::ExchangeNumber(&exchange, IDC_DURATION, *m_duration, kinomat::kLeastDuration, kinomat::kMaxDuration);
 }
 
 void CCalculCfgPage::OnStudyTabChanged(int index)
