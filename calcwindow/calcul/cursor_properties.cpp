@@ -2,13 +2,15 @@
 // help; and the law cell's editor that opens it.
 #include "calcwindow/calcul/cursor_properties.h"
 
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
+
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/placement.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/say.h"
-#include "shared/pictures/pictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -97,10 +99,7 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
 
   auto* buttons = new QHBoxLayout;
   auto button = [this, buttons](const char* text, int id, int icon) {
-    auto* b = kinomat::Identified(new QPushButton(QString::fromUtf8(text), this), id);
-    b->setToolTip(b->text());
-    b->setAutoDefault(false);
-    pictures::SetButtonPicture(b, pictures::PictureOwner::Kinomat, icon);
+    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
     buttons->addWidget(b);
     return b;
   };

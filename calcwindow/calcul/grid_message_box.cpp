@@ -1,10 +1,12 @@
 // The suggestion list dialog's cells, columns sized by their headings' lengths, and buttons.
 #include "calcwindow/calcul/grid_message_box.h"
 
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
+
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/grids.h"
 #include "numeric_controls/control_id.h"
-#include "shared/pictures/pictures.h"
 
 #include <algorithm>
 
@@ -31,12 +33,10 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->verticalHeader()->hide();
+  m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   auto* buttons = new QHBoxLayout;
   auto button = [&](const char* text, int id, int icon) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    kinomat::SetControlId(b, id);
-    b->setToolTip(QString::fromUtf8(text));
-    pictures::SetButtonPicture(b, pictures::PictureOwner::Kinomat, icon);
+    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
     buttons->addWidget(b);
     return b;
   };

@@ -150,6 +150,8 @@ std::vector<Entry> BuildTable()
   t.push_back(MakeIcon(kKinomat, 3039, Cross, kRed, "\"Annuler\""));
   t.push_back(MakeIcon(kKinomat, 3057, Reset, kBlue, "\"Raz\": back to zero"));
   t.push_back(MakeIcon(kKinomat, 3061, Question, kBlue, "\"Aide\" of the dialogs"));
+  AddStates(t, kKinomat, 3055, 0, 3054, ArrowRight, kGreen, "piloting bar: the value typed goes to the bar", "",
+            "piloting bar: nothing typed to send");
   t.push_back(Hand(kKinomat, 3060));
   t.push_back(MakeList(kKinomat, 3050, QSize(16, 16), 9, "study tabs: tiles numbered 1 to 9",
                        [](QPainter& p, int i) { NumberTile(p, i); }));

@@ -58,6 +58,7 @@ const Expected kExpected[] = {
     {kKinomat, 3057, PictureKind::Icon, {32, 32}, 1},      {kKinomat, 3061, PictureKind::Icon, {32, 32}, 1},
     {kKinomat, 3060, PictureKind::Cursor, {32, 32}, 1},    {kKinomat, 3050, PictureKind::ImageList, {16, 16}, 9},
     {kKinomat, 205, PictureKind::Bitmap, {1, 12}, 1},      {kKinomat, 206, PictureKind::Bitmap, {15, 12}, 1},
+    {kKinomat, 3055, PictureKind::Icon, {32, 32}, 1},      {kKinomat, 3054, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 18164, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17848, PictureKind::Cursor, {32, 32}, 1},
     {kTorvik, 18168, PictureKind::Bitmap, {16, 18}, 1},    {kTorvik, 17873, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17876, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18167, PictureKind::Icon, {32, 32}, 1},
