@@ -605,8 +605,13 @@ TEST_F(CalculationCommandTest, TheButtonsShowTheirIconsAndTheHand)
     auto* button = Control<QPushButton>(b.control);
     ASSERT_NE(button, nullptr) << b.control;
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
-    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage(), picture(b.icon)) << b.control;
-    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Disabled, QIcon::Off).toImage(), picture(b.disabled)) << b.control;
+    // The button shows the icon of its state: the disabled one while disabled.
+    const bool enabled = button->isEnabled();
+    button->setEnabled(true);
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), picture(b.icon)) << b.control;
+    button->setEnabled(false);
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), picture(b.disabled)) << b.control;
+    button->setEnabled(enabled);
   }
 }
 
