@@ -6,6 +6,7 @@
 #include "numeric_controls/control_message.h"
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/number_format.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -163,6 +164,17 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
   for (const bool left : {true, false}) {
     const QRect arrow = left ? QRect(0, 0, m_w, h - 1) : QRect(width() - m_w, 0, m_w, h - 1);
     const bool pressed = left ? m_leftPressed : m_rightPressed;
+    // The arrow's bitmap of the calculation window (normal, pressed, disabled), stretched to
+    // the arrow and framed; drawn by hand when the bitmap is unknown.
+    const int state = !enabled ? 2 : pressed ? 1 : 0;
+    const QPixmap bitmap = pictures::Bitmap(pictures::PictureOwner::Kinomat, m_bitmaps[(left ? 3 : 6) + state]);
+    if (!bitmap.isNull()) {
+      p.drawPixmap(arrow, bitmap);
+      p.setPen(frame);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(arrow.adjusted(0, 0, -1, 0));
+      continue;
+    }
     p.fillRect(arrow, pressed ? face.darker(120) : face);
     p.setPen(frame);
     p.drawRect(arrow.adjusted(0, 0, -1, 0));

@@ -10,6 +10,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 #include "shared/controls/control_message.h"
+#include "shared/pictures/pictures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -138,6 +139,26 @@ TEST(SymbolList, ABurstOfSelectionChangesGivesOneCommandAfterItsNotices)
   // Checked icons are written once.
   EXPECT_TRUE(list.SetAllChecked(true));
   EXPECT_TRUE(list.IsItemChecked(2));
+}
+
+// The items' two pictures are bitmap 134 cut 24 pixels wide; another picture of the set
+// replaces them, and an unknown one changes nothing.
+TEST(SymbolList, TheItemsShowTheImagesOfItsIconBitmap)
+{
+  CSymbolList list;
+  list.AddItem(L"Bati<1>");
+  list.AddItem(L"Manivelle<1>");
+  list.SetItemChecked(1, true);
+  const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, 134);
+  const auto shown = [&](int row) { return list.item(row)->icon().pixmap(QSize(24, 15)).toImage(); };
+  EXPECT_EQ(shown(0), images[0].toImage());
+  EXPECT_EQ(shown(1), images[1].toImage());
+  ASSERT_TRUE(list.SetIconBitmap(18122, 16));  // the first two images of another strip
+  const QList<QPixmap> rows = pictures::ImageList(pictures::PictureOwner::Torvik, 18122);
+  EXPECT_EQ(list.item(1)->icon().pixmap(QSize(16, 16)).toImage(), rows[1].toImage());
+  EXPECT_FALSE(list.SetIconBitmap(4242, 16));
+  EXPECT_FALSE(list.SetIconBitmap(18164, 24));  // one icon: no two images of that width
+  EXPECT_EQ(list.item(1)->icon().pixmap(QSize(16, 16)).toImage(), rows[1].toImage());
 }
 
 TEST(SymbolList, ABoxTickedByTheUserIsToldAndOneSetByTheOwnerIsNot)

@@ -16,6 +16,7 @@
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -206,7 +207,8 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
   auto* expanderRow = new QHBoxLayout;
   auto* expand = Named(new CButtonST(this), kIdExpand);
   expand->setFixedWidth(28);
-  expand->SetBtnCursor();
+  // Icon 17895, hand cursor 17848.
+  pictures::SetButtonPicture(expand, pictures::PictureOwner::Torvik, 17895);
   auto* collapsed = Named(new QFrame(this), kIdCollapsedMarker);
   collapsed->setFrameShape(QFrame::HLine);
   m_valueLabel = Named(new QLabel(this), kIdValueLabel);

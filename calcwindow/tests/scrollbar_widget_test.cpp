@@ -5,6 +5,7 @@
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/xscrollbar.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/pictures/pictures.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -153,6 +154,27 @@ TEST(DoubleScrollBar, BuddyShowsAndSetsTheValue) {
   edit->setText("3");
   bar->UpdateFromEdit();
   EXPECT_EQ(bar->GetScrollPos(), -0.5) << "out of range";
+}
+
+// The arrows are drawn from their bitmaps of the calculation window: normal, or disabled
+// while the bar is.
+TEST(ScrollBar, TheArrowsShowTheirBitmaps) {
+  QWidget window;
+  window.resize(300, 40);
+  auto* bar = new CXScrollBar();
+  ASSERT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, 15), 1200));
+  bar->SetBitmaps(206, 207, 205, 201, 202, 208, 203, 204, 209);
+  bar->SetScrollRange(0, 100);
+  window.show();
+  // The middle of the left arrow's triangle, on the bar and in the bitmap.
+  const auto arrowCentre = [&] { return bar->grab().toImage().pixelColor(7, 6); };
+  const auto bitmapCentre = [](int id) {
+    return pictures::Bitmap(pictures::PictureOwner::Kinomat, id).toImage().pixelColor(7, 6);
+  };
+  EXPECT_EQ(arrowCentre(), bitmapCentre(201));
+  bar->setEnabled(false);
+  EXPECT_EQ(arrowCentre(), bitmapCentre(208));
+  EXPECT_NE(bitmapCentre(201), bitmapCentre(208));
 }
 
 TEST(ScrollBar, ArrowsMoveOneLineAndThumbDragTracks) {

@@ -45,6 +45,25 @@ TEST(ExpandDialog, ThePlusButtonShowsTheLowerPartAndTheMinusHidesIt) {
   EXPECT_EQ(dialog.height(), small);
 }
 
+// A button with an icon shows no "+" or "-" beside it, in either state.
+TEST(ExpandDialog, AButtonWithAnIconShowsNoSign) {
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* button = new QCheckBox(&dialog);
+  QPixmap plus(16, 16);
+  plus.fill(Qt::blue);
+  button->setIcon(QIcon(plus));
+  auto* lower = new QWidget(&dialog);
+  layout->addWidget(button);
+  layout->addWidget(lower);
+  CExpandDialog expander;
+  expander.Initialize(&dialog, button, nullptr, nullptr, lower, false);
+  EXPECT_TRUE(button->text().isEmpty());
+  button->click();
+  EXPECT_TRUE(expander.IsExpanded());
+  EXPECT_TRUE(button->text().isEmpty());
+}
+
 TEST(ExpandDialog, WithoutItsWidgetsItIsInert) {
   CExpandDialog expander;
   expander.Initialize(nullptr, nullptr, nullptr, nullptr, nullptr, true);

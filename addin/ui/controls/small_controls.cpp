@@ -3,6 +3,7 @@
 
 #include "platform/texts/string_table.h"
 #include "shared/utility/englishlocale.h"
+#include "shared/pictures/pictures.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -27,13 +28,16 @@ namespace {
 
 constexpr int kValueRole = Qt::UserRole;
 constexpr int kCheckedRole = Qt::UserRole + 1;
+// The items' two states: bitmap 134 (48 x 15) cut into images 24 pixels wide.
+constexpr int kStateBitmap = 134;
+constexpr int kStateImageWidth = 24;
 
 }  // namespace
 
 CSymbolList::CSymbolList(QWidget* parent) : QListWidget(parent)
 {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setIconSize(QSize(24, 15));
+  SetIconBitmap(kStateBitmap, kStateImageWidth);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CSymbolList::OnSelectionChange);
   // Any other change of an item (its text, its icon, its check) is told too.
   connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
@@ -45,19 +49,24 @@ CSymbolList::~CSymbolList() = default;
 
 QIcon CSymbolList::StateIcon(bool checked) const
 {
-  // A box, ticked when checked.
-  QPixmap picture(24, 15);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setPen(QPen(QColor(64, 64, 64), 1));
-  painter.setBrush(Qt::white);
-  painter.drawRect(6, 1, 12, 12);
-  if (checked) {
-    painter.setPen(QPen(QColor(16, 150, 16), 2));
-    painter.drawPolyline(QPolygon({QPoint(8, 7), QPoint(11, 10), QPoint(16, 4)}));
+  // A box, ticked when checked: image 0 or 1 of the list's pictures.
+  if (m_stateImages.size() < 2) return {};
+  return QIcon(m_stateImages.at(checked ? 1 : 0));
+}
+
+bool CSymbolList::SetIconBitmap(int bitmapId, int imageWidth)
+{
+  if (!m_icons) return false;
+  const QPixmap strip = pictures::Bitmap(pictures::PictureOwner::Torvik, bitmapId);
+  if (strip.isNull() || imageWidth <= 0 || strip.width() < 2 * imageWidth) return false;
+  QList<QPixmap> images;
+  for (int i = 0; i < 2; ++i) images.push_back(strip.copy(i * imageWidth, 0, imageWidth, strip.height()));
+  m_stateImages = images;
+  setIconSize(QSize(imageWidth, strip.height()));
+  if (!m_userTicks) {
+    for (int i = 0; i < count(); ++i) item(i)->setIcon(StateIcon(item(i)->data(kCheckedRole).toBool()));
   }
-  painter.end();
-  return QIcon(picture);
+  return true;
 }
 
 void CSymbolList::SetUserTicks(bool on)

@@ -55,6 +55,10 @@ class CSymbolList : public QListWidget {
   void SetItemSelected(int index, bool selected);
   void SetNotifyCommand(int id) { m_notifyCommand = id; }
   void ShowIcons(bool on) { m_icons = on; }
+  /// With icons on, the items' two pictures (unchecked, checked) become the images of that
+  /// picture of the add-in's set cut `imageWidth` wide (bitmap 134, 24 wide, by default);
+  /// false, and nothing changed, for an unknown picture or one not two images wide.
+  bool SetIconBitmap(int bitmapId, int imageWidth);
   /// The items' two states as boxes the user ticks (set before the first item): a tick or
   /// an untick by the user sends `ticked`; `SetItemChecked` sends nothing.
   void SetUserTicks(bool on);
@@ -88,6 +92,7 @@ class CSymbolList : public QListWidget {
   };
   void OnSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
   QIcon StateIcon(bool checked) const;
+  QList<QPixmap> m_stateImages;  ///< unchecked, checked
 
   bool m_icons = true;
   bool m_userTicks = false;
