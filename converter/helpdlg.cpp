@@ -3,6 +3,7 @@
 
 #include "converter/version.h"
 #include "platform/ui/size_grip.h"
+#include "shared/pictures/pictures.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -78,6 +79,8 @@ CRtfHelpDlg::CRtfHelpDlg(QWidget* parent, int pageId)
     : QDialog(parent), browser_(new QTextBrowser(this)), pageId_(pageId) {
   setObjectName(QStringLiteral("143"));
   setWindowTitle(QStringLiteral("Help"));
+  // Icon 144, big and small.
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Parlux, 144));
   setSizeGripEnabled(true);
   browser_->setReadOnly(true);
   browser_->setOpenExternalLinks(true);
@@ -159,9 +162,11 @@ void CRtfHelpDlg::SizeToText() {
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("100"));
   setWindowTitle(QStringLiteral("About Parlux"));
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Parlux, 128));
   auto* layout = new QVBoxLayout(this);
   auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+  icon->setObjectName(QStringLiteral("128"));
+  icon->setPixmap(pictures::Bitmap(pictures::PictureOwner::Parlux, 128));
   auto* name = new QLabel(QStringLiteral("%1 %2").arg(QString::fromLatin1(parlux::kProgramName),
                                                       QString::fromLatin1(parlux::kVersion)),
                           this);
@@ -172,7 +177,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     link->setOpenExternalLinks(true);
-    link->setCursor(Qt::PointingHandCursor);
+    link->setCursor(pictures::Cursor(pictures::PictureOwner::Parlux, 140));
     return link;
   };
   auto* links = new QFormLayout;

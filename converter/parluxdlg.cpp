@@ -5,6 +5,7 @@
 #include "converter/helpdlg.h"
 #include "converter/version.h"
 #include "platform/files/input_file.h"
+#include "shared/pictures/pictures.h"
 #include "shared/splines/curvefile.h"
 
 #include <QAction>
@@ -40,17 +41,9 @@ const char* const kSmoothingNames[] = {"Aucun", "Cubique", "Akima", "Carlson"};
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-// The check box drawn in a column heading, ticked or not.
-QIcon HeaderCheckIcon(const QWidget* widget, bool ticked) {
-  constexpr int kSize = 16;
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QStyleOptionButton option;
-  option.rect = QRect(0, 0, kSize, kSize);
-  option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
-  widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
-  return QIcon(pixmap);
+// The check box drawn in a column heading, ticked or not (image list 129: 0 left out, 1 ticked).
+QIcon HeaderCheckIcon(bool ticked) {
+  return QIcon(pictures::ImageList(pictures::PictureOwner::Parlux, 129).at(ticked ? 1 : 0));
 }
 
 // Gives a control its identifier as object name.
@@ -84,6 +77,7 @@ CParluxDlg::CParluxDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("102"));
   setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromLatin1(parlux::kProgramName),
                                              QString::fromLatin1(parlux::kVersion)));
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Parlux, 128));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setStyleHint(QFont::SansSerif);
   setFont(font);
@@ -101,26 +95,30 @@ CParluxDlg::CParluxDlg(QWidget* parent) : QDialog(parent) {
   connect(helpKey, &QShortcut::activated, this, &CParluxDlg::OnHelp);
 }
 
-QToolButton* CParluxDlg::MakeIconButton(int id, QStyle::StandardPixmap icon, const QString& tip) {
+QToolButton* CParluxDlg::MakeIconButton(int id, int icon, int other, const QString& tip) {
   auto* button = new QToolButton(this);
   button->setObjectName(QString::number(id));
-  button->setIcon(style()->standardIcon(icon));
+  QIcon icons = pictures::Icon(pictures::PictureOwner::Parlux, icon);
+  if (other != 0) {
+    for (int size : {16, 32}) icons.addPixmap(pictures::Bitmap(pictures::PictureOwner::Parlux, other, size), QIcon::Active);
+  }
+  button->setIcon(icons);
   button->setIconSize(QSize(32, 32));
   button->setAutoRaise(true);
   button->setToolTip(tip);
-  button->setCursor(Qt::PointingHandCursor);
+  button->setCursor(pictures::Cursor(pictures::PictureOwner::Parlux, pictures::HandCursorId(pictures::PictureOwner::Parlux)));
   return button;
 }
 
 void CParluxDlg::BuildControls() {
   sheet_ = Named(new QLineEdit(this), IDC_SHEET);
-  auto* open = MakeIconButton(IDC_OPEN, QStyle::SP_DialogOpenButton, QStringLiteral("Lire un fichier Excel"));
-  save_ = MakeIconButton(IDC_SAVE, QStyle::SP_DialogSaveButton,
+  auto* open = MakeIconButton(IDC_OPEN, 138, 139, QStringLiteral("Lire un fichier Excel"));
+  save_ = MakeIconButton(IDC_SAVE, 133, 134,
                          QStringLiteral("Enregistrer un fichier courbe"));
   save_->setEnabled(false);
-  auto* help = MakeIconButton(IDHELP, QStyle::SP_DialogHelpButton, QStringLiteral("Besoin d'aide ?"));
-  auto* quit = MakeIconButton(IDOK, QStyle::SP_DialogCloseButton, QStringLiteral("Sortie du programme"));
-  refresh_ = MakeIconButton(IDC_REFRESH, QStyle::SP_BrowserReload,
+  auto* help = MakeIconButton(IDHELP, 141, 144, QStringLiteral("Besoin d'aide ?"));
+  auto* quit = MakeIconButton(IDOK, 131, 130, QStringLiteral("Sortie du programme"));
+  refresh_ = MakeIconButton(IDC_REFRESH, 148, 0,
                             QStringLiteral("Mise à jour de la liste"));
   refresh_->setEnabled(false);
 
@@ -342,7 +340,7 @@ void CParluxDlg::ShowList(parlux::ListContent content) {
 void CParluxDlg::UpdateHeaderChecks() {
   for (int c = 0; c < list_->columnCount(); ++c)
     if (QTableWidgetItem* item = list_->horizontalHeaderItem(c))
-      item->setIcon(HeaderCheckIcon(list_, checks_[c]));
+      item->setIcon(HeaderCheckIcon(checks_[c]));
 }
 
 bool CParluxDlg::IsTicked(int column) const {

@@ -75,7 +75,8 @@ class CParluxDlg : public QDialog {
 
  private:
   void BuildControls();
-  QToolButton* MakeIconButton(int id, QStyle::StandardPixmap icon, const QString& tip);
+  /// An icon button with its icons of the picture set (normal, and shown under the mouse).
+  QToolButton* MakeIconButton(int id, int icon, int other, const QString& tip);
   bool UpdateData();
   bool ReadWorkbook();
   void ShowList(parlux::ListContent content);

@@ -62,7 +62,8 @@ void CPreviewPlot::Paint(QPainter& painter, const QRect& client, const PreviewDa
 
 void CPreviewPlot::PaintTitles(QPainter& painter, const QRect& client, const QString& xTitle,
                                const QString& yTitle) const {
-  QFont font(QStringLiteral("Sans Serif"));
+  // Arial, bold; where Arial is missing the desktop's sans-serif face stands in.
+  QFont font(QStringLiteral("Arial"));
   font.setStyleHint(QFont::SansSerif);
   font.setBold(true);
   // Titles are 5 % of the plot's smaller side, never below a readable 10 pixels.

@@ -8,6 +8,7 @@
 #include "curves/texts.h"
 #include "curves/units.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/utility.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -69,6 +72,9 @@ void OpenHelp(const wchar_t* topic) { CUtility::OnHelp(topic, kHelpFile); }
 CBitmapCombo::CBitmapCombo(QWidget* parent) : QComboBox(parent) {}
 
 void CBitmapCombo::SetBitmaps(Kind kind) {
+  // The pictures of the list's items, in the order of the option's values.
+  static constexpr int kLines[4] = {199, 202, 201, 200};                        // solid, dash, dot, dash-dot
+  static constexpr int kMarkers[8] = {221, 220, 219, 222, 217, 216, 218, 215};  // filled, then hollow shapes
   clear();
   const bool lines = kind == Kind::LineStyles;
   setIconSize(lines ? QSize(kLineWidth, kLineHeight) : QSize(kMarkerBox, kMarkerBox));
@@ -76,14 +82,7 @@ void CBitmapCombo::SetBitmaps(Kind kind) {
     QPixmap picture(iconSize());
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    if (lines) {
-      painter.setPen(curvano::MakePen(i, 1, 0));
-      painter.drawLine(4, kLineHeight / 2, kLineWidth - 4, kLineHeight / 2);
-    } else {
-      painter.setPen(Qt::black);
-      painter.setBrush(IsHollowMarker(i) ? QColor(Qt::white) : QColor(Qt::black));
-      DrawMarkerShape(painter, i, QPoint(kMarkerBox / 2, kMarkerBox / 2), 5);
-    }
+    painter.drawPixmap(0, 0, pictures::Bitmap(pictures::PictureOwner::Curvano, lines ? kLines[i] : kMarkers[i]));
     painter.end();
     addItem(QIcon(picture), QString());
   }
@@ -196,15 +195,23 @@ CPageColours::CPageColours(QWidget* parent) : QWidget(parent) {
   line("Axes", m_axis, 1074, m_axisStyle, 1076);
   line("Min/Max", m_minmax, 1089, m_minmaxStyle, 1090);
   line("Courbes", m_curve, 1077, m_curveStyle, 1078);
-  grid->addWidget(new QLabel(QStringLiteral("Forme"), this), row, 0);
-  grid->addWidget(m_shape = combo(1085, CBitmapCombo::Kind::Markers), row++, 1);
+  // The markers' frame: their shape and size, and their "Couleur" frame of the normal and the
+  // selected marker.
+  auto* markers = new QGroupBox(QStringLiteral("Marqueurs"), this);
+  auto* markerGrid = new QGridLayout(markers);
+  markerGrid->addWidget(new QLabel(QStringLiteral("Forme"), markers), 0, 0);
+  markerGrid->addWidget(m_shape = combo(1085, CBitmapCombo::Kind::Markers), 0, 1);
   m_size = spinField(this, 1087, 1086, 1, 6);
-  grid->addWidget(new QLabel(QStringLiteral("Taille"), this), row, 0);
-  grid->addWidget(pair(m_size), row++, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Normal"), this), row, 0);
-  grid->addWidget(m_markerOff = picker(1080), row++, 1);
-  grid->addWidget(new QLabel(QString::fromUtf8("Sélection"), this), row, 0);
-  grid->addWidget(m_markerOn = picker(1079), row++, 1);
+  markerGrid->addWidget(new QLabel(QStringLiteral("Taille"), markers), 1, 0);
+  markerGrid->addWidget(pair(m_size), 1, 1);
+  auto* colour = new QGroupBox(QStringLiteral("Couleur"), markers);
+  auto* colourGrid = new QGridLayout(colour);
+  colourGrid->addWidget(new QLabel(QStringLiteral("Normal"), colour), 0, 0);
+  colourGrid->addWidget(m_markerOff = picker(1080), 0, 1);
+  colourGrid->addWidget(new QLabel(QString::fromUtf8("Sélection"), colour), 1, 0);
+  colourGrid->addWidget(m_markerOn = picker(1079), 1, 1);
+  markerGrid->addWidget(colour, 0, 2, 2, 1);
+  grid->addWidget(markers, row++, 0, 1, 3);
 }
 
 void CPageColours::SetConfig(const CConfigStruct& record) {
@@ -242,16 +249,32 @@ void CPageColours::GetConfig(CConfigStruct& record) const {
 // --- Unit pages ---------------------------------------------------------------------------
 
 CUnitsPage::CUnitsPage(const std::vector<Entry>& entries, QWidget* parent) : QWidget(parent), m_entries(entries) {
-  auto* grid = new QGridLayout(this);
+  auto* page = new QVBoxLayout(this);
+  QGridLayout* grid = nullptr;
+  const char* group = nullptr;
   int row = 0;
   for (const Entry& e : m_entries) {
+    // Lists of one group stand together in its frame; lists without a group in the page.
+    if (grid == nullptr || (e.group != nullptr && (group == nullptr || std::strcmp(group, e.group) != 0))) {
+      grid = new QGridLayout;
+      if (e.group != nullptr) {
+        auto* frame = new QGroupBox(QString::fromUtf8(e.group), this);
+        frame->setLayout(grid);
+        page->addWidget(frame);
+      } else {
+        page->addLayout(grid);
+      }
+      group = e.group;
+      row = 0;
+    }
     grid->addWidget(new QLabel(QString::fromUtf8(e.label), this), row, 0);
     auto* list = named(new QComboBox(this), e.id);
     list->setMinimumWidth(200);
     grid->addWidget(list, row++, 1);
+    grid->setColumnStretch(1, 1);
     m_lists.push_back(list);
   }
-  grid->setRowStretch(row, 1);
+  page->addStretch(1);
 }
 
 void CUnitsPage::SetCatalogue(const CUnitTranslator* catalogue) {
@@ -299,14 +322,14 @@ void CUnitsPage::GetConfig(CConfigStruct& record) const {
 }
 
 CPageUnits::CPageUnits(QWidget* parent)
-    : CUnitsPage({{1116, "Dimension (linéaire)", L"Distance", 1},
-                  {1117, "Vitesse (linéaire)", L"Linear speed", 2},
-                  {1118, "Accélération (linéaire)", L"Linear acceleration", 3},
-                  {1119, "Dimension (angulaire)", L"Angle", 4},
-                  {1120, "Vitesse (angulaire)", L"Angular speed", 5},
-                  {1121, "Accélération (angulaire)", L"Angular acceleration", 6},
-                  {1123, "Résultante", L"Force", 7},
-                  {1124, "Moment", L"Torque", 8}},
+    : CUnitsPage({{1116, "Dimension", L"Distance", 1, "Linéaires"},
+                  {1117, "Vitesse", L"Linear speed", 2, "Linéaires"},
+                  {1118, "Accélération", L"Linear acceleration", 3, "Linéaires"},
+                  {1119, "Dimension", L"Angle", 4, "Angulaires"},
+                  {1120, "Vitesse", L"Angular speed", 5, "Angulaires"},
+                  {1121, "Accélération", L"Angular acceleration", 6, "Angulaires"},
+                  {1123, "Résultante", L"Force", 7, "Efforts"},
+                  {1124, "Moment", L"Torque", 8, "Efforts"}},
                  parent) {}
 
 CPageUnit2::CPageUnit2(QWidget* parent)

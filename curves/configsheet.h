@@ -73,6 +73,7 @@ class CUnitsPage : public QWidget {
     const char* label;
     const wchar_t* quantity;
     int option;
+    const char* group = nullptr;  ///< the frame the list stands in ("Linéaires"...), or none
   };
   CUnitsPage(const std::vector<Entry>& entries, QWidget* parent);
   void SetCatalogue(const CUnitTranslator* catalogue);

@@ -4,6 +4,7 @@
 #include "curves/configsheet.h"
 #include "curves/seams.h"
 #include "curves/units.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
@@ -86,7 +87,12 @@ void ConfigUnits() {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("A propos de Curvano"));
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Curvano, 128));
   auto* layout = new QVBoxLayout(this);
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("icon128"));
+  icon->setPixmap(pictures::Bitmap(pictures::PictureOwner::Curvano, 128));
+  layout->addWidget(icon);
   layout->addWidget(new QLabel(QStringLiteral("Curvano version"), this));
   auto* version = new QLabel(QString::fromLatin1(curvano::Version()), this);
   version->setObjectName(QStringLiteral("1098"));

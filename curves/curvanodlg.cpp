@@ -16,6 +16,7 @@
 #include "curves/xlistctrlex.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
@@ -150,36 +151,6 @@ std::wstring printfPair(const char* format, double x, double y) {
   return std::wstring(buffer, buffer + std::strlen(buffer));
 }
 
-// The pictures of the window's buttons, drawn in black, or grey when disabled.
-enum class Glyph { Exit, Help, Config, Play, Stop, Rewind, Forward, First, Last };
-
-QIcon glyph(Glyph kind, bool disabled) {
-  QPixmap pixmap(20, 20);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = disabled ? QColor(160, 160, 160) : QColor(0, 0, 128);
-  p.setPen(QPen(ink, 2));
-  p.setBrush(ink);
-  auto triangle = [&](int x, bool right) {
-    const QPoint points[3] = {right ? QPoint(x, 4) : QPoint(x + 7, 4), right ? QPoint(x + 7, 10) : QPoint(x, 10),
-                              right ? QPoint(x, 16) : QPoint(x + 7, 16)};
-    p.drawPolygon(points, 3);
-  };
-  switch (kind) {
-    case Glyph::Exit: p.drawLine(5, 5, 15, 15); p.drawLine(15, 5, 5, 15); break;
-    case Glyph::Help: p.setBrush(Qt::NoBrush); p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("?")); break;
-    case Glyph::Config: p.setBrush(Qt::NoBrush); p.drawEllipse(QPoint(10, 10), 5, 5); p.drawPoint(10, 10); break;
-    case Glyph::Play: triangle(7, true); break;
-    case Glyph::Stop: p.drawRect(6, 6, 8, 8); break;
-    case Glyph::Rewind: triangle(3, false); triangle(10, false); break;
-    case Glyph::Forward: triangle(3, true); triangle(10, true); break;
-    case Glyph::First: p.drawLine(5, 4, 5, 16); triangle(8, false); break;
-    case Glyph::Last: triangle(5, true); p.drawLine(15, 4, 15, 16); break;
-  }
-  return QIcon(pixmap);
-}
-
 // Draws the curve list's rows: the text colour the window gives each row on the list's
 // background, the selection marked by the text colour alone.
 class CurveRowDelegate : public QStyledItemDelegate {
@@ -235,6 +206,8 @@ class CurveRowDelegate : public QStyledItemDelegate {
 CCurvanoDlg::CCurvanoDlg(QWidget* parent) : CResizingDialog(268, parent) {
   setObjectName(QStringLiteral("CCurvanoDlg"));
   setWindowTitle(QStringLiteral("Curvano"));
+  // Icon 128, big and small: the title bar, the task bar and the minimised window show it.
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Curvano, 128));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
   resize(kWidth, kHeight);
   BuildControls();
@@ -325,26 +298,24 @@ void CCurvanoDlg::BuildControls() {
 }
 
 void CCurvanoDlg::SetupButtons() {
+  // Each button's icons (normal, pressed, disabled) and its tooltip; the hand cursor 143.
   struct Setup {
     CButtonST* button;
-    Glyph glyph;
-    bool disabledIcon;
+    int normal, other, disabled;
     const char* tip;
   } setups[] = {
-      {m_exit, Glyph::Exit, false, "Sortie du gestionnaire de courbes"},
-      {m_help, Glyph::Help, false, "Aide"},
-      {m_config, Glyph::Config, false, "Configuration"},
-      {m_animate, Glyph::Play, true, "Animer"},
-      {m_stop, Glyph::Stop, true, "Arrêter"},
-      {m_rewind, Glyph::Rewind, true, "Rembobiner"},
-      {m_forward, Glyph::Forward, true, "Avance rapide"},
-      {m_first, Glyph::First, true, "Début"},
-      {m_last, Glyph::Last, true, "Fin"},
+      {m_exit, 172, 0, 0, "Sortie du gestionnaire de courbes"},
+      {m_help, 185, 0, 0, "Aide"},
+      {m_config, 192, 0, 0, "Configuration"},
+      {m_animate, 256, 256, 273, "Animer"},
+      {m_stop, 163, 163, 274, "Arrêter"},
+      {m_rewind, 257, 257, 269, "Rembobiner"},
+      {m_forward, 255, 255, 272, "Avance rapide"},
+      {m_first, 267, 267, 270, "Début"},
+      {m_last, 266, 266, 271, "Fin"},
   };
   for (const Setup& s : setups) {
-    const QIcon icon = glyph(s.glyph, false);
-    s.button->SetIcon(icon, s.disabledIcon ? icon : QIcon(), s.disabledIcon ? glyph(s.glyph, true) : QIcon());
-    s.button->SetBtnCursor();
+    pictures::SetButtonPicture(s.button, pictures::PictureOwner::Curvano, s.normal, s.other, s.disabled);
     s.button->DrawBorder(true);
     s.button->SetTooltipText(QString::fromUtf8(s.tip).toStdWString());
   }

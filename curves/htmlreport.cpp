@@ -1,12 +1,15 @@
 // The HTML report writer, the chart pages and their images.
 #include "curves/htmlreport.h"
 
+#include "shared/pictures/pictures.h"
+
 #include "curves/seams.h"
 #include "curves/texts.h"
 #include "platform/files/replacing_file.h"
 #include "platform/process/process.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/picture_file.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 
 #include <QColor>
@@ -150,21 +153,7 @@ std::wstring ReportFailureText(const std::wstring& report, const std::wstring& f
 }
 
 QImage ReportLogo() {
-  constexpr int kWidth = 85, kHeight = 100;
-  QImage logo(kWidth, kHeight, QImage::Format_RGB32);
-  logo.fill(QColor(0xF0, 0xF0, 0xF0));
-  QPainter painter(&logo);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(0x20, 0x40, 0x80), 3));
-  painter.drawEllipse(QPointF(30, 38), 14, 14);
-  painter.drawEllipse(QPointF(58, 54), 9, 9);
-  painter.drawLine(QPointF(30, 38), QPointF(58, 54));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(15);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRect(0, 70, kWidth, 26), Qt::AlignCenter, QStringLiteral("Torvik"));
-  return logo;
+  return pictures::Bitmap(pictures::PictureOwner::Curvano, 244).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace curvano

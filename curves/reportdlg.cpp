@@ -2,6 +2,7 @@
 #include "curves/reportdlg.h"
 
 #include "curves/seams.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,7 +72,14 @@ CReportDlg::CReportDlg(QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &CReportDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   grid->addWidget(buttons, 5, 0, 1, 2);
-  setLayout(grid);
+  // The report's picture (bitmap 240) on the left of the fields.
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("240"));
+  picture->setPixmap(pictures::Bitmap(pictures::PictureOwner::Curvano, 240));
+  picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  auto* row = new QHBoxLayout(this);
+  row->addWidget(picture, 0, Qt::AlignTop);
+  row->addLayout(grid, 1);
 }
 
 void CReportDlg::OnInitDialog() {
@@ -84,6 +93,9 @@ void CReportDlg::OnInitDialog() {
   m_attach->setChecked(m_attachChart != 0);
   m_show->setChecked(m_showReport != 0);
   m_nameEdit->setText(QString::fromStdWString(m_name));
+  // The proposed name (the curve's title and the date and time) is seen whole in its field.
+  const QFontMetrics metrics(m_nameEdit->font());
+  m_nameEdit->setMinimumWidth(metrics.horizontalAdvance(m_nameEdit->text()) + 2 * metrics.averageCharWidth() + 12);
   m_folderEdit->setText(QString::fromStdWString(m_folder));
 }
 

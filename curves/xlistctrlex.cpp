@@ -8,6 +8,58 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// Flat scroll bars: a plain channel, a plain thumb and plain arrow boxes, no relief.
+class FlatScrollBarStyle : public QProxyStyle {
+ public:
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || bar == nullptr) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    const QPalette& palette = option->palette;
+    painter->save();
+    painter->fillRect(option->rect, palette.color(QPalette::Window).lighter(104));
+    const bool enabled = option->state & State_Enabled;
+    const QColor ink = enabled ? palette.color(QPalette::WindowText) : palette.color(QPalette::Mid);
+    const QRect slider = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+    if (enabled && slider.isValid()) painter->fillRect(slider.adjusted(1, 1, -1, -1), palette.color(QPalette::Mid));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ink);
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    for (const SubControl arrow : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+      const QRectF box = subControlRect(control, bar, arrow, widget);
+      if (box.isEmpty()) continue;
+      if (bar->activeSubControls & arrow && option->state & State_Sunken) {
+        painter->fillRect(box, palette.color(QPalette::Midlight));
+      }
+      const QPointF c = box.center();
+      const double r = std::min(box.width(), box.height()) / 4.0;
+      const bool forward = arrow == SC_ScrollBarAddLine;
+      const double d = forward ? r : -r;
+      const QPolygonF triangle = horizontal ? QPolygonF({QPointF(c.x() + d, c.y()), QPointF(c.x() - d, c.y() - r),
+                                                         QPointF(c.x() - d, c.y() + r)})
+                                            : QPolygonF({QPointF(c.x(), c.y() + d), QPointF(c.x() - r, c.y() - d),
+                                                         QPointF(c.x() + r, c.y() - d)});
+      painter->drawPolygon(triangle);
+    }
+    painter->restore();
+  }
+};
+
+}  // namespace
 
 CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new QMenu(this)) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -23,6 +75,47 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { OnRowChanged(row); });
+  auto* flat = new FlatScrollBarStyle;
+  flat->setParent(this);
+  verticalScrollBar()->setStyle(flat);
+  horizontalScrollBar()->setStyle(flat);
+  m_tipTimer.setSingleShot(true);
+  connect(&m_tipTimer, &QTimer::timeout, this, [this] { ShowWindowTip(); });
+  m_trackTimer.setSingleShot(true);
+  m_trackTimer.setInterval(kTrackSelectDelay);
+  connect(&m_trackTimer, &QTimer::timeout, this, [this] {
+    if (m_trackRow >= 0 && rowAt(m_lastMouse.y()) == m_trackRow) SelectRow(m_trackRow);
+  });
+}
+
+void CXListCtrlEx::ShowWindowTip() {
+  if (toolTip().isEmpty() || !viewport()->rect().contains(m_lastMouse)) return;
+  QToolTip::showText(viewport()->mapToGlobal(m_lastMouse), toolTip(), viewport(), QRect(), kTipAutoPop);
+  m_tipShown = true;
+}
+
+bool CXListCtrlEx::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ToolTip:
+      // Shown by the list's own timer: 100 ms after the mouse comes, not the style's delay.
+      if (m_tipShown && QToolTip::isVisible() && QToolTip::text() != toolTip()) ShowWindowTip();
+      return true;
+    case QEvent::Leave:
+      m_tipTimer.stop();
+      m_trackTimer.stop();
+      m_trackRow = -1;
+      if (m_tipShown) QToolTip::hideText();
+      m_tipShown = false;
+      break;
+    default: break;
+  }
+  return QTableWidget::viewportEvent(event);
+}
+
+void CXListCtrlEx::leaveEvent(QEvent* event) {
+  m_trackTimer.stop();
+  m_trackRow = -1;
+  QTableWidget::leaveEvent(event);
 }
 
 void CXListCtrlEx::Send(int message, std::int64_t wParam) {
@@ -90,7 +183,21 @@ void CXListCtrlEx::SetCell(int row, int column, const std::wstring& text, std::u
 }
 
 void CXListCtrlEx::mouseMoveEvent(QMouseEvent* event) {
-  const int row = rowAt(event->position().toPoint().y());
+  m_lastMouse = event->position().toPoint();
+  const int row = rowAt(m_lastMouse.y());
+  // The window tip: shown after the initial delay, or the reshow delay once it has been
+  // shown; a shown tip follows the text it is given (the point of the row).
+  if (!m_tipShown || !QToolTip::isVisible()) {
+    if (!m_tipTimer.isActive()) m_tipTimer.start(m_tipShown ? kTipReshowDelay : kTipInitialDelay);
+  } else if (QToolTip::text() != toolTip()) {
+    ShowWindowTip();
+  }
+  // Track-select: the row the mouse rests on becomes the selected row.
+  if (row != m_trackRow) {
+    m_trackRow = row;
+    if (row >= 0 && row != m_selectedRow && !(event->buttons() & Qt::RightButton)) m_trackTimer.start();
+    else m_trackTimer.stop();
+  }
   if (row >= 0 && row == m_selectedRow) {
     if (row != m_tipRow) {
       Send(kMsgShowTip, row);

@@ -1,10 +1,12 @@
 // The coordinate list of the curve window: a table with per-cell colours that tells its window
 // when a row becomes selected (1044, then 1054), when the mouse rests on the selected row
 // (1054) or leaves it (1055), forwards its right-click menu's commands, and carries tips over
-// its column headers.
+// its column headers. Resting the mouse on a row selects it (track-select); its window tip
+// shows 100 ms after the mouse comes to it and stays 32767 ms; its scroll bars are flat.
 #pragma once
 
 #include <QTableWidget>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -14,6 +16,13 @@ class QMenu;
 class CXListCtrlEx : public QTableWidget {
  public:
   enum : int { kMsgRowSelected = 1044, kMsgShowTip = 1054, kMsgHideTip = 1055 };
+  /// The window tip's delays (milliseconds). Its text is plain and never wrapped, whatever
+  /// its width.
+  static constexpr int kTipInitialDelay = 100;
+  static constexpr int kTipReshowDelay = 100;
+  static constexpr int kTipAutoPop = 32767;
+  /// How long the mouse rests on a row before the row is selected: the desktop's hover time.
+  static constexpr int kTrackSelectDelay = 400;
   using MessageTarget = std::function<void(int message, std::int64_t wParam)>;
   using CommandTarget = std::function<void(int command)>;
 
@@ -47,8 +56,12 @@ class CXListCtrlEx : public QTableWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   /// The menu key shows the menu; the mouse's menu event is the press's, already shown.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  /// The window tip is shown by the list's own delays, not the style's.
+  bool viewportEvent(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  void ShowWindowTip();
   void OnRowChanged(int row);
   void Send(int message, std::int64_t wParam);
 
@@ -57,4 +70,9 @@ class CXListCtrlEx : public QTableWidget {
   QMenu* m_menu;
   int m_selectedRow = -1;
   int m_tipRow = -1;
+  QTimer m_tipTimer;
+  QTimer m_trackTimer;
+  int m_trackRow = -1;   ///< the row the mouse rests on
+  QPoint m_lastMouse;    ///< in the viewport's coordinates
+  bool m_tipShown = false;
 };

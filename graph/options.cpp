@@ -2,6 +2,7 @@
 #include "graph/options.h"
 
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -138,11 +139,17 @@ void CGraphOptionsDlg::OnOK() {
 CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("117"));
   setWindowTitle(QStringLiteral("A Propos..."));
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Rerero, 118));
   setFixedSize(273, 115);
+  // Icon 118 on the left of the framed text.
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("118"));
+  icon->setPixmap(pictures::Bitmap(pictures::PictureOwner::Rerero, 118));
+  icon->setGeometry(14, 24, 32, 32);
   auto* text = new QLabel(QStringLiteral("Rerero de Structure"), this);
   text->setAlignment(Qt::AlignCenter);
   text->setFrameShape(QFrame::Box);
-  text->setGeometry(10, 10, 253, 60);
+  text->setGeometry(54, 10, 209, 60);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("1"));
   ok->setGeometry(101, 80, 70, 26);

@@ -8,6 +8,7 @@
 #include "platform/archive/file.h"
 #include "platform/ui/message_service.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
@@ -68,18 +69,16 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_exit->setObjectName(QString::number(kIdExit));
   m_exit->setText(QStringLiteral("&Sortie"));
   m_exit->setGeometry(402, 404, 96, 32);
-  m_exit->SetIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  pictures::SetButtonPicture(m_exit, pictures::PictureOwner::Rerero, 108);
   m_exit->SetTooltipText(Text(2012).toStdWString());
   m_exit->DrawBorder(true);
-  m_exit->SetBtnCursor();
   m_about = new CButtonST(this);
   m_about->setObjectName(QString::number(kIdAbout));
   m_about->setText(QStringLiteral("Aide"));
   m_about->setGeometry(502, 404, 96, 32);
-  m_about->SetIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  pictures::SetButtonPicture(m_about, pictures::PictureOwner::Rerero, 114);
   m_about->SetTooltipText(Text(2013).toStdWString());
   m_about->DrawBorder(true);
-  m_about->SetBtnCursor();
   connect(m_exit, &QPushButton::clicked, this, [this] { OnCommand(kIdExit); });
   connect(m_about, &QPushButton::clicked, this, [this] { OnCommand(kIdAbout); });
   // "Aide" shows the about box; F1 the window's help page.

@@ -2,6 +2,7 @@
 // and copying.
 #include "graph/seams.h"
 #include "graph/window.h"
+#include "shared/pictures/pictures.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -186,10 +187,10 @@ void CGrfliaView::mousePressEvent(QMouseEvent* event) {
   m_pressedPart = m_pressedLink = m_pressedLoad = -1;
   if (m_page->m_panMode) {
     m_panning = true;
-    setCursor(Qt::OpenHandCursor);
+    setCursor(pictures::Cursor(pictures::PictureOwner::Rerero, 116));
   } else {
     m_zooming = true;
-    setCursor(Qt::SizeVerCursor);
+    setCursor(pictures::Cursor(pictures::PictureOwner::Rerero, 115));
   }
   const int hit = HitTest(point);
   auto& s = *sheet();

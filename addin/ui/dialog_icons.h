@@ -1,6 +1,6 @@
-// The add-in's own pictures of its dialog buttons, drawn by the program: one icon per icon
-// identifier of the dialog buttons (OK, Cancel, Help, Print, Save, Consult, Animation, the
-// answers of the delete confirmation, the hyperstatism assistant's analysis, the documents'
+// The add-in's icons of its dialog buttons, drawn by the picture set (shared/pictures) under
+// the add-in's numbers: one icon per icon identifier of the dialog buttons (OK, Cancel, Help,
+// Print, Save, Consult, Animation, the answers of the delete confirmation, the hyperstatism assistant's analysis, the documents'
 // add and remove, the symbols dialog's show, hide, leave and apply, the merge's removal of
 // duplicates and the consultation windows' position buttons).
 #pragma once
@@ -41,7 +41,8 @@ enum DialogIconId : int {
   kIconPrevious = 17898,   ///< the previous position ("Rembobiner")
 };
 
-/// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one.
+/// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one. Every
+/// other picture of the add-in is asked of the set (`pictures::Icon`, `pictures::Bitmap`...).
 QIcon DialogIcon(int id);
 /// Gives the button the icon of that identifier and the hand cursor (an icon button's
 /// normal icon); false for a null button or an unknown icon.

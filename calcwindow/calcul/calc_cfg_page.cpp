@@ -23,6 +23,7 @@
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
 #include "shared/ini/inifile.h"
+#include "shared/pictures/pictures.h"
 
 #include <QDialogButtonBox>
 #include <QApplication>
@@ -111,50 +112,17 @@ std::filesystem::path InstallationFile(const char* name)
 /// The product's help file.
 std::filesystem::path HelpFile() { return InstallationFile("tvksolid.hlp"); }
 
-/// The study tabs' pictures: a blue tile numbered from 1 (tab i shows image i; past the
-/// ninth, the ninth).
+/// The study tabs' pictures (image list 3050: a blue tile numbered from 1; tab i shows image
+/// i, past the ninth the ninth).
 QIcon StudyTabIcon(int index)
 {
-  QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(32, 64, 160));
-  painter.setBrush(QColor(96, 144, 224));
-  painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(11);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::number(std::min(index, 8) + 1));
-  return QIcon(picture);
+  const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Kinomat, 3050);
+  return QIcon(images.at(std::clamp(index, 0, static_cast<int>(images.size()) - 1)));
 }
 
-/// The grid tabs' pictures: image 0 a turning arrow (driven motions), image 1 an anchor
-/// block (hyperstatic components).
-QIcon GridTabIcon(int index)
-{
-  QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (index == 0) {
-    painter.setPen(QPen(QColor(0, 128, 0), 2));
-    painter.drawArc(QRectF(2, 2, 12, 12), 30 * 16, 280 * 16);
-    painter.setBrush(QColor(0, 128, 0));
-    painter.setPen(Qt::NoPen);
-    painter.drawPolygon(QPolygonF{QPointF(11, 0), QPointF(16, 5), QPointF(10, 7)});
-  } else {
-    painter.setPen(QColor(128, 32, 32));
-    painter.setBrush(QColor(208, 64, 64));
-    painter.drawRect(QRectF(3.5, 7.5, 9, 7));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(128, 32, 32), 2));
-    painter.drawArc(QRectF(5, 2, 6, 9), 0, 180 * 16);
-  }
-  return QIcon(picture);
-}
+/// The grid tabs' pictures (image list 3051): image 0 a turning arrow (driven motions), image 1
+/// an anchor block (hyperstatic components).
+QIcon GridTabIcon(int index) { return QIcon(pictures::ImageList(pictures::PictureOwner::Kinomat, 3051).at(index)); }
 
 constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;

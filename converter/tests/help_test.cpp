@@ -6,8 +6,11 @@
 
 #include "parlux_test_util.h"
 #include "platform/tests/layout_check.h"
+#include "shared/pictures/pictures.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QToolButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -30,6 +33,36 @@ TEST(HelpBox, TheHelpAndTheAboutBoxCanBeRead) {
   for (QDialog* dialog : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about)}) {
     const std::vector<std::string> faults = tvk_test::ShownLayoutFaults(*dialog);
     EXPECT_TRUE(faults.empty()) << dialog->windowTitle().toStdString() << ":\n" << tvk_test::JoinFaults(faults);
+  }
+}
+
+QImage Shown(const QIcon& icon, int size) { return icon.pixmap(size, size).toImage(); }
+QImage Parlux(int id, int size) { return pictures::Bitmap(pictures::PictureOwner::Parlux, id, size).toImage(); }
+
+// The converter's window and its about box take the program icon 128, the help box icon 144,
+// big and small; the buttons their icons with the hand cursor, the headings the check images.
+TEST(HelpBox, EachWindowAndButtonShowsItsIcon) {
+  App();
+  CParluxDlg window;
+  CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+  CAboutDlg about;
+  for (int size : {16, 32}) {
+    EXPECT_EQ(Shown(window.windowIcon(), size), Parlux(128, size)) << size;
+    EXPECT_EQ(Shown(about.windowIcon(), size), Parlux(128, size)) << size;
+    EXPECT_EQ(Shown(help.windowIcon(), size), Parlux(144, size)) << size;
+  }
+  auto* aboutIcon = about.findChild<QLabel*>(QStringLiteral("128"));
+  ASSERT_NE(aboutIcon, nullptr);
+  EXPECT_EQ(aboutIcon->pixmap().toImage(), Parlux(128, 32));
+  const struct {
+    int control, icon, other;
+  } buttons[] = {{1000, 138, 139}, {1003, 133, 134}, {9, 141, 144}, {1, 131, 130}, {1013, 148, 0}};
+  for (const auto& b : buttons) {
+    auto* button = window.findChild<QToolButton*>(QString::number(b.control));
+    ASSERT_NE(button, nullptr) << b.control;
+    EXPECT_EQ(button->icon().pixmap(32, 32, QIcon::Normal).toImage(), Parlux(b.icon, 32)) << b.control;
+    if (b.other != 0) EXPECT_EQ(button->icon().pixmap(32, 32, QIcon::Active).toImage(), Parlux(b.other, 32)) << b.control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
   }
 }
 

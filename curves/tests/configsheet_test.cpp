@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,6 +50,35 @@ TEST_F(OptionsSheet, HasFourPagesAndNoApply) {
   EXPECT_EQ(tabs->tabText(3), QString::fromUtf8("Unités II"));
   EXPECT_EQ(Find(&sheet, 12321), nullptr);
   EXPECT_NE(Find(&sheet, 1), nullptr);
+}
+
+// The units page frames its lists "Linéaires", "Angulaires" and "Efforts"; the attributes page
+// frames the markers' two colours "Couleur" inside "Marqueurs".
+TEST_F(OptionsSheet, TheUnitsAndTheMarkersStandInTheirFrames) {
+  const struct {
+    QWidget* page;
+    int control;
+    const char* frame;
+    const char* outer;
+  } cases[] = {{sheet.Units(), 1116, "Linéaires", nullptr},   {sheet.Units(), 1118, "Linéaires", nullptr},
+               {sheet.Units(), 1119, "Angulaires", nullptr},  {sheet.Units(), 1121, "Angulaires", nullptr},
+               {sheet.Units(), 1123, "Efforts", nullptr},     {sheet.Units(), 1124, "Efforts", nullptr},
+               {sheet.Colours(), 1080, "Couleur", "Marqueurs"}, {sheet.Colours(), 1079, "Couleur", "Marqueurs"},
+               {sheet.Colours(), 1085, "Marqueurs", nullptr}};
+  for (const auto& c : cases) {
+    QWidget* control = Find(c.page, c.control);
+    ASSERT_NE(control, nullptr) << c.control;
+    auto* frame = qobject_cast<QGroupBox*>(control->parentWidget());
+    ASSERT_NE(frame, nullptr) << c.control;
+    EXPECT_EQ(frame->title(), QString::fromUtf8(c.frame)) << c.control;
+    if (c.outer == nullptr) continue;
+    auto* outer = qobject_cast<QGroupBox*>(frame->parentWidget());
+    ASSERT_NE(outer, nullptr) << c.control;
+    EXPECT_EQ(outer->title(), QString::fromUtf8(c.outer)) << c.control;
+  }
+  auto* dimension = Find(sheet.Units(), 1119)->parentWidget()->findChild<QLabel*>();
+  ASSERT_NE(dimension, nullptr);
+  EXPECT_EQ(dimension->text(), QStringLiteral("Dimension"));
 }
 
 TEST_F(OptionsSheet, UntickingTheMarksGreysTheirLabelsAndKeepsTheTick) {

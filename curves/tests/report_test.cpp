@@ -9,12 +9,14 @@
 #include "curves/tests/window_support.h"
 #include "curves/texts.h"
 #include "platform/texts/encoding.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -228,6 +230,22 @@ TEST_F(Reports, TheDialogStartsOnTheCurrentCurveWithStoredTicks) {
   ASSERT_TRUE(key.GetStringValue(show, L"Afficher"));
   EXPECT_EQ(attach, L"1");
   EXPECT_EQ(show, L"0");
+}
+
+// The dialog shows the report's picture (bitmap 240), and the proposed name, the curve's title
+// with the date and time, is seen whole in its field.
+TEST_F(Reports, TheDialogShowsItsPictureAndTheWholeProposedName) {
+  CReportDlg dialog;
+  dialog.m_name = L"Position du piston 17-12-2026 13h 50min 00sec";
+  dialog.OnInitDialog();
+  dialog.show();
+  auto* picture = dialog.findChild<QLabel*>(QStringLiteral("240"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(), pictures::Bitmap(pictures::PictureOwner::Curvano, 240).toImage());
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("1001"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_GT(name->width(), name->fontMetrics().horizontalAdvance(name->text()) + 8);
+  dialog.reject();
 }
 
 // --- In the curve window ----------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/help/help_service.h"
 #include "platform/tests/mutations.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
@@ -37,6 +38,7 @@
 #include <QKeySequence>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -394,6 +396,69 @@ TEST_F(CurveWindow, TheWindowsButtonsShowTheirTexts) {
     EXPECT_LE(button->fontMetrics().horizontalAdvance(shown) + button->iconSize().width() + 12, button->width()) << c.id;
   }
   EXPECT_EQ(Find<QPushButton>(m.window, 1044)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+}
+
+QImage IconImage(const QIcon& icon, int size) { return icon.pixmap(size, size).toImage(); }
+
+// The window, its about box and its buttons show the pictures of Curvano's numbers.
+TEST_F(CurveWindow, TheWindowTheAboutBoxAndTheButtonsShowTheirIcons) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  const QIcon program = pictures::Icon(pictures::PictureOwner::Curvano, 128);
+  for (int size : {16, 32}) EXPECT_EQ(IconImage(m.window->windowIcon(), size), IconImage(program, size)) << size;
+  CAboutDlg about(m.window);
+  EXPECT_EQ(IconImage(about.windowIcon(), 32), IconImage(program, 32));
+  auto* aboutIcon = about.findChild<QLabel*>(QStringLiteral("icon128"));
+  ASSERT_NE(aboutIcon, nullptr);
+  EXPECT_EQ(aboutIcon->pixmap().toImage(), pictures::Bitmap(pictures::PictureOwner::Curvano, 128).toImage());
+
+  const struct {
+    int control, icon, disabled;
+  } buttons[] = {{1044, 172, 0},   {1042, 185, 0},   {1047, 192, 0},   {1105, 256, 273}, {1108, 163, 274},
+                 {1106, 257, 269}, {1107, 255, 272}, {1109, 267, 270}, {1110, 266, 271}};
+  for (const auto& b : buttons) {
+    auto* button = Find<CButtonST>(m.window, b.control);
+    ASSERT_NE(button, nullptr) << b.control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
+    if (!button->isEnabled()) continue;
+    EXPECT_EQ(IconImage(button->icon(), 16), IconImage(pictures::Icon(pictures::PictureOwner::Curvano, b.icon), 16))
+        << b.control;
+    if (b.disabled == 0) continue;
+    button->setEnabled(false);
+    EXPECT_EQ(IconImage(button->icon(), 16),
+              IconImage(pictures::Icon(pictures::PictureOwner::Curvano, b.disabled), 16))
+        << b.control;
+    button->setEnabled(true);
+  }
+}
+
+// The coordinate list's window tip comes 100 ms after the mouse (well before the style's own
+// delay) and stays; resting the mouse on a row selects it and the chart cursor follows.
+TEST_F(CurveWindow, TheCoordinateListShowsItsTipAtOnceAndSelectsTheRowTheMouseRestsOn) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
+  m.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m.window));
+  auto* list = Find<CXListCtrlEx>(m.window, 1013);
+  CCrbView& chart = m.window->Page(0)->Chart();
+  ASSERT_EQ(list->SelectedRow(), 0);
+  EXPECT_EQ(CXListCtrlEx::kTipInitialDelay, 100);
+  EXPECT_EQ(CXListCtrlEx::kTipReshowDelay, 100);
+  EXPECT_EQ(CXListCtrlEx::kTipAutoPop, 32767);
+  const QPoint onRow3(list->columnViewportPosition(0) + 5, list->rowViewportPosition(3) + 3);
+  QTest::mouseMove(list->viewport(), onRow3);
+  QTest::qWait(CXListCtrlEx::kTipInitialDelay + 150);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Liste des coordonnées"));
+  EXPECT_EQ(list->SelectedRow(), 0);  // not yet: the mouse has not rested long enough
+  QTest::qWait(CXListCtrlEx::kTrackSelectDelay);
+  EXPECT_EQ(list->SelectedRow(), 3);
+  EXPECT_EQ(chart.GetCursorPoint(), 3);
+  // Passing over a row without resting on it selects nothing.
+  QTest::mouseMove(list->viewport(), QPoint(onRow3.x(), list->rowViewportPosition(5) + 3));
+  QTest::qWait(50);
+  QTest::mouseMove(list->viewport(), onRow3);
+  QTest::qWait(CXListCtrlEx::kTrackSelectDelay + 150);
+  EXPECT_EQ(list->SelectedRow(), 3);
+  QToolTip::hideText();
 }
 
 TEST_F(CurveWindow, PreviewDisablesSynchronisationUntilItEnds) {

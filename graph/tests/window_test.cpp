@@ -9,6 +9,7 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
@@ -740,6 +741,32 @@ TEST_F(Window, ZoomAndPanModesFollowTheMenu) {
   EXPECT_EQ(view->m_zoom, 10);
 }
 
+// The buttons show icons 108 and 114 with the hand cursor; a press on the drawing area shows
+// the zoom cursor 115 or the pan cursor 116 until the release.
+TEST_F(Window, TheButtonsAndTheDrawingAreaShowTheirPictures) {
+  const struct {
+    const char* control;
+    int icon;
+  } buttons[] = {{"1021", 108}, {"1022", 114}};
+  for (const auto& b : buttons) {
+    auto* button = page->findChild<QPushButton*>(QString::fromLatin1(b.control));
+    ASSERT_NE(button, nullptr) << b.control;
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(),
+              pictures::Icon(pictures::PictureOwner::Rerero, b.icon).pixmap(16, 16).toImage())
+        << b.control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
+  }
+  for (const auto& [command, cursor] : {std::pair{kCmdZoom, 115}, std::pair{kCmdPan, 116}}) {
+    page->OnCommand(command);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(view->cursor().pixmap().toImage(), pictures::Cursor(pictures::PictureOwner::Rerero, cursor).pixmap().toImage())
+        << cursor;
+    EXPECT_EQ(view->cursor().hotSpot(), pictures::Cursor(pictures::PictureOwner::Rerero, cursor).hotSpot()) << cursor;
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  }
+}
+
 TEST_F(Window, ButtonsAnchoredAtTheCornerKeepTheirSizeAndDistance) {
   auto* exit = page->findChild<QPushButton*>(QStringLiteral("1021"));
   auto* status = page->findChild<QWidget*>(QStringLiteral("1000"));
@@ -810,6 +837,14 @@ namespace {
 
 // The options dialog and the about box as they open, with the pinned fonts: no text cut or
 // elided, no control over another.
+TEST(OptionsDialog, TheAboutBoxShowsIcon118) {
+  CDlgAbout about;
+  auto* icon = about.findChild<QLabel*>(QStringLiteral("118"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->pixmap().toImage(), pictures::Bitmap(pictures::PictureOwner::Rerero, 118).toImage());
+  EXPECT_EQ(about.windowIcon().pixmap(32, 32).toImage(), pictures::Bitmap(pictures::PictureOwner::Rerero, 118).toImage());
+}
+
 TEST(OptionsDialog, TheOptionsDialogAndTheAboutBoxCanBeRead) {
   CGraphOptionsDlg options;
   options.OnInitDialog();

@@ -43,6 +43,8 @@ void CButtonST::SetIcon(const QIcon& normal, const QIcon& other, const QIcon& di
 
 void CButtonST::SetBtnCursor(Qt::CursorShape shape) { setCursor(shape); }
 
+void CButtonST::SetBtnCursor(const QCursor& cursor) { setCursor(cursor); }
+
 void CButtonST::SetTooltipText(const std::wstring& text, bool activate) {
   setToolTip(activate ? QString::fromStdWString(text) : QString());
 }

@@ -30,6 +30,8 @@ class CButtonST : public CAutoRepeatButton {
   /// Icons of the normal, other (pressed) and disabled states; a null icon is none.
   void SetIcon(const QIcon& normal, const QIcon& other = QIcon(), const QIcon& disabled = QIcon());
   void SetBtnCursor(Qt::CursorShape shape = Qt::PointingHandCursor);
+  /// A cursor of the picture set (the program's hand) or any other drawn cursor.
+  void SetBtnCursor(const QCursor& cursor);
   void SetTooltipText(const std::wstring& text, bool activate = true);
   void DrawBorder(bool border);
   /// For push-like check boxes: pressed (1) or released (0).

@@ -33,6 +33,7 @@ calc-demo                    offscreen  --run --study @study.vsc
 curvano-demo                 offscreen  @curve.crb --render %.png
 curve-preview                offscreen  -
 lumetra-demo                 gl         -
+picture-gallery              offscreen  -
 parlux                       offscreen  --picture %.png @book.ods
 parlux                       offscreen  --picture %.png @book.xlsx
 parlux                       offscreen  --picture %.png @book.xls

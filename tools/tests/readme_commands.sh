@@ -24,6 +24,7 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-posit
 build/ci/bin/tvkcadcheck examples/assemblies/*.tvkasm
 build/ci/bin/torvik-construct examples/assemblies/four-bar.tvkasm
 xvfb-run -a build/dev/bin/lumetra-demo docs/pictures/lumetra-gallery.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/picture-gallery docs/pictures/picture-set.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/parlux --sheet Mesures --tick t --tick angle --picture docs/pictures/parlux.png converter/tests/data/mesures.ods
 build/ci/bin/avi-demo --codec mjpeg --frames 37 square.avi
 QT_QPA_PLATFORM=offscreen build/ci/bin/avi-demo --compressor-picture docs/pictures/compressor-choice.png
@@ -77,6 +78,7 @@ EOF
 # the bytes come as they come).
 read -r -d '' MADE <<'EOF'
 docs/pictures/lumetra-gallery.png
+docs/pictures/picture-set.png
 docs/pictures/parlux.png
 docs/pictures/compressor-choice.png
 examples/assemblies/four-bar-mechanism.tvkasm
