@@ -35,6 +35,8 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "dialog_controls.h"
 #include "out_of_context.h"
 
@@ -1200,6 +1202,32 @@ TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
   SetModalRunner(previous);
 }
 
+// The belt page draws the four belt types side by side, each type's box "A" to "D" under its
+// drawing; a box ticks its type alone.
+TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesOverTheirBoxes)
+{
+  CCourroieDataPage page;
+  page.OnInitDialog();
+  auto* picture = page.findChild<QLabel*>(QString::number(CCourroieDataPage::kTypesPicture));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(),
+            pictures::Bitmap(pictures::PictureOwner::Torvik, CCourroieDataPage::kTypesPicture).toImage());
+  const QRect drawn = picture->geometry();
+  EXPECT_EQ(drawn.size(), picture->pixmap().size());
+  EXPECT_LE(drawn.right(), page.minimumWidth());
+  for (int i = 0; i < 4; ++i) {
+    auto* box = page.findChild<QCheckBox*>(QString::number(CCourroieDataPage::kIdTypeA + i));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString(QChar('A' + i)));
+    EXPECT_GT(box->y(), drawn.bottom()) << i;
+    const int middle = box->geometry().center().x();
+    EXPECT_GE(middle, drawn.left() + drawn.width() * i / 4) << i;
+    EXPECT_LT(middle, drawn.left() + drawn.width() * (i + 1) / 4) << i;
+    box->click();
+    EXPECT_EQ(page.GetBeltType(), 1 << i);
+  }
+}
+
 // The line between the pulley centres is a polyline of the mechanism's scene, there in
 // objects mode with both radii only, and taken out of the scene with the page.
 TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
@@ -1375,6 +1403,18 @@ TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
   Click(*sheet, CModelessSheet::kIdWizardNext);
   ASSERT_TRUE(button->isVisibleTo(sheet));
   EXPECT_EQ(button->toolTip(), QString::fromUtf8("Conseils utiles"));
+  // The bulb of the picture set, pressed 17883, with the hand and no border.
+  EXPECT_EQ(button->icon().pixmap(16, 16).toImage(),
+            pictures::Icon(pictures::PictureOwner::Torvik, 17884).pixmap(16, 16).toImage());
+  EXPECT_TRUE(button->isFlat());
+  EXPECT_EQ(button->cursor().shape(), pictures::Cursor(pictures::PictureOwner::Torvik, 17848).shape());
+  auto* iconButton = qobject_cast<CButtonST*>(button);
+  ASSERT_NE(iconButton, nullptr);
+  iconButton->SetCheck(1);
+  EXPECT_EQ(button->icon().pixmap(16, 16).toImage(),
+            pictures::Icon(pictures::PictureOwner::Torvik, 17883).pixmap(16, 16).toImage());
+  iconButton->SetCheck(0);
+  iconButton->setCheckable(false);
   button->click();
   EXPECT_EQ(shown, std::vector<std::wstring>{CLink::GetKindName(14)});
 

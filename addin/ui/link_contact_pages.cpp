@@ -14,6 +14,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/num_edit.h"
+#include "shared/pictures/pictures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -280,7 +281,6 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   EnableItem(kIdInvert, false);
   m_kind = 60;
   m_strHelpTopic = L"hlp_dlg_courroie";
-  setMinimumSize(420, KindControlsTop() + 120);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
   group->setGeometry(8, KindControlsTop(), 250, 112);
   auto row = [group](const char* label, int id, int y) -> CDoubleEdit* {
@@ -294,11 +294,19 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   m_distanceEdit = row("Entraxe :", kIdDistance, 76);
   m_distanceEdit->setEnabled(false);
   m_force = Named(new QCheckBox(QString::fromUtf8("Forcer les valeurs"), this), kIdForce);
-  m_force->setGeometry(266, KindControlsTop(), 146, 22);
+  m_force->setGeometry(266, KindControlsTop(), 240, 22);
+  // The four belt types drawn side by side, each type's box under its drawing.
+  const QPixmap types = pictures::Bitmap(pictures::PictureOwner::Torvik, kTypesPicture);
+  auto* picture = Named(new QLabel(this), kTypesPicture);
+  picture->setPixmap(types);
+  picture->setGeometry(266, KindControlsTop() + 26, types.width(), types.height());
+  const int cell = types.width() / 4;
+  setMinimumSize(std::max(420, picture->geometry().right() + 9), KindControlsTop() + 120);
   static const char* const kTypes[4] = {"A", "B", "C", "D"};
   for (int i = 0; i < 4; ++i) {
     m_types[i] = Named(new QCheckBox(QString::fromLatin1(kTypes[i]), this), kIdTypeA + i);
-    m_types[i]->setGeometry(266 + 37 * i, KindControlsTop() + 30, 36, 22);
+    const int width = m_types[i]->sizeHint().width();
+    m_types[i]->setGeometry(266 + cell * i + (cell - width) / 2, picture->geometry().bottom() + 5, width, 22);
     connect(m_types[i], &QCheckBox::clicked, this, InContext(Context(), [this, i] { OnTypeClicked(1 << i); }));
   }
   // A radius left in objects mode is analysed again and the centre line redrawn.

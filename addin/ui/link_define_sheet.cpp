@@ -10,7 +10,6 @@
 #include "addin/services/advice.h"
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
-#include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
@@ -18,6 +17,8 @@
 #include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -203,12 +204,13 @@ CLinkPartPage::CLinkPartPage(int wizardButtons)
   m_list->setGeometry(10, 22, 384, 118);
   m_list->ShowIcons(false);
   connect(m_list, &CSymbolList::deleted, this, InContext(*m_context, [this](int, CSymbolList*) { OnRowsDeleted(); }));
-  auto* advice = new QPushButton(this);
+  // An icon button without border: the bulb (17884, 17883 pressed) and the hand (17848).
+  auto* advice = new CButtonST(this);
   advice->setObjectName(QString::number(kIdAdvice));
-  advice->setToolTip(QString::fromUtf8("Conseils utiles"));
+  advice->SetTooltipText(L"Conseils utiles");
   advice->setGeometry(330, 12, 24, 22);
-  advice->setFlat(true);
-  advice->setIcon(DialogIcon(kIconHelp));
+  advice->DrawBorder(false);
+  pictures::SetButtonPicture(advice, pictures::PictureOwner::Torvik, kAdviceIcon, kAdvicePressedIcon);
   advice->hide();
   connect(advice, &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
