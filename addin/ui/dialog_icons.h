@@ -28,16 +28,21 @@ enum DialogIconId : int {
   kIconYesToAll = 18180,
   kIconYesToAllDisabled = 18189,
   kIconRecording = 17908,  ///< the simulation player while it records a video
-  kIconAdd = 18181,        ///< "&Ajouter"
+  kIconPlayer = 17909,     ///< the simulation player's window
+  kIconAdd = 18181,        ///< "&Ajouter", "Sélection"
+  kIconAddPressed = 18190,  ///< "Sélection" pressed
   kIconRemove = 18182,     ///< "&Supprimer"
+  kIconRemovePressed = 18218,  ///< "Supprimer" pressed
   kIconHide = 18183,       ///< "Cacher"
   kIconLeave = 18184,      ///< "Laisser"
-  kIconShow = 18185,       ///< "Afficher"
+  kIconShow = 18185,       ///< "Afficher", "Aperçu"
+  kIconShowPressed = 18194,  ///< "Aperçu" pressed
   kIconNoDuplicates = 18186,  ///< "Dédoublonner"
   kIconApply = 18195,      ///< "Appliquer"
   kIconFirst = 17891,      ///< the first position
   kIconLast = 17892,       ///< the last position
   kIconNext = 17893,       ///< the next position ("Avance rapide")
+  kIconExpand = 17895,     ///< "+": show the options or the values
   kIconPrevious = 17898,   ///< the previous position ("Rembobiner")
 };
 
@@ -45,7 +50,8 @@ enum DialogIconId : int {
 /// other picture of the add-in is asked of the set (`pictures::Icon`, `pictures::Bitmap`...).
 QIcon DialogIcon(int id);
 /// Gives the button the icon of that identifier and the hand cursor (an icon button's
-/// normal icon); false for a null button or an unknown icon.
-bool SetButtonIcon(QAbstractButton* button, int id);
+/// normal icon, with its pressed one when `other` names it); false for a null button or an
+/// unknown icon.
+bool SetButtonIcon(QAbstractButton* button, int id, int other = 0);
 
 }  // namespace torvik_10102006

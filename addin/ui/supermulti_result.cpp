@@ -11,6 +11,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
+#include "shared/pictures/pictures.h"
 #include "shared/tables/tvktable.h"
 #include "shared/text/replace.h"
 #include "shared/utility/utility.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +37,21 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 CCurve* CurveOf(const QTreeWidgetItem* item)
 {
   return item != nullptr ? static_cast<CCurve*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+/// The icon of a row of that kind from the image list: its first image shown, the next when
+/// the row is selected, the third (a tick in the corner) for a ticked curve, the fourth greyed.
+QIcon RowIcon(CSuperMultiResult::RowImages first, bool ticked = false)
+{
+  const QList<QPixmap> images =
+      pictures::ImageList(pictures::PictureOwner::Torvik, CSuperMultiResult::kImageList);
+  const int n = static_cast<int>(first);
+  if (images.size() < n + 4) return QIcon();
+  QIcon icon;
+  icon.addPixmap(images[ticked ? n + 2 : n], QIcon::Normal);
+  icon.addPixmap(images[n + 1], QIcon::Selected);
+  icon.addPixmap(images[n + 3], QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace
@@ -68,11 +85,18 @@ CSuperMultiResult::CSuperMultiResult(CStudyList& studies, QWidget* parent)
     connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
-  connect(m_tree, &QTreeWidget::itemChanged, this, InContext(m_registration.CommandContext(), [this](QTreeWidgetItem*, int column) {
-    if (column == 0) UpdateConsult();
+  connect(m_tree, &QTreeWidget::itemChanged, this, InContext(m_registration.CommandContext(), [this](QTreeWidgetItem* item, int column) {
+    if (column != 0) return;
+    // A curve row's picture shows its tick.
+    if (CurveOf(item) != nullptr) {
+      const QSignalBlocker block(m_tree);
+      item->setIcon(0, RowIcon(kCurveImages, item->checkState(0) == Qt::Checked));
+    }
+    UpdateConsult();
   }));
   m_registration.Register(this);
-  resize(660, 330);
+  // Wide enough for a study named by its date and time beside its picture.
+  resize(700, 330);
 }
 
 CSuperMultiResult::~CSuperMultiResult() { m_checked.clear(); }
@@ -97,6 +121,7 @@ void CSuperMultiResult::Fill()
     CMechanism& mechanism = study->GetMechanism();
     if (!mechanism.AreResultsValid()) continue;
     auto* row = new QTreeWidgetItem(m_tree, QStringList{Q(study->GetName())});
+    row->setIcon(0, RowIcon(kStudyImages));
     CColCurve& curves = mechanism.GetCurves();
     for (int c = 0; c < curves.GetCount(); ++c) {
       auto* curve = dynamic_cast<CCurve*>(curves.GetAt(c));
@@ -117,6 +142,7 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
   row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
   const bool ticked = std::find(m_checked.begin(), m_checked.end(), &curve) != m_checked.end();
   row->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+  row->setIcon(0, RowIcon(kCurveImages, ticked));
   if (kind == CCurve::kSimpleKind) {
     auto* simple = static_cast<CSimpleCurve*>(&curve);
     const bool load = simple->GetFamily() == 2;
@@ -125,7 +151,8 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
                               load ? (rotation ? L"My" : L"Fy") : (rotation ? L"Ry" : L"Ty"),
                               load ? (rotation ? L"Mz" : L"Fz") : (rotation ? L"Rz" : L"Tz"), L"Norme"};
     for (int bit = 0; bit < 4; ++bit) {
-      if ((simple->GetComponentMask() & (2 << bit)) != 0) new QTreeWidgetItem(row, QStringList{Q(names[bit])});
+      if ((simple->GetComponentMask() & (2 << bit)) == 0) continue;
+      (new QTreeWidgetItem(row, QStringList{Q(names[bit])}))->setIcon(0, RowIcon(kComponentImages));
     }
   } else if (data != nullptr) {
     for (std::size_t j = 0; j + 1 < data->m_columnHeads.size(); ++j) {
@@ -134,7 +161,7 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
       ReplaceAll(head, L"#x", At(data->m_xUnits, j));
       ReplaceAll(head, L"#y", At(data->m_yUnits, j));
       CUtility::StripBlanks(head);
-      new QTreeWidgetItem(row, QStringList{QString("C%1").arg(j), Q(head)});
+      (new QTreeWidgetItem(row, QStringList{QString("C%1").arg(j), Q(head)}))->setIcon(0, RowIcon(kComponentImages));
     }
   }
   row->setExpanded(true);
