@@ -9,10 +9,12 @@
 #include "addin/services/commands.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/simulation_pages.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,8 +169,9 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_position->setFrameShape(QFrame::Panel);
   m_position->setFrameShadow(QFrame::Sunken);
   row->addWidget(m_position);
-  m_picture = Named(new QLabel(this), kIdPicture);
-  m_picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+  // The picture set's animation, played while a collision message holds the player.
+  m_picture = Named(new pictures::CAnimatedPicture(this), kIdPicture);
+  m_picture->SetAnimation(pictures::PictureOwner::Torvik, kAnimation);
   m_picture->setVisible(false);
   row->addWidget(m_picture);
   m_options = Named(new CButtonST(this), kIdOptions);
@@ -231,6 +234,8 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   connect(m_saveOptions, &QCheckBox::toggled, this, InContext(*m_pContext, [this](bool on) { m_nSaveOptions = on ? 1 : 0; }));
   m_trajectories->LoadOptions();
   if (m_aviPage != nullptr && static_cast<bool>(m_key->Handle())) m_aviPage->LoadOptions(*m_key);
+  // The player's own icon, the recording one while a video is made.
+  setWindowIcon(DialogIcon(kIconPlayer));
   m_normalIcon = windowIcon();
   for (int id : {kIdStepBack, kIdStepForward}) {
     if (auto* button = findChild<CButtonST*>(QString::number(id))) button->setAutoRepeatInterval(std::max(1, display.repeatInterval));
@@ -400,10 +405,12 @@ void CSimulationDlg::ShowCollision(const std::wstring& text)
   m_tabs->setCurrentIndex(index);
   ShowPlayerButtons(false);
   m_picture->setVisible(true);
+  m_picture->Play();
 }
 
 void CSimulationDlg::CloseCollisionMessage()
 {
+  m_picture->Stop();
   m_picture->setVisible(false);
   ShowPlayerButtons(true);
   SetExpanded(m_bSavedExpansion);

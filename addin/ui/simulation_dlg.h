@@ -18,6 +18,9 @@
 #include <vector>
 
 class CButtonST;
+namespace pictures {
+class CAnimatedPicture;
+}
 class QCheckBox;
 class QLabel;
 class QTabWidget;
@@ -58,6 +61,7 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
     kIdSaveOptions = 1303,
     kIdOptions = 1317,
     kIdPicture = 1202,
+    kAnimation = 17913,  ///< the picture set's animation shown in 1202
   };
   enum Tab : int { kTabSelection = 0, kTabMovement = 1, kTabAvi = 2, kTabTrajectories = 3 };
   /// The state of a play button.
@@ -218,7 +222,7 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   CButtonST* m_options = nullptr;
   QLabel* m_position = nullptr;
   QLabel* m_state = nullptr;
-  QLabel* m_picture = nullptr;
+  pictures::CAnimatedPicture* m_picture = nullptr;
   QCheckBox* m_saveOptions = nullptr;
   QWidget* m_area = nullptr;
   QTabWidget* m_tabs = nullptr;
