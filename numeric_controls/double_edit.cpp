@@ -44,9 +44,13 @@ void CDoubleEdit::EvaluateText() {
 void CDoubleEdit::RefreshTooltip() { UpdateTooltipText(TooltipText(m_error, m_value, m_unit)); }
 
 void CDoubleEdit::ApplyColours() {
+  // Only while the edit can be typed in: disabled, it keeps the colours every disabled edit
+  // inherits.
   QPalette colours = palette();
-  colours.setColor(QPalette::Base, Qt::white);
-  colours.setColor(QPalette::Text, FromRgb(m_error == -1 ? kInvalidRgb : kValidRgb));
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colours.setColor(group, QPalette::Base, Qt::white);
+    colours.setColor(group, QPalette::Text, FromRgb(m_error == -1 ? kInvalidRgb : kValidRgb));
+  }
   setPalette(colours);
   update();
 }

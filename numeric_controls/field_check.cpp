@@ -3,7 +3,9 @@
 #include "numeric_controls/field_check.h"
 
 #include "numeric_controls/double_edit.h"
+#include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/num_edit.h"
+#include "numeric_controls/say.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -142,6 +144,18 @@ std::wstring CheckFields(QWidget& window)
     }
   }
   return {};
+}
+
+bool ExchangeNumber(CDataExchange* pDX, int id, CDoubleEdit& edit, double min, double max)
+{
+  if (pDX == nullptr || pDX->m_bFailed) return false;
+  if (pDX->m_bSaveAndValidate && (edit.GetError() != 0 || !std::isfinite(static_cast<double>(edit)))) {
+    Say(FieldRefusal(FieldName(edit), edit), tvk::ui::MessageIcon::Error);
+    edit.setFocus();
+    pDX->m_bFailed = true;
+    return false;
+  }
+  return DDX_DoubleEdit(pDX, id, edit) && DDV_DoubleEdit(pDX, edit, min, max);
 }
 
 }  // namespace kinomat

@@ -9,6 +9,7 @@
 class QWidget;
 class CDoubleEdit;
 class CNumEdit;
+struct CDataExchange;
 
 namespace kinomat {
 
@@ -64,5 +65,13 @@ std::wstring CheckField(QWidget& edit);
 /// The refusal of the first named field under the window, in creation order, that the user
 /// sees and can type in; the field gets the focus. Empty when every one can be used.
 std::wstring CheckFields(QWidget& window);
+
+/// The data exchange of a named formula edit with its bounds: saving, a text that is no
+/// formula or has no finite value is refused naming the field (the edit's own exchange would
+/// refuse the first without a word, and no range check catches the second), the field taking
+/// the focus; otherwise DDX_DoubleEdit, then when saving DDV_DoubleEdit with its own messages
+/// ("La valeur est trop petite !", "La valeur est trop grande !"). False when the exchange
+/// failed (or had failed before).
+bool ExchangeNumber(CDataExchange* pDX, int id, CDoubleEdit& edit, double min, double max);
 
 }  // namespace kinomat

@@ -7,6 +7,7 @@
 #include "shared/controls/smallcontrols.h"
 #include "shared/preview/avipreview.h"
 #include "shared/text/textfile.h"
+#include "shared/pictures/pictures.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -118,10 +119,9 @@ bool CAdviceDlg::OnInitDialog()
     LoadDefaultImage();
   }
   if (m_picture) {
-    m_previous->SetIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    m_next->SetIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    pictures::SetButtonPicture(m_previous, pictures::PictureOwner::Torvik, 17873, 17876);
+    pictures::SetButtonPicture(m_next, pictures::PictureOwner::Torvik, 17874, 17875);
     for (CButtonST* button : {m_previous, m_next}) {
-      button->SetBtnCursor();
       button->setFlat(true);
       button->show();
     }

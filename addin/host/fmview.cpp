@@ -31,7 +31,9 @@
 #include "shared/preview/viewtip.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -88,6 +90,11 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  // The tab's picture file goes, unless it became a folder, a hidden or a read-only file.
+  const QFileInfo tabBitmap(QString::fromStdString(m_tabBitmapFile));
+  if (!m_tabBitmapFile.empty() && tabBitmap.isFile() && !tabBitmap.isHidden() && tabBitmap.isWritable()) {
+    QFile::remove(tabBitmap.filePath());
+  }
   if (g_curveTipTarget == this) {
     CViewTip::SetEditCmd(nullptr, 0, 0);
     g_curveTipTarget = nullptr;

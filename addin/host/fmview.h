@@ -90,6 +90,9 @@ class CFMView : public ITreeNotifier {
   ModelContext& Context() { return m_context; }
   const std::shared_ptr<tvk::cad::ModelDoc>& Document() const { return m_document; }
   const std::shared_ptr<tvk::cad::FeatureManagerTab>& Tab() const { return m_tab; }
+  /// The temporary picture file of the tab's bitmap, removed with the window.
+  void SetTabBitmapFile(std::string path) { m_tabBitmapFile = std::move(path); }
+  const std::string& TabBitmapFile() const { return m_tabBitmapFile; }
 
   /// The Qt tree in the tab window; null when the CAD program gave no window.
   CTvkTreeWidget* Widget() const;
@@ -251,6 +254,7 @@ class CFMView : public ITreeNotifier {
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::shared_ptr<tvk::cad::FeatureManagerTab> m_tab;
+  std::string m_tabBitmapFile;
   CDocumentAssembly m_assembly;
   ModelContext m_context;
   std::unique_ptr<CStudyList> m_studies;

@@ -12,8 +12,14 @@
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "shared/pictures/pictures.h"
 #include "shared/text/stringlist.h"
 #include "torvik_version.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryFile>
 
 #include <array>
 #include <cmath>
@@ -50,13 +56,34 @@ constexpr double kMassFloor = 1e-12;
 // A mass that moves by more than this changed (kg): far above the rounding of a sum of masses.
 constexpr double kMassTolerance = 1e-8;
 constexpr const char* kTabTitle = TORVIK_TITLE;
-constexpr const char* kTabBitmap = "torvik-tab.png";
+// The tab's bitmap (18168, 16 x 18, 24 bits) is given to the CAD program as a picture file.
+constexpr int kTabBitmap = 18168;
 
 const wchar_t* const kNoActiveAssemblyText =
     L"Torvik sera activé lors de l'ouverture\ndu prochain document d'assemblage";
 const wchar_t* const kLightweightText =
     L"Veuillez désactivez l'option <Charger automatiquement les pièces allégées> dans l'onglet "
     L"<Performance> de la case de dialogue <Options> de SolidWorks avant d'utiliser Torvik !";
+// Writes the tab's bitmap into a new file "swt*.bmp" of the temporary folder; its path, or
+// an empty path when it cannot be written (the tab then has no picture).
+std::string WriteTabBitmap()
+{
+  QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("swtXXXXXX.bmp")));
+  file.setAutoRemove(false);
+  if (!file.open()) return {};
+  const QImage picture = pictures::BitmapImage(pictures::PictureOwner::Torvik, kTabBitmap);
+  QImage opaque(picture.size(), QImage::Format_RGB888);
+  opaque.fill(Qt::white);
+  QPainter painter(&opaque);
+  painter.drawImage(0, 0, picture);
+  painter.end();
+  if (!opaque.save(&file, "BMP") || !file.flush()) {
+    file.remove();
+    return {};
+  }
+  return file.fileName().toStdString();
+}
+
 const wchar_t* const kRegenAllQuestion = L"Confirmez-vous le re-calcul complet de toutes les études ?";
 
 // Event numbers of the CAD objects the add-in listens to.
@@ -483,8 +510,10 @@ void CTorvikApp::OnDocumentOpened(const std::shared_ptr<tvk::cad::ModelDoc>& doc
 
 void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document)
 {
-  auto tab = document->CreateFeatureManagerTab(kTabBitmap, kTabTitle, 1);
+  const std::string bitmap = WriteTabBitmap();
+  auto tab = document->CreateFeatureManagerTab(bitmap, kTabTitle, 1);
   m_views[document] = std::make_unique<CFMView>(document, tab);
+  m_views[document]->SetTabBitmapFile(bitmap);
   std::weak_ptr<tvk::cad::ModelDoc> weak = document;
   // The stored mechanism is read once per document, whatever the CAD program sends.
   auto loaded = std::make_shared<bool>(false);

@@ -5,6 +5,7 @@
 
 #include "addin/ui/modal_runner.h"
 #include "platform/ui/message_service.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -78,6 +79,7 @@ CURLDownloadDlg::CURLDownloadDlg(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QString::number(kTemplate));
   setWindowTitle(QString::fromUtf8("Téléchargement"));
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Torvik, 18173));
   m_status = Label({}, this, kIdStatus);
   m_progress = Label({}, this, kIdProgress);
   m_bar = new QProgressBar(this);

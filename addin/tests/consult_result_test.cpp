@@ -23,6 +23,7 @@
 #include "shared/tables/tvktable.h"
 #include "four_bar_kinematic_fixture.h"
 #include "dialog_controls.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -439,6 +440,34 @@ TEST_F(ConsultDialogTest, ThePartPagesEnergiesFollowTheStudyKindAndGravity)
 }
 
 }  // namespace
+
+// The curve dialogs' buttons show their icons, the second one while pushed, with the hand.
+TEST_F(ConsultDialogTest, TheCurveDialogsButtonsShowTheirIcons)
+{
+  mechanism = std::make_unique<CMechanism>();
+  mechanism->AttachDocument();
+  mechanism->SetResultsValid(TRUE);
+  context.mechanism = mechanism.get();
+  const auto set = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Torvik, id, 16).toImage(); };
+  const auto check = [&](QWidget& dialog, int control, int icon, int pushed) {
+    auto* button = dialog.findChild<QPushButton*>(QString::number(control));
+    ASSERT_NE(button, nullptr) << control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << control;
+    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage(), set(icon)) << control;
+    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Normal, QIcon::On).toImage(), set(pushed)) << control;
+  };
+  {
+    CMultiResult multiple;
+    check(multiple, CMultiResult::kSelect, 18181, 18190);
+    check(multiple, CMultiResult::kPreview, 18185, 18194);
+    check(multiple, CMultiResult::kRemove, 18182, 18218);
+    CMixedResult mixed;
+    check(mixed, CMixedResult::kAbscissaPreview, 18185, 18194);
+    check(mixed, CMixedResult::kOrdinatePreview, 18185, 18194);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A result window whose mechanism goes while it is open (a last resort: the CAD program's
 // interface is blocked under the window) closes with a message instead of reading it, and
 // gives the open dialog back.

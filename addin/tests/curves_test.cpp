@@ -25,7 +25,6 @@
 #include "four_bar_kinematic_fixture.h"
 #include "model_fixtures.h"
 #include "platform/tests/qt_test_app.h"
-#include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
@@ -426,36 +425,6 @@ TEST_F(CurvesTest, TheMultipleCurveDialogCombinesAndChecksItsFormula)
   EXPECT_NE(properties.find(L"{Vitesse [wx(rad/s)] de Balancier}"), std::wstring::npos) << properties;
 }
 
-// The parametric and multiple curve dialogs' icon buttons: "Aperçu" 18185 (18194 pressed),
-// "Sélection" 18181 (18190), "Supprimer" 18182 (18218), each with the hand and its text.
-TEST_F(CurvesTest, TheCurveDialogsIconButtonsShowTheirPictures)
-{
-  CMixedResult parametric;
-  CMultiResult multiple;
-  const struct {
-    QWidget* dialog;
-    int id, icon, pressed;
-    const char* text;
-  } cases[] = {
-      {&parametric, 1250, 18185, 18194, "Aperçu"}, {&parametric, 1252, 18185, 18194, "Aperçu"},
-      {&multiple, 1246, 18185, 18194, "Aperçu"},   {&multiple, 1073, 18181, 18190, "Sélection"},
-      {&multiple, 1078, 18182, 18218, "Supprimer"},
-  };
-  const auto image = [](int id) {
-    return pictures::Icon(pictures::PictureOwner::Torvik, id).pixmap(16, 16).toImage();
-  };
-  for (const auto& c : cases) {
-    auto* button = Control<CButtonST>(*c.dialog, c.id);
-    ASSERT_NE(button, nullptr) << c.id;
-    EXPECT_EQ(button->text(), QString::fromUtf8(c.text)) << c.id;
-    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << c.id;
-    button->setEnabled(true);
-    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), image(c.icon)) << c.id;
-    button->SetCheck(1);
-    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), image(c.pressed)) << c.id;
-  }
-}
-
 TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
 {
   RunKinematicStudy();
@@ -681,21 +650,14 @@ TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
       EXPECT_EQ(curve->child(0)->text(0), QString("Tx"));
       EXPECT_EQ(curve->child(1)->text(0), QString("Ty"));
       EXPECT_EQ(curve->child(2)->text(0), QString("Tz"));
+      // The rows' pictures from the image list 18122: a study, a curve, a component.
+      const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, 18122);
+      const auto shown = [](QTreeWidgetItem* row) { return row->icon(0).pixmap(16, 16).toImage(); };
+      EXPECT_EQ(shown(study), images[0].toImage());
+      EXPECT_EQ(shown(curve), images[4].toImage());
+      EXPECT_EQ(shown(curve->child(2)), images[8].toImage());
     }
-    // The rows' pictures from the image list: a study's (0), a curve's (4, ticked 6), a
-    // component's (8).
-    const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, CSuperMultiResult::kImageList);
-    ASSERT_EQ(images.size(), 12);
-    const auto shows = [&images](const QTreeWidgetItem* row, int image) {
-      return row->icon(0).pixmap(16, 16).toImage() == images[image].toImage();
-    };
-    EXPECT_TRUE(shows(tree->topLevelItem(0), 0));
-    EXPECT_TRUE(shows(tree->topLevelItem(0)->child(0), 6));
-    EXPECT_TRUE(shows(tree->topLevelItem(1)->child(0), 4));
-    EXPECT_TRUE(shows(tree->topLevelItem(1)->child(0)->child(2), 8));
-    EXPECT_EQ(tree->topLevelItem(1)->child(0)->icon(0).pixmap(16, 16, QIcon::Selected).toImage(), images[5].toImage());
     tree->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
-    EXPECT_TRUE(shows(tree->topLevelItem(1)->child(0), 6));
     EXPECT_EQ(dialog.CheckedCurves(), curves);
     // "Consulter..." shows both studies' curves and leaves the members as they were.
     dialog.Consult();

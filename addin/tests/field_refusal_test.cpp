@@ -160,9 +160,9 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
   ASSERT_FALSE(savedStudy.empty());
   mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
 
-  const std::wstring positions = L"Nbre de positions", duration = L"Durée du mouvement (sec)";
-  const kinomat::FieldRange positionRange{1.0, 100000.0};
-  const kinomat::FieldRange durationRange{0.0, 1e100, true};
+  const std::wstring duration = L"Durée du mouvement (sec)";
+  const std::wstring kTooSmall = L"La valeur est trop petite !", kTooLarge = L"La valeur est trop grande !",
+                     kNotAnInteger = L"Saisissez un nombre entier, S.V.P. !";
   const std::vector<std::wstring> jackAnchors = {L"Arête2@Bâti-1", L"Arête1@Piston-1"};
   struct Case {
     Window window;
@@ -194,14 +194,17 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
       {Window::Gravity, 1128, "abc", NotANumber(CDlgGravity::FieldName(0))},
       {Window::Gravity, 1130, "-1e308*10", NotFinite(CDlgGravity::FieldName(2))},
       {Window::Gravity, 1129, " ", NotANumber(CDlgGravity::FieldName(1))},
-      // The calculation window: the number of positions and the duration of a kinematic study.
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "-5", Range(positions, positionRange)},
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "abc", NotANumber(positions)},
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "0", Range(positions, positionRange)},
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "", NotANumber(positions)},
-      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "-1", Range(duration, durationRange)},
-      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "0", Range(duration, durationRange)},
+      // The calculation window: the number of positions and the duration of a kinematic study,
+      // refused with the edits' own texts; a duration that is no number is named.
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "-5", kTooSmall},
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "abc", kNotAnInteger},
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "0", kTooSmall},
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "", kTooSmall},
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "100001", kTooLarge},
+      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "-1", kTooSmall},
+      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "0", kTooSmall},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "abc", NotANumber(duration)},
+      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "1e308*10", NotFinite(duration)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.field));

@@ -33,6 +33,7 @@
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "tab_application.h"
+#include "shared/pictures/pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
+#include <QPainter>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -651,6 +654,34 @@ TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
   struct utsname system {};
   ASSERT_EQ(::uname(&system), 0);
   EXPECT_EQ(version, QString("Version 13.0 - %1 %2 bits").arg(QString::fromUtf8(system.sysname)).arg(sizeof(void*) * 8));
+}
+
+// The tab is given its bitmap 18168 as a picture file of the temporary folder, which goes
+// when the document closes.
+TEST_F(TabOnScreen, TheTabShowsItsBitmapFromATemporaryFileRemovedAtClose)
+{
+  std::string error;
+  if (application->ActiveDoc() == nullptr) {
+    ASSERT_TRUE(harness.User().Open((std::filesystem::current_path() / "four-bar.tvkasm").string(), &error)) << error;
+  }
+  auto document = application->ActiveDoc();
+  ASSERT_EQ(document->GetFeatureManagerTabs().size(), 1u);
+  const QString file = QString::fromStdString(document->GetFeatureManagerTabs().front()->GetBitmap());
+  EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("swt")));
+  const QImage shown(file);
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.size(), QSize(16, 18));
+  EXPECT_EQ(shown.bitPlaneCount(), 24);
+  // The linkage is drawn on white, as the set draws it.
+  QImage expected(16, 18, QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  QPainter painter(&expected);
+  painter.drawPixmap(0, 0, pictures::Bitmap(pictures::PictureOwner::Torvik, 18168));
+  painter.end();
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), expected);
+  ASSERT_TRUE(harness.User().Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)

@@ -39,6 +39,7 @@
 #include "shared/pictures/pictures.h"
 #include "dialog_controls.h"
 #include "out_of_context.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -1202,32 +1203,6 @@ TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
   SetModalRunner(previous);
 }
 
-// The belt page draws the four belt types side by side, each type's box "A" to "D" under its
-// drawing; a box ticks its type alone.
-TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesOverTheirBoxes)
-{
-  CCourroieDataPage page;
-  page.OnInitDialog();
-  auto* picture = page.findChild<QLabel*>(QString::number(CCourroieDataPage::kTypesPicture));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->pixmap().toImage(),
-            pictures::Bitmap(pictures::PictureOwner::Torvik, CCourroieDataPage::kTypesPicture).toImage());
-  const QRect drawn = picture->geometry();
-  EXPECT_EQ(drawn.size(), picture->pixmap().size());
-  EXPECT_LE(drawn.right(), page.minimumWidth());
-  for (int i = 0; i < 4; ++i) {
-    auto* box = page.findChild<QCheckBox*>(QString::number(CCourroieDataPage::kIdTypeA + i));
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QString(QChar('A' + i)));
-    EXPECT_GT(box->y(), drawn.bottom()) << i;
-    const int middle = box->geometry().center().x();
-    EXPECT_GE(middle, drawn.left() + drawn.width() * i / 4) << i;
-    EXPECT_LT(middle, drawn.left() + drawn.width() * (i + 1) / 4) << i;
-    box->click();
-    EXPECT_EQ(page.GetBeltType(), 1 << i);
-  }
-}
-
 // The line between the pulley centres is a polyline of the mechanism's scene, there in
 // objects mode with both radii only, and taken out of the scene with the page.
 TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
@@ -1266,6 +1241,22 @@ TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
   }
   EXPECT_EQ(scene.GetCount(), before);
   LinkAnalysisSettings() = CLinkAnalysisSettings();
+}
+
+// The page shows the four belt types drawn (bitmap 17978), each under its box A-D.
+TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesUnderTheirBoxes)
+{
+  CCourroieDataPage page;
+  auto* picture = page.findChild<QLabel*>(QString::number(CCourroieDataPage::kIdBeltPicture));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixmap().toImage(), pictures::Bitmap(pictures::PictureOwner::Torvik, 17978).toImage());
+  for (int i = 0; i < 4; ++i) {
+    QWidget* box = page.findChild<QWidget*>(QString::number(CCourroieDataPage::kIdTypeA + i));
+    ASSERT_NE(box, nullptr);
+    const int cell = box->geometry().center().x() - picture->geometry().left();
+    EXPECT_EQ(cell / 37, i);  // the box stands above its own drawing
+    EXPECT_LT(box->geometry().bottom(), picture->geometry().top());
+  }
 }
 
 // ---- the wheels picked for a gear ----

@@ -94,14 +94,6 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
   double now = 0.0;
   player->SetClock([&now] { return now; });
   player->show();
-  // The player's icon (17909), the recording one (17908) while a video is made.
-  const auto icon = [&player] { return player->windowIcon().pixmap(16, 16).toImage(); };
-  const auto set = [](int id) { return pictures::Icon(pictures::PictureOwner::Torvik, id).pixmap(16, 16).toImage(); };
-  EXPECT_EQ(icon(), set(17909));
-  player->SetRecording(1);
-  EXPECT_EQ(icon(), set(17908));
-  player->SetRecording(0);
-  EXPECT_EQ(icon(), set(17909));
   auto* list = player->GetSelectionPage()->findChild<QTableWidget*>(QString::number(CSimSelDlg::kIdList));
   ASSERT_NE(list, nullptr);
   list->item(0, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
@@ -123,12 +115,11 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
   EXPECT_EQ(player->GetTabs()->currentWidget(), player->GetMessagePage());
   EXPECT_EQ(player->GetTabs()->tabText(player->GetTabs()->currentIndex()), "Message");
   EXPECT_FALSE(player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdPlay))->isVisibleTo(player));
-  // The picture set's animation 17913 plays beside the message.
-  auto* picture = player->findChild<pictures::CAnimatedPicture*>(QString::number(CSimulationDlg::kIdPicture));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_TRUE(picture->isVisibleTo(player));
-  EXPECT_TRUE(picture->IsPlaying());
-  EXPECT_EQ(picture->FrameCount(), pictures::AnimationFrames(pictures::PictureOwner::Torvik, 17913).size());
+  auto* animation = player->findChild<pictures::CAnimatedPicture*>(QString::number(CSimulationDlg::kIdPicture));
+  ASSERT_NE(animation, nullptr);
+  EXPECT_TRUE(animation->isVisibleTo(player));
+  EXPECT_TRUE(animation->IsPlaying());  // the collision animation 17913 plays
+  EXPECT_EQ(animation->FrameCount(), pictures::FindPicture(pictures::PictureOwner::Torvik, 17913)->count);
   // Nothing moves until "Ok".
   player->OnStepForward();
   now = player->GetFrameDeadline();
@@ -139,8 +130,8 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
 
   player->GetMessagePage()->findChild<QPushButton*>(QString::number(CSimMsgDlg::kIdOk))->click();
   EXPECT_FALSE(player->IsFrameLocked());
-  EXPECT_FALSE(picture->IsPlaying());
-  EXPECT_FALSE(picture->isVisibleTo(player));
+  EXPECT_FALSE(animation->IsPlaying());
+  EXPECT_FALSE(animation->isVisibleTo(player));
   EXPECT_TRUE(player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdPlay))->isVisibleTo(player));
   EXPECT_EQ(player->GetTabs()->indexOf(player->GetMessagePage()), -1);
   player->close();

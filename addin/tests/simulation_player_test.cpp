@@ -9,6 +9,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/buttonst.h"
 #include "simulation_fixture.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -128,6 +129,47 @@ TEST_F(PlayerTest, TheTransportButtonsArePictures)
     for (const QImage& other : pictures) EXPECT_NE(other, picture) << name;
     pictures.push_back(picture);
   }
+}
+
+// The buttons' pictures are the set's numbers of the player (normal, pushed, disabled), the
+// options button "+" shows 17895, and the window's icon is 17909, 17908 while it records.
+TEST_F(PlayerTest, TheButtonsAndTheWindowShowTheirNumberedPictures)
+{
+  using S = CSimulationDlg;
+  CSimulationDlg& dialog = Open();
+  const auto set = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Torvik, id, 16).toImage(); };
+  const auto shown = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const struct {
+    int control, normal, pushed, disabled;
+  } buttons[] = {{S::kIdPlay, 17897, 18033, 18034},  {S::kIdPause, 18035, 17896, 18036},
+                 {S::kIdStop, 18037, 17890, 18038},  {S::kIdFirst, 17891, 18025, 18026},
+                 {S::kIdLast, 17892, 18027, 18028}};
+  for (const auto& b : buttons) {
+    auto* button = Find<CButtonST>(dialog, b.control);
+    ASSERT_NE(button, nullptr) << b.control;
+    const bool wasEnabled = button->isEnabled();
+    const int wasChecked = button->GetCheck();
+    button->setEnabled(true);
+    if (button->isCheckable()) {
+      button->SetCheck(0);
+      EXPECT_EQ(shown(button->icon()), set(b.normal)) << b.control;
+      button->SetCheck(1);
+      EXPECT_EQ(shown(button->icon()), set(b.pushed)) << b.control;
+      button->SetCheck(0);
+    } else {
+      EXPECT_EQ(shown(button->icon()), set(b.normal)) << b.control;
+    }
+    button->setEnabled(false);
+    EXPECT_EQ(shown(button->icon()), set(b.disabled)) << b.control;
+    button->setEnabled(wasEnabled);
+    if (button->isCheckable()) button->SetCheck(wasChecked);
+  }
+  EXPECT_EQ(shown(Find<CButtonST>(dialog, S::kIdOptions)->icon()), set(17895));
+  EXPECT_EQ(shown(dialog.windowIcon()), set(17909));
+  dialog.SetRecording(1);
+  EXPECT_EQ(shown(dialog.windowIcon()), set(17908));
+  dialog.SetRecording(0);
+  EXPECT_EQ(shown(dialog.windowIcon()), set(17909));
 }
 
 TEST_F(PlayerTest, PlayingAdvancesByTheIncrementAndWrapsEitherWay)

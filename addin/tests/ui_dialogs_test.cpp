@@ -170,21 +170,30 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
   EXPECT_EQ(Stored().threadPitch, 0.005);
   EXPECT_EQ(Stored().positionLimit1, 50);
   EXPECT_EQ(Stored().isolatedPartAlone, 0);
-  // A pressure angle of 95 keeps the page with a message naming the field and its bounds and
-  // saves nothing.
-  bool stayed = false;
-  Run([&](COptionsSheet& sheet) {
-    *Find<CDoubleEdit>(sheet.Tabs()->widget(0), 1212) = L"95";
-    Press(&sheet, 1);
-    stayed = sheet.isVisible();
-    sheet.Tabs()->setCurrentIndex(2);
-    stayed = stayed && sheet.Tabs()->currentIndex() == 0;
-    Press(&sheet, 2);
-  });
-  EXPECT_TRUE(stayed);
-  ASSERT_FALSE(messages->Messages().empty());
-  EXPECT_EQ(messages->Messages().back().text, L"Le champ « Angle de pression » doit contenir un nombre ≥ 0 et ≤ 90 !");
-  EXPECT_EQ(Stored().pressureAngle, 25.0);
+  // A number out of its bounds keeps the page with the edit's own message, one that is none
+  // is named; nothing is saved.
+  const std::pair<int, const wchar_t*> refused[][2] = {
+      {{1212, L"95"}, {0, L"La valeur est trop grande !"}},
+      {{1212, L"-1"}, {0, L"La valeur est trop petite !"}},
+      {{1216, L"0"}, {0, L"La valeur est trop petite !"}},
+      {{1212, L"abc"}, {0, L"Le champ « Angle de pression » doit contenir un nombre !"}}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(QString::fromWCharArray(c[0].second).toStdString());
+    bool stayed = false;
+    Run([&](COptionsSheet& sheet) {
+      *Find<CDoubleEdit>(sheet.Tabs()->widget(0), c[0].first) = c[0].second;
+      Press(&sheet, 1);
+      stayed = sheet.isVisible();
+      sheet.Tabs()->setCurrentIndex(2);
+      stayed = stayed && sheet.Tabs()->currentIndex() == 0;
+      Press(&sheet, 2);
+    });
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(messages->Messages().empty());
+    EXPECT_EQ(messages->Messages().back().text, c[1].second);
+    EXPECT_EQ(Stored().pressureAngle, 25.0);
+    EXPECT_EQ(Stored().threadPitch, 0.005);
+  }
   // A limit typed equal to its neighbour goes back; a good one is taken.
   Run([&](COptionsSheet& sheet) {
     sheet.Tabs()->setCurrentIndex(2);

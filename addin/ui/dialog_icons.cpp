@@ -7,9 +7,9 @@ namespace torvik_10102006 {
 
 QIcon DialogIcon(int id) { return pictures::Icon(pictures::PictureOwner::Torvik, id); }
 
-bool SetButtonIcon(QAbstractButton* button, int id, int other)
+bool SetButtonIcon(QAbstractButton* button, int id)
 {
-  return pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, id, other);
+  return pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, id);
 }
 
 }  // namespace torvik_10102006

@@ -28,15 +28,11 @@ enum DialogIconId : int {
   kIconYesToAll = 18180,
   kIconYesToAllDisabled = 18189,
   kIconRecording = 17908,  ///< the simulation player while it records a video
-  kIconPlayer = 17909,     ///< the simulation player's window
-  kIconAdd = 18181,        ///< "&Ajouter", "Sélection"
-  kIconAddPressed = 18190,  ///< "Sélection" pressed
+  kIconAdd = 18181,        ///< "&Ajouter"
   kIconRemove = 18182,     ///< "&Supprimer"
-  kIconRemovePressed = 18218,  ///< "Supprimer" pressed
   kIconHide = 18183,       ///< "Cacher"
   kIconLeave = 18184,      ///< "Laisser"
-  kIconShow = 18185,       ///< "Afficher", "Aperçu"
-  kIconShowPressed = 18194,  ///< "Aperçu" pressed
+  kIconShow = 18185,       ///< "Afficher"
   kIconNoDuplicates = 18186,  ///< "Dédoublonner"
   kIconApply = 18195,      ///< "Appliquer"
   kIconFirst = 17891,      ///< the first position
@@ -50,8 +46,7 @@ enum DialogIconId : int {
 /// other picture of the add-in is asked of the set (`pictures::Icon`, `pictures::Bitmap`...).
 QIcon DialogIcon(int id);
 /// Gives the button the icon of that identifier and the hand cursor (an icon button's
-/// normal icon, with its pressed one when `other` names it); false for a null button or an
-/// unknown icon.
-bool SetButtonIcon(QAbstractButton* button, int id, int other = 0);
+/// normal icon); false for a null button or an unknown icon.
+bool SetButtonIcon(QAbstractButton* button, int id);
 
 }  // namespace torvik_10102006

@@ -6,6 +6,7 @@
 #include "addin/ui/file_chooser_slot.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -82,6 +83,8 @@ CExportVKDlg::CExportVKDlg(QWidget* parent) : CHelpDialog(kTemplate, parent)
 {
   m_strCaption = L"Export vers Velkora";
   setWindowTitle(QString::fromStdWString(m_strCaption));
+  // Icon 18167, big and small.
+  setWindowIcon(pictures::Icon(pictures::PictureOwner::Torvik, 18167));
 
   auto* fileGroup = new QGroupBox(QString::fromUtf8("Fichier"), this);
   auto* fileRow = new QHBoxLayout(fileGroup);

@@ -281,6 +281,7 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   EnableItem(kIdInvert, false);
   m_kind = 60;
   m_strHelpTopic = L"hlp_dlg_courroie";
+  setMinimumSize(420, KindControlsTop() + 120);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
   group->setGeometry(8, KindControlsTop(), 250, 112);
   auto row = [group](const char* label, int id, int y) -> CDoubleEdit* {
@@ -294,21 +295,17 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   m_distanceEdit = row("Entraxe :", kIdDistance, 76);
   m_distanceEdit->setEnabled(false);
   m_force = Named(new QCheckBox(QString::fromUtf8("Forcer les valeurs"), this), kIdForce);
-  m_force->setGeometry(266, KindControlsTop(), 240, 22);
-  // The four belt types drawn side by side, each type's box under its drawing.
-  const QPixmap types = pictures::Bitmap(pictures::PictureOwner::Torvik, kTypesPicture);
-  auto* picture = Named(new QLabel(this), kTypesPicture);
-  picture->setPixmap(types);
-  picture->setGeometry(266, KindControlsTop() + 26, types.width(), types.height());
-  const int cell = types.width() / 4;
-  setMinimumSize(std::max(420, picture->geometry().right() + 9), KindControlsTop() + 120);
+  m_force->setGeometry(266, KindControlsTop(), 146, 22);
   static const char* const kTypes[4] = {"A", "B", "C", "D"};
   for (int i = 0; i < 4; ++i) {
     m_types[i] = Named(new QCheckBox(QString::fromLatin1(kTypes[i]), this), kIdTypeA + i);
-    const int width = m_types[i]->sizeHint().width();
-    m_types[i]->setGeometry(266 + cell * i + (cell - width) / 2, picture->geometry().bottom() + 5, width, 22);
+    m_types[i]->setGeometry(266 + 37 * i, KindControlsTop() + 30, 36, 22);
     connect(m_types[i], &QCheckBox::clicked, this, InContext(Context(), [this, i] { OnTypeClicked(1 << i); }));
   }
+  // The four belt types drawn (bitmap 17978), each under its box.
+  auto* types = Named(new QLabel(this), kIdBeltPicture);
+  types->setPixmap(pictures::Bitmap(pictures::PictureOwner::Torvik, 17978));
+  types->setGeometry(266, KindControlsTop() + 56, 148, 44);
   // A radius left in objects mode is analysed again and the centre line redrawn.
   for (CDoubleEdit* edit : {m_radius1Edit, m_radius2Edit}) {
     connect(edit, &CNotifyEdit::notifyEditKillFocus, this, InContext(Context(), [this](int) {

@@ -110,7 +110,7 @@ class CCourroieDataPage : public CLinkDataPage {
     kIdDistance = 32873,
     kIdForce = 1475,
     kIdTypeA = 1422,  ///< "A" .. "D" are 1422 .. 1425, types 1, 2, 4, 8
-    kTypesPicture = 17978,  ///< the picture of the four types, named by its number
+    kIdBeltPicture = 17978,  ///< the picture of the four types, named after its bitmap
   };
   static const wchar_t* const kSameCentres;
 

@@ -10,6 +10,7 @@
 #include "addin/services/advice.h"
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
@@ -204,13 +205,12 @@ CLinkPartPage::CLinkPartPage(int wizardButtons)
   m_list->setGeometry(10, 22, 384, 118);
   m_list->ShowIcons(false);
   connect(m_list, &CSymbolList::deleted, this, InContext(*m_context, [this](int, CSymbolList*) { OnRowsDeleted(); }));
-  // An icon button without border: the bulb (17884, 17883 pressed) and the hand (17848).
   auto* advice = new CButtonST(this);
   advice->setObjectName(QString::number(kIdAdvice));
-  advice->SetTooltipText(L"Conseils utiles");
+  advice->setToolTip(QString::fromUtf8("Conseils utiles"));
   advice->setGeometry(330, 12, 24, 22);
-  advice->DrawBorder(false);
-  pictures::SetButtonPicture(advice, pictures::PictureOwner::Torvik, kAdviceIcon, kAdvicePressedIcon);
+  advice->setFlat(true);
+  pictures::SetButtonPicture(advice, pictures::PictureOwner::Torvik, 17884, 17883);
   advice->hide();
   connect(advice, &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);

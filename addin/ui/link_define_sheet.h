@@ -71,8 +71,6 @@ class CLinkTypePage : public CHelpPropertyPage {
 class CLinkPartPage : public CHelpPropertyPage {
  public:
   enum : int { kTemplate = 17782, kIdName = 1024, kIdParts = 1046, kIdAdvice = 1267 };
-  /// The advice button's icons: normal and pressed.
-  enum : int { kAdviceIcon = 17884, kAdvicePressedIcon = 17883 };
   explicit CLinkPartPage(int wizardButtons = 3);
 
   bool OnInitDialog() override;

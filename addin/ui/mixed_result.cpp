@@ -12,11 +12,10 @@
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
-#include "addin/ui/dialog_icons.h"
 #include "addin/ui/mechanism_dialogs.h"
-#include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -65,10 +64,9 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     m_sides[side].edit->setMinimumWidth(m_sides[side].edit->fontMetrics().averageCharWidth() * kComponentEditChars);
     m_sides[side].edit->installEventFilter(this);
     row->addWidget(m_sides[side].edit);
-    auto* preview = Named(new CButtonST(box), previews[side]);
-    preview->setText(QString::fromUtf8("Aperçu"));
+    auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
-    SetButtonIcon(preview, kIconShow, kIconShowPressed);
+    pictures::SetButtonPicture(preview, pictures::PictureOwner::Torvik, 18185, 18194);
     connect(preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, side](bool on) { Preview(side, on); }));
     m_sides[side].preview = preview;
     row->addWidget(preview);

@@ -13,13 +13,12 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
 #include "addin/ui/controls/list_ctrl.h"
-#include "addin/ui/dialog_icons.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "numeric_controls/formula_parser.h"
 #include "platform/texts/encoding.h"
-#include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -64,15 +63,13 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
     m_preview->setEnabled(item);
   });
   auto* treeButtons = new QHBoxLayout;
-  m_select = Named(new CButtonST(left), kSelect);
-  m_select->setText(QString::fromUtf8("Sélection"));
-  SetButtonIcon(m_select, kIconAdd, kIconAddPressed);
+  m_select = Named(new QPushButton(QString::fromUtf8("Sélection"), left), kSelect);
   m_select->setEnabled(false);
-  m_preview = Named(new CButtonST(left), kPreview);
-  m_preview->setText(QString::fromUtf8("Aperçu"));
+  m_preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), left), kPreview);
   m_preview->setCheckable(true);
-  SetButtonIcon(m_preview, kIconShow, kIconShowPressed);
   m_preview->setEnabled(false);
+  pictures::SetButtonPicture(m_select, pictures::PictureOwner::Torvik, 18181, 18190);
+  pictures::SetButtonPicture(m_preview, pictures::PictureOwner::Torvik, 18185, 18194);
   connect(m_preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) { Preview(on); }));
   treeButtons->addWidget(m_select);
   treeButtons->addWidget(m_preview);
@@ -90,10 +87,9 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_view = Named(new CConsultView(this), kView);
   m_view->hide();
   right->addWidget(m_view);
-  m_remove = Named(new CButtonST(this), kRemove);
-  m_remove->setText(QString::fromUtf8("Supprimer"));
-  SetButtonIcon(m_remove, kIconRemove, kIconRemovePressed);
+  m_remove = Named(new QPushButton(QString::fromUtf8("Supprimer"), this), kRemove);
   m_remove->setEnabled(false);
+  pictures::SetButtonPicture(m_remove, pictures::PictureOwner::Torvik, 18182, 18218);
   right->addWidget(m_remove);
   auto* referenceRow = new QHBoxLayout;
   referenceRow->addWidget(new QLabel(QString::fromUtf8("Référence :"), this));

@@ -4,6 +4,8 @@
 #include "addin/model/mechanism.h"
 #include "addin/ui/field_messages.h"
 #include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 namespace torvik_10102006 {
 
@@ -57,6 +60,8 @@ int EditWidthFor(const QLineEdit& edit, const QString& text)
 
 // The bounds of the four numbers of "Liaisons" (the pitch in the document's unit).
 constexpr double kMaxAngle = 89.99999999;
+constexpr kinomat::FieldRange kPressureRange{0.0, 90.0}, kHelixRange{0.0, kMaxAngle}, kWormRange{1e-8, kMaxAngle},
+    kPitchRange{1e-8, 1e8};
 
 // The colours of "Symboles": control, text, field.
 struct ColourRow {
@@ -131,10 +136,10 @@ COptionsLinkPage::COptionsLinkPage(COptionsSheet& sheet, const LengthUnit& unit)
   m_wormEdit = edit(1217, "Ang. d'helice de vis (deg) :", 2);
   m_pitchEdit = edit(1216, "Pas (m):", 3);
   // The bounds of the four numbers (the pitch in the document's unit).
-  kinomat::SetField(m_pressureEdit, L"Angle de pression", {0.0, 90.0});
-  kinomat::SetField(m_helixEdit, L"Angle d'hélice", {0.0, kMaxAngle});
-  kinomat::SetField(m_wormEdit, L"Angle d'hélice de vis", {1e-8, kMaxAngle});
-  kinomat::SetField(m_pitchEdit, L"Pas", {1e-8, 1e8});
+  kinomat::SetField(m_pressureEdit, L"Angle de pression", kPressureRange);
+  kinomat::SetField(m_helixEdit, L"Angle d'hélice", kHelixRange);
+  kinomat::SetField(m_wormEdit, L"Angle d'hélice de vis", kWormRange);
+  kinomat::SetField(m_pitchEdit, L"Pas", kPitchRange);
   m_pitchLabel = Named(static_cast<QLabel*>(grid->itemAtPosition(3, 0)->widget()), 1059);
   m_threadRight = Named(new QRadioButton(Text("Droite"), gears), 1061);
   m_threadLeft = Named(new QRadioButton(Text("Gauche"), gears), 1062);
@@ -217,8 +222,15 @@ bool COptionsLinkPage::UpdateData(bool save)
     m_detectSliders = m_sliders->isChecked() ? 1 : 0;
     m_detectPivots = m_pivots->isChecked() ? 1 : 0;
     m_flexibleWire = m_wire->isChecked() ? 1 : 0;
-    // A number that is none, or out of its bounds, is named with its bounds.
-    if (!FieldsHold(*this)) return false;
+    // Each number through its edit's exchange, between its bounds: out of them the edit's
+    // own message; a number that is none is named.
+    CDataExchange exchange{this, true, false};
+    for (const auto& [edit, id, range] : {std::tuple{m_pressureEdit, 1212, kPressureRange},
+                                          std::tuple{m_helixEdit, 1213, kHelixRange},
+                                          std::tuple{m_pitchEdit, 1216, kPitchRange},
+                                          std::tuple{m_wormEdit, 1217, kWormRange}}) {
+      if (!kinomat::ExchangeNumber(&exchange, id, *edit, range.minimum, range.maximum)) return false;
+    }
     m_pressureAngle = *m_pressureEdit;
     m_helixAngle = *m_helixEdit;
     m_pitch = *m_pitchEdit;

@@ -9,7 +9,6 @@
 #include "addin/services/commands.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
-#include "addin/ui/dialog_icons.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/simulation_pages.h"
 #include "addin/ui/tvk_registry_key.h"
@@ -55,60 +54,17 @@ struct PlayerButton {
   const wchar_t* tooltip;
   bool checkable;
   bool repeats;
+  int icons[3];  ///< normal, pushed, disabled
 };
 constexpr PlayerButton kButtons[] = {
-    {CSimulationDlg::kIdPlay, L"Animer", true, false},
-    {CSimulationDlg::kIdPause, L"Pause", true, false},
-    {CSimulationDlg::kIdStop, L"Arrêter", true, false},
-    {CSimulationDlg::kIdFirst, L"Début", false, false},
-    {CSimulationDlg::kIdStepBack, L"Rembobiner", false, true},
-    {CSimulationDlg::kIdStepForward, L"Avance rapide", false, true},
-    {CSimulationDlg::kIdLast, L"Fin", false, false},
+    {CSimulationDlg::kIdPlay, L"Animer", true, false, {17897, 18033, 18034}},
+    {CSimulationDlg::kIdPause, L"Pause", true, false, {18035, 17896, 18036}},
+    {CSimulationDlg::kIdStop, L"Arrêter", true, false, {18037, 17890, 18038}},
+    {CSimulationDlg::kIdFirst, L"Début", false, false, {17891, 18025, 18026}},
+    {CSimulationDlg::kIdStepBack, L"Rembobiner", false, true, {17898, 18029, 18030}},
+    {CSimulationDlg::kIdStepForward, L"Avance rapide", false, true, {17893, 18031, 18032}},
+    {CSimulationDlg::kIdLast, L"Fin", false, false, {17892, 18027, 18028}},
 };
-
-// The player's pictures, drawn as a media player's: play, pause, stop, first, step back,
-// step forward, last; in the button text's colour, or grey for the disabled state.
-QPixmap PlayerPicture(int id, const QColor& colour)
-{
-  QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(colour);
-  const auto right = [&](double left, double width) {  // a triangle pointing right
-    painter.drawPolygon(QPolygonF{QPointF(left, 2), QPointF(left + width, 8), QPointF(left, 14)});
-  };
-  const auto left = [&](double left, double width) {  // a triangle pointing left
-    painter.drawPolygon(QPolygonF{QPointF(left + width, 2), QPointF(left, 8), QPointF(left + width, 14)});
-  };
-  switch (id) {
-    case CSimulationDlg::kIdPlay: right(4, 9); break;
-    case CSimulationDlg::kIdPause:
-      painter.drawRect(QRectF(3.5, 2.5, 3.5, 11));
-      painter.drawRect(QRectF(9, 2.5, 3.5, 11));
-      break;
-    case CSimulationDlg::kIdStop: painter.drawRect(QRectF(3, 3, 10, 10)); break;
-    case CSimulationDlg::kIdFirst:
-      painter.drawRect(QRectF(2.5, 2, 2, 12));
-      left(5, 8);
-      break;
-    case CSimulationDlg::kIdStepBack:
-      left(1, 7);
-      left(8, 7);
-      break;
-    case CSimulationDlg::kIdStepForward:
-      right(1, 7);
-      right(8, 7);
-      break;
-    case CSimulationDlg::kIdLast:
-      right(3, 8);
-      painter.drawRect(QRectF(11.5, 2, 2, 12));
-      break;
-    default: break;
-  }
-  return picture;
-}
 
 // A 4-byte value of the key into an int; a missing one leaves it.
 void ReadInt(CTvkRegistryKey& key, const wchar_t* name, int& value)
@@ -149,12 +105,9 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
     const PlayerButton& entry = kButtons[i];
     auto* button = Named(new CButtonST(this), entry.id);
     // The picture says what the button does; its name stays for screen readers.
-    const QColor ink = button->palette().color(QPalette::ButtonText);
-    const QColor grey = button->palette().color(QPalette::Disabled, QPalette::ButtonText);
-    button->SetIcon(QIcon(PlayerPicture(entry.id, ink)), QIcon(), QIcon(PlayerPicture(entry.id, grey)));
+    pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, entry.icons[0], entry.icons[1], entry.icons[2]);
     button->setAccessibleName(QString::fromWCharArray(entry.tooltip));
     button->SetTooltipText(entry.tooltip);
-    button->SetBtnCursor();
     button->setCheckable(entry.checkable);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedWidth(40);
@@ -169,13 +122,14 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_position->setFrameShape(QFrame::Panel);
   m_position->setFrameShadow(QFrame::Sunken);
   row->addWidget(m_position);
-  // The picture set's animation, played while a collision message holds the player.
+  // The animated picture 17913, shown and played while a collision message holds the frame.
   m_picture = Named(new pictures::CAnimatedPicture(this), kIdPicture);
-  m_picture->SetAnimation(pictures::PictureOwner::Torvik, kAnimation);
+  m_picture->SetAnimation(pictures::PictureOwner::Torvik, 17913);
   m_picture->setVisible(false);
   row->addWidget(m_picture);
   m_options = Named(new CButtonST(this), kIdOptions);
   m_options->setText(QStringLiteral("+"));
+  pictures::SetButtonPicture(m_options, pictures::PictureOwner::Torvik, 17895);
   m_options->setCheckable(true);
   m_options->setFocusPolicy(Qt::NoFocus);
   m_options->setFixedWidth(40);
@@ -234,9 +188,9 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   connect(m_saveOptions, &QCheckBox::toggled, this, InContext(*m_pContext, [this](bool on) { m_nSaveOptions = on ? 1 : 0; }));
   m_trajectories->LoadOptions();
   if (m_aviPage != nullptr && static_cast<bool>(m_key->Handle())) m_aviPage->LoadOptions(*m_key);
-  // The player's own icon, the recording one while a video is made.
-  setWindowIcon(DialogIcon(kIconPlayer));
-  m_normalIcon = windowIcon();
+  // The window's icons: 17909, and 17908 while a video is recorded.
+  m_normalIcon = pictures::Icon(pictures::PictureOwner::Torvik, 17909);
+  setWindowIcon(m_normalIcon);
   for (int id : {kIdStepBack, kIdStepForward}) {
     if (auto* button = findChild<CButtonST*>(QString::number(id))) button->setAutoRepeatInterval(std::max(1, display.repeatInterval));
   }

@@ -18,11 +18,11 @@
 #include <vector>
 
 class CButtonST;
+class QCheckBox;
+class QLabel;
 namespace pictures {
 class CAnimatedPicture;
 }
-class QCheckBox;
-class QLabel;
 class QTabWidget;
 
 namespace torvik_10102006 {
@@ -61,7 +61,6 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
     kIdSaveOptions = 1303,
     kIdOptions = 1317,
     kIdPicture = 1202,
-    kAnimation = 17913,  ///< the picture set's animation shown in 1202
   };
   enum Tab : int { kTabSelection = 0, kTabMovement = 1, kTabAvi = 2, kTabTrajectories = 3 };
   /// The state of a play button.

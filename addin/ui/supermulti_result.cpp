@@ -11,15 +11,14 @@
 #include "addin/model/mechanism.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
-#include "shared/pictures/pictures.h"
 #include "shared/tables/tvktable.h"
 #include "shared/text/replace.h"
 #include "shared/utility/utility.h"
+#include "shared/pictures/pictures.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -39,19 +38,12 @@ CCurve* CurveOf(const QTreeWidgetItem* item)
   return item != nullptr ? static_cast<CCurve*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
 }
 
-/// The icon of a row of that kind from the image list: its first image shown, the next when
-/// the row is selected, the third (a tick in the corner) for a ticked curve, the fourth greyed.
-QIcon RowIcon(CSuperMultiResult::RowImages first, bool ticked = false)
+// The rows' pictures, from the image list 18122: studies 0-3, curves 4-7, components 8-11.
+constexpr int kStudyImage = 0, kCurveImage = 4, kComponentImage = 8;
+QIcon RowIcon(int image)
 {
-  const QList<QPixmap> images =
-      pictures::ImageList(pictures::PictureOwner::Torvik, CSuperMultiResult::kImageList);
-  const int n = static_cast<int>(first);
-  if (images.size() < n + 4) return QIcon();
-  QIcon icon;
-  icon.addPixmap(images[ticked ? n + 2 : n], QIcon::Normal);
-  icon.addPixmap(images[n + 1], QIcon::Selected);
-  icon.addPixmap(images[n + 3], QIcon::Disabled);
-  return icon;
+  static const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, 18122);
+  return QIcon(images.value(image));
 }
 
 }  // namespace
@@ -72,6 +64,7 @@ CSuperMultiResult::CSuperMultiResult(CStudyList& studies, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   m_consult = new QPushButton(QString::fromUtf8("Consulter..."), this);
   m_consult->setObjectName(QString::number(kConsult));
+  pictures::SetButtonPicture(m_consult, pictures::PictureOwner::Torvik, 18187, 0, 18188);
   m_ok = new QPushButton(QString::fromUtf8("Ajout"), this);
   m_ok->setObjectName(QString::number(kOk));
   m_ok->hide();
@@ -85,17 +78,11 @@ CSuperMultiResult::CSuperMultiResult(CStudyList& studies, QWidget* parent)
     connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
-  connect(m_tree, &QTreeWidget::itemChanged, this, InContext(m_registration.CommandContext(), [this](QTreeWidgetItem* item, int column) {
-    if (column != 0) return;
-    // A curve row's picture shows its tick.
-    if (CurveOf(item) != nullptr) {
-      const QSignalBlocker block(m_tree);
-      item->setIcon(0, RowIcon(kCurveImages, item->checkState(0) == Qt::Checked));
-    }
-    UpdateConsult();
+  connect(m_tree, &QTreeWidget::itemChanged, this, InContext(m_registration.CommandContext(), [this](QTreeWidgetItem*, int column) {
+    if (column == 0) UpdateConsult();
   }));
   m_registration.Register(this);
-  // Wide enough for a study named by its date and time beside its picture.
+  // Wide enough for a study's dated name beside its picture in the first third.
   resize(700, 330);
 }
 
@@ -121,7 +108,7 @@ void CSuperMultiResult::Fill()
     CMechanism& mechanism = study->GetMechanism();
     if (!mechanism.AreResultsValid()) continue;
     auto* row = new QTreeWidgetItem(m_tree, QStringList{Q(study->GetName())});
-    row->setIcon(0, RowIcon(kStudyImages));
+    row->setIcon(0, RowIcon(kStudyImage));
     CColCurve& curves = mechanism.GetCurves();
     for (int c = 0; c < curves.GetCount(); ++c) {
       auto* curve = dynamic_cast<CCurve*>(curves.GetAt(c));
@@ -138,11 +125,11 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
   if (kind != CCurve::kSimpleKind && kind != CCurve::kMultiKind) return;
   std::unique_ptr<CCrbDataStruct> data(curve.BuildResultCurveData());
   auto* row = new QTreeWidgetItem(study, QStringList{Q(curve.GetName()), Q(data ? data->m_sourceText : L"")});
+  row->setIcon(0, RowIcon(kCurveImage));
   row->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&curve)));
   row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
   const bool ticked = std::find(m_checked.begin(), m_checked.end(), &curve) != m_checked.end();
   row->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-  row->setIcon(0, RowIcon(kCurveImages, ticked));
   if (kind == CCurve::kSimpleKind) {
     auto* simple = static_cast<CSimpleCurve*>(&curve);
     const bool load = simple->GetFamily() == 2;
@@ -151,8 +138,9 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
                               load ? (rotation ? L"My" : L"Fy") : (rotation ? L"Ry" : L"Ty"),
                               load ? (rotation ? L"Mz" : L"Fz") : (rotation ? L"Rz" : L"Tz"), L"Norme"};
     for (int bit = 0; bit < 4; ++bit) {
-      if ((simple->GetComponentMask() & (2 << bit)) == 0) continue;
-      (new QTreeWidgetItem(row, QStringList{Q(names[bit])}))->setIcon(0, RowIcon(kComponentImages));
+      if ((simple->GetComponentMask() & (2 << bit)) != 0) {
+        (new QTreeWidgetItem(row, QStringList{Q(names[bit])}))->setIcon(0, RowIcon(kComponentImage));
+      }
     }
   } else if (data != nullptr) {
     for (std::size_t j = 0; j + 1 < data->m_columnHeads.size(); ++j) {
@@ -161,7 +149,7 @@ void CSuperMultiResult::AddCurveRow(QTreeWidgetItem* study, CCurve& curve)
       ReplaceAll(head, L"#x", At(data->m_xUnits, j));
       ReplaceAll(head, L"#y", At(data->m_yUnits, j));
       CUtility::StripBlanks(head);
-      (new QTreeWidgetItem(row, QStringList{QString("C%1").arg(j), Q(head)}))->setIcon(0, RowIcon(kComponentImages));
+      (new QTreeWidgetItem(row, QStringList{QString("C%1").arg(j), Q(head)}))->setIcon(0, RowIcon(kComponentImage));
     }
   }
   row->setExpanded(true);

@@ -23,10 +23,6 @@ class CSuperMultiCurve;
 class CSuperMultiResult : public CHelpDialog {
  public:
   enum Control : int { kTree = 1600, kConsult = 1071, kOk = 1, kCancel = 2, kHelp = 9 };
-  /// The rows' pictures: the image list 18122, four images a kind of row (shown, selected,
-  /// ticked, greyed) from these.
-  static constexpr int kImageList = 18122;
-  enum RowImages : int { kStudyImages = 0, kCurveImages = 4, kComponentImages = 8 };
 
   CSuperMultiResult(CStudyList& studies, QWidget* parent = nullptr);
   ~CSuperMultiResult() override;

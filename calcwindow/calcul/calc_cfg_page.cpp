@@ -7,6 +7,7 @@
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/icon_button.h"
 #include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/calcul/parameter_file.h"
 #include "calcwindow/calcul/placement.h"
@@ -16,12 +17,14 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/error_list_dialog.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
+#include "shared/controls/buttonst.h"
 #include "shared/ini/inifile.h"
 #include "shared/pictures/pictures.h"
 
@@ -128,6 +131,10 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
+/// A run computes at least one position, over a time above 0 in the timed kinds: the
+/// smallest values the edits' own range checks accept.
+constexpr int kLeastPositions = 1;
+constexpr double kLeastDuration = std::numeric_limits<double>::denorm_min();
 }  // namespace
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -228,11 +235,11 @@ CCalculCfgPage::~CCalculCfgPage()
 
 void CCalculCfgPage::BuildControls()
 {
-  auto button = [this](int id, std::uint32_t tip, bool checkable = false) {
-    auto* b = kinomat::Identified(new QPushButton(QText(tip), this), id);
-    b->setToolTip(QText(tip));
+  // Each an icon button with its tooltip, its icon (the same when pressed) and its disabled
+  // icon, and the hand cursor.
+  auto button = [this](int id, std::uint32_t tip, int icon, int disabledIcon, bool checkable = false) {
+    CButtonST* b = kinomat::IconButton(this, QText(tip), id, icon, icon, disabledIcon);
     b->setCheckable(checkable);
-    b->setAutoDefault(false);
     return b;
   };
   m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
@@ -245,8 +252,13 @@ void CCalculCfgPage::BuildControls()
   connect(m_gridTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     // Only on the selected tab.
     if (m_gridTabs->tabBar()->tabAt(at) == m_gridTabs->currentIndex()) {
+      m_gridTabs->tabBar()->setFocus(Qt::MouseFocusReason);
       ShowGridTabMenu(m_gridTabs->tabBar()->mapToGlobal(at));
     }
+  });
+  // The grid of the tab chosen shows and takes the keyboard.
+  connect(m_gridTabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (QWidget* grid = m_gridTabs->widget(index); grid != nullptr) grid->setFocus(Qt::TabFocusReason);
   });
   m_motions = new CCineGridCtrl(this);
   m_motions->SetCondition(m_condition);
@@ -280,13 +292,13 @@ void CCalculCfgPage::BuildControls()
   m_progress->setMinimumWidth(200);
   m_runState = kinomat::Identified(new QLabel(this), IDC_RUN_STATE);
   m_runState->hide();
-  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
-  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
-  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
-  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN);
-  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, true);
-  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP);
-  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE);
+  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP, 3058, 3059);
+  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS, 3031, 3036);
+  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, 3048, 3049, true);
+  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN, 3042, 3043);
+  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, 3040, 3041, true);
+  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP, 3035, 3045);
+  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE, 3033, 3037);
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(QText(kinomat::IDS_KIND_LABEL), this), 0, 0);
@@ -389,6 +401,8 @@ void CCalculCfgPage::ReadSettings()
   m_nCursorDelay = kinomat::ReadBinaryInt(L"Cursor delay", 30);
   m_animationButton->setChecked(m_nSimulate != 0);
   ApplyTooltipDelay();
+  m_positions->SetStyle(CTTEdit::kBalloonStyle);
+  m_duration->SetStyle(CTTEdit::kBalloonStyle);
 }
 
 void CCalculCfgPage::ApplyTooltipDelay()
@@ -694,6 +708,8 @@ void CCalculCfgPage::RebuildGrids()
   m_hypers->Fill(false);
   // Imposed hyperstatic components matter only where loads are computed.
   const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
+  // Rebuilt tabs are not chosen by the user: the focus stays where it is.
+  const QSignalBlocker quiet(m_gridTabs);
   while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
   m_gridTabs->addTab(m_motions, kinomat::GridTabIcon(0), QText(kinomat::IDS_MOTIONS_TAB));
   if (hyper) m_gridTabs->addTab(m_hypers, kinomat::GridTabIcon(1), QText(kinomat::IDS_HYPER_TAB));
@@ -721,17 +737,16 @@ void CCalculCfgPage::EnableControls(bool editing)
 
 bool CCalculCfgPage::StudySettingsRead()
 {
-  for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_positions), m_duration}) {
-    if (!edit->isVisibleTo(this)) continue;
-    // The range "Calcul" holds the field to, not only its being a number.
-    const std::wstring refusal = kinomat::CheckField(*edit);
-    if (!refusal.empty()) {
-      Say(refusal, 3);
-      edit->setFocus();
-      return false;
-    }
+  // The edits' own exchange and range checks, with their own messages ("Saisissez un nombre
+  // entier, S.V.P. !", "La valeur est trop petite !", "La valeur est trop grande !").
+  CDataExchange exchange{this, true, false};
+  if (!DDX_IntegerEdit(&exchange, IDC_POSITIONS, *m_positions) ||
+      !DDV_IntegerEdit(&exchange, *m_positions, kinomat::kLeastPositions, kinomat::kMaxPositions)) {
+    return false;
   }
-  return true;
+  // A duration that is no number is named.
+  return !m_duration->isVisibleTo(this) ||
+         kinomat::ExchangeNumber(&exchange, IDC_DURATION, *m_duration, kinomat::kLeastDuration, kinomat::kMaxDuration);
 }
 
 void CCalculCfgPage::OnStudyTabChanged(int index)

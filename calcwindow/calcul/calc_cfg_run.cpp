@@ -65,12 +65,9 @@ bool CCalculCfgPage::ShowProblems()
 void CCalculCfgPage::RunCalculation()
 {
   if (m_run) return;
-  // A number that cannot be used is named, and nothing runs (the duration only where it shows).
-  const std::wstring refusal = kinomat::CheckFields(*this);
-  if (!refusal.empty()) {
-    Say(refusal, 3);
-    return;
-  }
+  // A number that cannot be used is refused, and nothing runs (the duration only where it
+  // shows).
+  if (!StudySettingsRead()) return;
   const int positions = static_cast<int>(*m_positions);
   const double duration = static_cast<double>(*m_duration);
   if (ShowProblems()) return;

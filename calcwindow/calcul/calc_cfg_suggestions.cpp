@@ -32,13 +32,13 @@ void CCalculCfgPage::TestMobility()
   kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
   int wrong = 0;
   std::wstring duplicate;
-  kinomat::CSolverChoices::Outcome outcome = choices.ApplyMobility(&duplicate);
-  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
-  outcome = choices.TestMobility(wrong);
+  // The motions go to the solver once, then are tested.
+  const kinomat::CSolverChoices::Outcome outcome = choices.TestMobility(wrong, &duplicate);
   if (outcome == kinomat::CSolverChoices::Outcome::MissingExport) {
     Say(kinomat::kBadSolverText, 3);
     return;
   }
+  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
   if (wrong == 0) {
     Say(L"Les mouvements pilotes sont correctement définis", 1);
     return;

@@ -2,8 +2,12 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
 #include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,12 +46,9 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   m_showAtStart = new QCheckBox(QString::fromStdWString(kShowAtStartValue), this);
   kinomat::SetControlId(m_showAtStart, IDC_SHOW_AT_START);
   m_showAtStart->setChecked(ShowAtStart());
-  m_ok = new QPushButton(QStringLiteral("Continuer"), this);
-  kinomat::SetControlId(m_ok, IDOK);
-  m_ok->setToolTip(QStringLiteral("Continuer"));
-  m_cancel = new QPushButton(QStringLiteral("Annuler"), this);
-  kinomat::SetControlId(m_cancel, IDCANCEL);
-  m_cancel->setToolTip(QStringLiteral("Annuler"));
+  m_ok = kinomat::IconButton(this, QStringLiteral("Continuer"), IDOK, 3047);
+  m_ok->setAutoDefault(true);
+  m_cancel = kinomat::IconButton(this, QStringLiteral("Annuler"), IDCANCEL, 3039);
   connect(m_ok, &QPushButton::clicked, this, &CCalculInfoPage::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CCalculInfoPage::reject);
 
@@ -57,7 +58,12 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   grid->addWidget(Group("Résumé", m_summary, this), 1, 0);
   auto* right = new QVBoxLayout;
   right->addWidget(m_showAtStart);
+  // Both buttons alike at the right: alone, OK takes Cancel's place.
+  const int width = std::max(m_ok->sizeHint().width(), m_cancel->sizeHint().width());
+  m_ok->setFixedWidth(width);
+  m_cancel->setFixedWidth(width);
   auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
   right->addLayout(buttons);

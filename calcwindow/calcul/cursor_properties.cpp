@@ -2,6 +2,9 @@
 // help; and the law cell's editor that opens it.
 #include "calcwindow/calcul/cursor_properties.h"
 
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
+
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/placement.h"
 #include "numeric_controls/control_id.h"
@@ -95,17 +98,15 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   connect(m_movements, &QButtonGroup::idClicked, this, [this](int) { ShowMovementUnit(); });
 
   auto* buttons = new QHBoxLayout;
-  auto button = [this, buttons](const char* text, int id) {
-    auto* b = kinomat::Identified(new QPushButton(QString::fromUtf8(text), this), id);
-    b->setToolTip(b->text());
-    b->setAutoDefault(false);
+  auto button = [this, buttons](const char* text, int id, int icon) {
+    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
     buttons->addWidget(b);
     return b;
   };
-  connect(button("OK", IDOK), &QPushButton::clicked, this, &CScrollBarPropertyDlg::accept);
-  connect(button("Annuler", IDCANCEL), &QPushButton::clicked, this, &CScrollBarPropertyDlg::reject);
-  connect(button("Raz", IDC_RESET), &QPushButton::clicked, this, &CScrollBarPropertyDlg::Reset);
-  connect(button("Aide", IDC_HELP), &QPushButton::clicked, this,
+  connect(button("OK", IDOK, 3047), &QPushButton::clicked, this, &CScrollBarPropertyDlg::accept);
+  connect(button("Annuler", IDCANCEL, 3039), &QPushButton::clicked, this, &CScrollBarPropertyDlg::reject);
+  connect(button("Raz", IDC_RESET, 3057), &QPushButton::clicked, this, &CScrollBarPropertyDlg::Reset);
+  connect(button("Aide", IDC_HELP, 3061), &QPushButton::clicked, this,
           [] { kinomat::ShowHelpTopic(CScrollBarPropertyDlg::kHelpTopic); });
 
   auto* grid = new QGridLayout(this);

@@ -3,11 +3,12 @@
 #include "calcwindow/calcul/export_pages.h"
 
 #include "calcwindow/calcul/grids.h"
+#include "shared/controls/grid_lines.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -44,15 +45,27 @@ CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidge
   m_enabled->setChecked(page.active);
   m_displacement->setChecked(page.displacement);
 
-  auto* form = new QFormLayout(this);
-  form->addRow(m_enabled);
-  form->addRow(m_displacement);
-  form->addRow(link, component);
-  form->addRow(m_label);
-  form->addRow(m_caption, value);
-  form->addRow(m_unit);
-  form->addRow(m_minimum, m_maximum);
-  form->addRow(m_increment, m_steps);
+  // Each field named by its label; the value's caption and unit say velocity or displacement.
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(m_enabled, 0, 0, 1, 4);
+  grid->addWidget(m_displacement, 1, 0, 1, 4);
+  auto named = [this, grid](const char* name, QWidget* field, int row, int column, int span = 1) {
+    auto* label = new QLabel(QString::fromUtf8(name), this);
+    label->setBuddy(field);
+    grid->addWidget(label, row, column);
+    grid->addWidget(field, row, column + 1, 1, span);
+  };
+  named(kFieldNames[0], link, 2, 0);
+  named(kFieldNames[1], component, 2, 2);
+  named(kFieldNames[2], m_label, 3, 0, 3);
+  grid->addWidget(m_caption, 4, 0);
+  grid->addWidget(value, 4, 1);
+  grid->addWidget(m_unit, 4, 2);
+  named(kFieldNames[3], m_minimum, 5, 0);
+  named(kFieldNames[4], m_maximum, 5, 2);
+  named(kFieldNames[5], m_increment, 6, 0);
+  named(kFieldNames[6], m_steps, 6, 2);
+  grid->setRowStretch(7, 1);
   connect(m_enabled, &QCheckBox::toggled, this, &CConfigPage::ApplyRules);
   connect(m_displacement, &QCheckBox::toggled, this, &CConfigPage::ApplyRules);
   ApplyRules();
@@ -96,6 +109,7 @@ CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, const void* 
   m_list->setHeaderLabels({QStringLiteral("Item")});
   m_list->header()->setStretchLastSection(true);
   m_list->setRootIsDecorated(false);
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   for (const auto& item : items) {
     auto* row = new QTreeWidgetItem(m_list, {Q(item.name)});
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);

@@ -25,6 +25,10 @@ class CConfigPage : public QWidget {
                        IDC_VALUE = 3021, IDC_MINIMUM = 3022, IDC_MAXIMUM = 3023, IDC_CAPTION = 3024,
                        IDC_DISPLACEMENT = 3025, IDC_STEPS = 3026, IDC_UNIT = 3027, IDC_INCREMENT = 3028;
   static constexpr int kFewestSteps = 10, kMostSteps = 1000;
+  /// The names of the link, component, label, minimum, maximum, increment and steps fields,
+  /// in this order.
+  static constexpr const char* kFieldNames[] = {"Liaison :", "Composante :", "Libellé :", "Minimum :",
+                                                "Maximum :", "Incrément :", "Nbre de pas :"};
 
   CConfigPage(const kinomat::DofPage& page, QWidget* parent = nullptr);
   /// The page as the user left it.

@@ -1,6 +1,9 @@
 // The suggestion list dialog's cells, columns sized by their headings' lengths, and buttons.
 #include "calcwindow/calcul/grid_message_box.h"
 
+#include "calcwindow/calcul/icon_button.h"
+#include "shared/controls/buttonst.h"
+
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/grids.h"
 #include "numeric_controls/control_id.h"
@@ -30,18 +33,17 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->verticalHeader()->hide();
+  m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* text, int id) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    kinomat::SetControlId(b, id);
-    b->setToolTip(QString::fromUtf8(text));
+  auto button = [&](const char* text, int id, int icon) {
+    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
     buttons->addWidget(b);
     return b;
   };
-  QPushButton* apply = button("Appliquer", IDC_APPLY);
+  QPushButton* apply = button("Appliquer", IDC_APPLY, 3047);
   apply->setDefault(true);
-  QPushButton* cancel = button("Annuler", IDC_CANCEL);
-  QPushButton* help = button("Aide", IDC_HELP);
+  QPushButton* cancel = button("Annuler", IDC_CANCEL, 3039);
+  QPushButton* help = button("Aide", IDC_HELP, 3061);
   connect(apply, &QPushButton::clicked, this, [this] { done(IDC_APPLY); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [] { kinomat::ShowHelpTopic(kHelpTopic); });

@@ -5,6 +5,7 @@
 
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/calcul/texts.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -37,10 +39,6 @@ enum MotionColumn { kNumber = 0, kLink = 1, kComponent = 2, kKind = 3, kFirstVal
 /// What the columns leave of the grid's width besides the scroll bar's arrow, and what the
 /// last column leaves of what remains (pixels).
 constexpr int kGridMargin = 2;
-
-/// The curve files the file dialog offers.
-constexpr const wchar_t* kCurveFilter =
-    L"Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||";
 
 }  // namespace
 
@@ -167,6 +165,15 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   setTextElideMode(Qt::ElideRight);
   // Several rows may be selected: an edit goes to each of them.
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A cell's text may be dragged to another cell, which takes it as typed.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
+  setDragDropOverwriteMode(true);
+  // The title tip follows the pointer over the cells.
+  viewport()->setMouseTracking(true);
+  // Beyond the cells, the button face.
+  viewport()->setBackgroundRole(QPalette::Button);
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
 }
 
@@ -247,7 +254,8 @@ void CCineGridCtrl::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-/// A grid cell whose tip is its whole text, which the cell may show cut.
+/// A grid cell whose tip, the text its title tip shows, is its whole text, which the cell may
+/// show cut.
 class CTippedCell : public QTableWidgetItem {
  public:
   using QTableWidgetItem::QTableWidgetItem;
@@ -262,10 +270,12 @@ class CTippedCell : public QTableWidgetItem {
 void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool editable)
 {
   auto* cell = new CTippedCell(editable ? Q(text) : QString());
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (editable && column != kNumber) flags |= Qt::ItemIsEditable;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (editable && column != kNumber) flags |= Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
   cell->setFlags(flags);
-  cell->setBackground(editable ? RowColour(row) : QColor(kReadOnlyColour));
+  // The numbers' column wears the headings' button face.
+  const QColor body = column == kNumber ? palette().color(QPalette::Button) : RowColour(row);
+  cell->setBackground(editable ? body : QColor(kReadOnlyColour));
   cell->setTextAlignment(column == kNumber ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
   setItem(row, column, cell);
 }
@@ -355,7 +365,8 @@ void CCineGridCtrl::ChooseCurveFile(int row, int column)
   const std::wstring current = cell != nullptr ? cell->text().toStdWString() : std::wstring();
   static CCurveViewer viewer;
   CStaveloDialog::SetViewer(&viewer);
-  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, kCurveFilter, this);
+  const std::wstring filter = kinomat::Text(kinomat::IDS_CURVE_FILTER);
+  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, filter.c_str(), this);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (current.empty() && !m_condition->GetAssemblyFolder().empty()) {
     dialog.setDirectory(QString::fromStdWString(m_condition->GetAssemblyFolder()));
@@ -410,26 +421,57 @@ std::vector<std::wstring> CCineGridCtrl::TakeWarnings()
   return out;
 }
 
-CViewTip& CCineGridCtrl::PreviewTip()
+CTitleAndViewTip& CCineGridCtrl::TitleTip()
 {
-  if (!m_tip) m_tip = std::make_unique<CViewTip>(viewport());
+  if (!m_tip) m_tip = std::make_unique<CTitleAndViewTip>(viewport());
   return *m_tip;
+}
+
+CViewTip& CCineGridCtrl::PreviewTip() { return TitleTip().Preview(); }
+
+bool CCineGridCtrl::OnTitleTip(int row, int column, CTitleAndViewTip& tip)
+{
+  tip.SetIsFile(IsCurveFileCell(row, column));
+  return true;
+}
+
+void CCineGridCtrl::TipOver(const QPoint& at)
+{
+  const QModelIndex index = indexAt(at);
+  CTitleAndViewTip& tip = TitleTip();
+  const bool sameCell = index.isValid() && index == QModelIndex(m_tipCell);
+  // Within its cell the pointer only starts its rest again, while neither the title nor the
+  // preview shows.
+  if (sameCell && (tip.TitleShown() || tip.Preview().isVisible())) return;
+  tip.Hide();
+  if (!sameCell) tip.Preview().Hide();
+  m_tipCell = index;
+  if (!index.isValid() || state() == QAbstractItemView::EditingState) return;
+  OnTitleTip(index.row(), index.column(), tip);
+  const QRect rect = visualRect(index);
+  // The text starts after the cell's margin and its icon.
+  const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int offset = margin + (icon.isNull() ? 0 : iconSize().width() + margin);
+  tip.Show(rect, index.data(Qt::ToolTipRole).toString(), offset, rect, font());
 }
 
 bool CCineGridCtrl::viewportEvent(QEvent* event)
 {
-  if (event->type() == QEvent::ToolTip) {
-    // Over a curve-file cell the tip is the curve's picture.
-    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
-    const QModelIndex index = indexAt(at);
-    if (index.isValid() && IsCurveFileCell(index.row(), index.column()) && !index.data().toString().isEmpty()) {
-      const QRect rect = visualRect(index);
-      const QRect tip(rect.topLeft() + QPoint(0, rect.height()), QSize(CTitleAndViewTip::kPreviewWidth * 2,
-                                                                     CTitleAndViewTip::kPreviewHeight * 2));
-      const std::wstring file = index.data().toString().toStdWString();
-      PreviewTip().Show(tip, file.c_str(), &rect);
-      return true;
-    }
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      TipOver(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      if (m_tip) m_tip->Hide();
+      m_tipCell = QModelIndex();
+      break;
+    case QEvent::ToolTip:
+      // Over a cell the title tip stands for the tooltip.
+      if (indexAt(static_cast<QHelpEvent*>(event)->pos()).isValid()) return true;
+      break;
+    default:
+      break;
   }
   return QTableWidget::viewportEvent(event);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CTitleAndViewTip;
 class CViewTip;
 
 namespace kinomat {
@@ -67,8 +68,15 @@ class CCineGridCtrl : public QTableWidget {
   std::wstring FinishEdit();
   /// The warnings gathered while the grid was built or a law changed, emptied.
   std::vector<std::wstring> TakeWarnings();
-  /// The preview tip of curve-file cells.
+  /// The title tip of the cells: a cell's whole text over it when the cell cuts it; over a
+  /// curve-file cell whose text fits, the pointer resting a second opens the curve's preview
+  /// at the pointer.
+  CTitleAndViewTip& TitleTip();
+  /// The preview tip of curve-file cells (the title tip's).
   CViewTip& PreviewTip();
+  /// What the title tip is told before it shows over a cell: a file preview for the
+  /// curve-file cell of a variable motion, else plain text. Always true.
+  virtual bool OnTitleTip(int row, int column, CTitleAndViewTip& tip);
   /// The condition's image list (the link icons); null when none.
   const void* ImageList() const;
   /// The columns' widths for a grid window of the given width: W = width − the scroll bar's
@@ -106,7 +114,10 @@ class CCineGridCtrl : public QTableWidget {
   void ApplyColumnWidths();
   bool m_bFilling = false;
   int m_nEditDelay = 1000;
-  std::unique_ptr<CViewTip> m_tip;
+  /// The title tip over the cell under the pointer.
+  void TipOver(const QPoint& at);
+  std::unique_ptr<CTitleAndViewTip> m_tip;
+  QPersistentModelIndex m_tipCell;
 };
 
 /// The hyperstatic components: one row per entry with its imposed value.

@@ -2,6 +2,8 @@
 // joystick polling, and the filters the run steps.
 #include "calcwindow/calcul/piloting.h"
 
+#include "shared/pictures/pictures.h"
+
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/placement.h"
 #include "numeric_controls/browse_button.h"
@@ -127,6 +129,9 @@ void CScrollBarDialog::CreateBar()
   for (QWidget* w : std::initializer_list<QWidget*>{m_bar, m_edit, m_label}) w->setEnabled(true);
   m_poll.start(kPollMs);
   CBrowseButton* button = AttachBrowseButton(m_edit, ID_VALUE_BUTTON);
+  button->SetButtonWidth(kValueButtonWidth);
+  button->SetIcons(pictures::Icon(pictures::PictureOwner::Kinomat, kValueButtonIcon),
+                   pictures::Icon(pictures::PictureOwner::Kinomat, kValueButtonIdleIcon));
   connect(button, &CBrowseButton::command, this, &CScrollBarDialog::OnValueTyped, Qt::UniqueConnection);
   connect(m_bar, &CXScrollBar::hscroll, this, [this](int code, int) { OnScroll(code); });
 }

@@ -59,6 +59,10 @@ class CScrollBarDialog : public CRHGenericChildDialog {
   static constexpr int IDD = 3053;
   static constexpr int IDC_LABEL = 3020, IDC_BAR = 3035, IDC_VALUE = 3036, IDC_AXES = 3039;
   static constexpr int ID_VALUE_BUTTON = 777;
+  /// Width of the value edit's button, pixels.
+  static constexpr int kValueButtonWidth = 18;
+  /// Its icons while a typed value waits to be sent, and while not.
+  static constexpr int kValueButtonIcon = 3055, kValueButtonIdleIcon = 3054;
   static constexpr int kPollMs = 100;
   /// The messages of the bar and its poller.
   static constexpr int WM_CURSOR_VALUE = 30535;

@@ -103,11 +103,11 @@ CSolverChoices::Outcome CSolverChoices::ApplyHyper()
   return Outcome::Done;
 }
 
-CSolverChoices::Outcome CSolverChoices::TestMobility(int& wrong)
+CSolverChoices::Outcome CSolverChoices::TestMobility(int& wrong, std::wstring* duplicateText)
 {
   auto test = Export<decltype(&test_mobilite)>("test_mobilite");
   if (test == nullptr) return Outcome::MissingExport;
-  const Outcome applied = ApplyMobility();
+  const Outcome applied = ApplyMobility(duplicateText);
   if (applied == Outcome::MissingExport) return applied;
   // Choices that could not be sent count as one wrong motion.
   wrong = applied == Outcome::Done ? std::abs(test()) : 1;

@@ -40,8 +40,9 @@ class CSolverChoices {
   /// Sends every hyperstatic entry (ajoute_hyperstaticite) with the value 0.
   Outcome ApplyHyper();
   /// test_mobilite / test_hyperstaticite: 0 when the choices are right, else the number of
-  /// wrong ones (sign dropped). MissingExport leaves count untouched.
-  Outcome TestMobility(int& wrong);
+  /// wrong ones (sign dropped). MissingExport leaves count untouched. The mobility test sends
+  /// the driven motions once (ApplyMobility, its duplicate text given back), then tests them.
+  Outcome TestMobility(int& wrong, std::wstring* duplicateText = nullptr);
   Outcome TestHyper(int& wrong);
   /// The solver's suggestion for every driven motion (info_mobilite): uniform, zero values,
   /// empty law. An answer that fails or names no link of the mechanism gives BadAnswer.

@@ -15,6 +15,8 @@ const tvk::ResourceModule& Module()
           {IDS_LOAD_EVENTS, "Les évènements suivants sont survenus lors de l'initialisation du calcul"},
           {IDS_LAST_OPERATION_EVENTS, "Les évènements suivants sont survenus lors de la dernière opération"},
           {IDS_HYPER_TAB, "Hyperstaticité"},
+          {IDS_CURVE_FILTER,
+           "Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||"},
           {2026, "Mx"},
           {2027, "Rx"},
           {2028, "My"},

@@ -18,6 +18,7 @@ enum TextId : std::uint32_t {
   IDS_LOAD_EVENTS = 2018,
   IDS_LAST_OPERATION_EVENTS = 2007,
   IDS_HYPER_TAB = 2077,
+  IDS_CURVE_FILTER = 2062,  ///< the curve-file dialog's filter, "text|patterns|...||"
   IDS_BAD_SOLVER_HYPER = 2038,
   IDS_BAD_SOLVER_MOBILITY = 2050,
   IDS_DURATION_LABEL = 3001,

@@ -185,6 +185,43 @@ TEST_F(FormulaEditFixture, TooltipShowsAfterTheEditsOwnDelay) {
   QToolTip::hideText();
 }
 
+// Disabled, a formula edit paints as a plain disabled edit does, in the platform's colours,
+// not white with green text; enabled again, it is white with its green text.
+TEST(FormulaEdit, DisabledPaintsAsAPlainDisabledEdit) {
+  QWidget window;
+  auto* formula = new CDoubleEdit(&window);
+  auto* plain = new QLineEdit(&window);
+  for (QLineEdit* edit : {static_cast<QLineEdit*>(formula), plain}) {
+    edit->resize(120, 24);
+    edit->setFocusPolicy(Qt::NoFocus);  // no caret in the pictures
+  }
+  plain->move(0, 40);
+  *formula = 88888.0;
+  plain->setText(QStringLiteral("88888"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto background = [](QLineEdit* edit) {
+    return edit->grab().toImage().pixelColor(edit->width() - 8, edit->height() / 2);
+  };
+  auto greenPixels = [](QLineEdit* edit) {
+    const QImage image = edit->grab().toImage();
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = 0; y < image.height(); ++y) count += image.pixelColor(x, y).green() > image.pixelColor(x, y).red() + 60;
+    }
+    return count;
+  };
+  EXPECT_EQ(background(formula), QColor(Qt::white));
+  EXPECT_GT(greenPixels(formula), 10);
+  formula->setEnabled(false);
+  plain->setEnabled(false);
+  EXPECT_EQ(formula->grab().toImage(), plain->grab().toImage());
+  EXPECT_EQ(greenPixels(formula), 0);
+  formula->setEnabled(true);
+  EXPECT_EQ(background(formula), QColor(Qt::white));
+  EXPECT_GT(greenPixels(formula), 10);
+}
+
 TEST(IntegerEdit, ReadsTruncatedAndSaturated) {
   struct Case {
     const char* typed;

@@ -18,6 +18,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
+#include "shared/pictures/pictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -585,6 +586,28 @@ TEST_F(CalculationCommandTest, TheWindowAtRestMatchesTheReferencePicture)
     }
   }
   EXPECT_LT(differing, shot.width() * shot.height() / 200);
+}
+
+// The window's buttons show their icons (normal, and the disabled one while disabled) and the
+// hand cursor 3060.
+TEST_F(CalculationCommandTest, TheButtonsShowTheirIconsAndTheHand)
+{
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  const struct {
+    int control, icon, disabled;
+  } buttons[] = {{CCalculCfgPage::IDC_HELP, 3058, 3059},      {CCalculCfgPage::IDC_ANALYSIS, 3031, 3036},
+                 {CCalculCfgPage::IDC_ANIMATION, 3048, 3049}, {CCalculCfgPage::IDC_RUN, 3042, 3043},
+                 {CCalculCfgPage::IDC_PAUSE, 3040, 3041},     {CCalculCfgPage::IDC_STOP, 3035, 3045},
+                 {CCalculCfgPage::IDC_CLOSE, 3033, 3037}};
+  const auto picture = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Kinomat, id, 16).toImage(); };
+  for (const auto& b : buttons) {
+    auto* button = Control<QPushButton>(b.control);
+    ASSERT_NE(button, nullptr) << b.control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
+    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage(), picture(b.icon)) << b.control;
+    EXPECT_EQ(button->icon().pixmap(16, 16, QIcon::Disabled, QIcon::Off).toImage(), picture(b.disabled)) << b.control;
+  }
 }
 
 TEST_F(CalculationCommandTest, AVariableMotionWithoutAFileIsListedAndTheEarlierResultsStay)

@@ -5,6 +5,8 @@
 #include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/piloting.h"
+#include "numeric_controls/browse_button.h"
+#include "shared/pictures/pictures.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/disabled_combo.h"
 #include "numeric_controls/double_edit.h"
@@ -97,6 +99,20 @@ TEST_F(PilotingTest, AValueTypedInABarReachesItsFilterThroughThePostedMessage)
   Make({L"A[Rz]", L"B[Rz]"});
   auto* edit = FindControl<CValidateEdit>(window->GetBar(1), CScrollBarDialog::IDC_VALUE);
   ASSERT_NE(edit, nullptr);
+  // The edit's button sends command 777 and is 18 pixels wide.
+  CBrowseButton* button = FindBrowseButton(edit);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->CommandId(), 777);
+  EXPECT_EQ(button->width(), CScrollBarDialog::kValueButtonWidth);
+  EXPECT_EQ(CScrollBarDialog::kValueButtonWidth, 18);
+  // Nothing typed yet: the idle icon 3054; a key typed: 3055.
+  auto shows = [button](int number) {
+    return button->icon().pixmap(16, 16).toImage() ==
+           pictures::Icon(pictures::PictureOwner::Kinomat, number).pixmap(16, 16).toImage();
+  };
+  EXPECT_TRUE(shows(3054));
+  QTest::keyClick(edit, Qt::Key_4);
+  EXPECT_TRUE(shows(3055));
   EXPECT_EQ(window->GetCursorValue(1), 10.0);
   edit->setText("42");
   QTest::keyClick(edit, Qt::Key_Return);  // the edit's button: command 777

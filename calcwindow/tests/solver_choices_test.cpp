@@ -104,8 +104,11 @@ TEST_F(SolverChoicesTest, TwoMotionsOnOneComponentAreReported)
   EXPECT_EQ(Choices().ApplyMobility(&text), Outcome::Duplicate);
   EXPECT_NE(text.find(L"est pilotée plusieurs fois"), std::wstring::npos);
   int wrong = 0;
-  EXPECT_EQ(Choices().TestMobility(wrong), Outcome::Duplicate);
+  text.clear();
+  EXPECT_EQ(Choices().TestMobility(wrong, &text), Outcome::Duplicate);
   EXPECT_EQ(wrong, 1);
+  EXPECT_NE(text.find(L"est pilotée plusieurs fois"), std::wstring::npos);
+  EXPECT_TRUE(fake.motions.empty());
 }
 
 TEST_F(SolverChoicesTest, TheTestGivesTheCountOfWrongChoicesWithoutSign)
@@ -114,6 +117,8 @@ TEST_F(SolverChoicesTest, TheTestGivesTheCountOfWrongChoicesWithoutSign)
   int wrong = 0;
   EXPECT_EQ(Choices().TestMobility(wrong), Outcome::Done);
   EXPECT_EQ(wrong, 2);
+  // Each driven motion sent once.
+  EXPECT_EQ(fake.motions.size(), condition.motions.size());
   condition.hypers.push_back({0, torvik_10102006::kBitTx, 5.0});
   EXPECT_EQ(Choices().TestHyper(wrong), Outcome::Done);
   EXPECT_EQ(wrong, 2);

@@ -14,6 +14,11 @@
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
+#include "shared/controls/grid_lines.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
+#include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/calcul/piloting.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
 #include "platform/settings/settings.h"
@@ -24,12 +29,15 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -592,6 +600,65 @@ TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
   EXPECT_EQ(hypers->item(0, 1)->text(), "Pivot A");
 }
 
+// The grids as the window sets them: balloon tips on both numeric edits, the numbers' column
+// and the area beyond the cells in the button face, a cell's text dragged onto another cell
+// taken as typed; a grid tab chosen gives its grid the keyboard, and a right click on the
+// chosen tab gives the tabs the keyboard before its menu opens.
+TEST_F(GridTest, TheGridsTabsAndEditsAreSetAsTheWindowWantsThem)
+{
+  condition.hypers.push_back({});
+  condition.kind = 2;
+  ASSERT_NE(Open(), nullptr);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  for (int id : {CCalculCfgPage::IDC_POSITIONS, CCalculCfgPage::IDC_DURATION}) {
+    EXPECT_EQ(Control<CDoubleEdit>(id)->GetStyle(), 64) << id;
+  }
+  auto* motions = Motions();
+  const QColor face = motions->palette().color(QPalette::Button);
+  EXPECT_EQ(motions->item(0, 0)->background().color(), face);
+  EXPECT_NE(motions->item(0, 1)->background().color(), face);
+  EXPECT_EQ(motions->viewport()->backgroundRole(), QPalette::Button);
+
+  // The initial position's text dropped on the final position.
+  EXPECT_TRUE(motions->dragEnabled());
+  const QString dragged = motions->item(0, 4)->text();
+  ASSERT_NE(condition.motions[0].finalPosition, dragged.toDouble());
+  std::unique_ptr<QMimeData> data(motions->model()->mimeData({motions->model()->index(0, 4)}));
+  motions->clearSelection();
+  // As a drag arrives: it enters the cells, moves over the target, is dropped there.
+  const QPoint target = motions->visualItemRect(motions->item(0, 5)).center();
+  QDragEnterEvent enter(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &enter);
+  QDragMoveEvent move(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &move);
+  QDropEvent drop(target, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(motions->viewport(), &drop);
+  EXPECT_EQ(motions->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, dragged.toDouble());
+  EXPECT_FALSE(motions->item(0, 0)->flags() & Qt::ItemIsDropEnabled);  // the numbers take no text
+
+  auto* tabs = Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS);
+  ASSERT_EQ(tabs->count(), 2);
+  Control(CCalculCfgPage::IDC_COMMENT)->setFocus();
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(QApplication::focusWidget(), Control(CStatGridCtrl::IDC));
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(QApplication::focusWidget(), motions);
+
+  QWidget* focusAtMenu = nullptr;
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.popupMenu = [&](QMenu&, const QPoint&) -> QAction* {
+    focusAtMenu = QApplication::focusWidget();
+    return nullptr;
+  };
+  kinomat::SetCalcSeams(seams);
+  QTabBar* bar = tabs->tabBar();
+  emit bar->customContextMenuRequested(bar->tabRect(0).center());
+  EXPECT_EQ(focusAtMenu, bar);
+}
+
 }  // namespace
 
 namespace {
@@ -648,7 +715,7 @@ TEST_F(WindowTest, ASettingThatIsNoNumberKeepsItsStudysTabAndAddsNoStudy)
   tabs->setCurrentIndex(1);
   EXPECT_EQ(condition.current, 1);
   tvk::ui::SetMessageService(before);
-  const std::wstring refusal = kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Nbre de positions");
+  const std::wstring refusal = L"Saisissez un nombre entier, S.V.P. !";
   ASSERT_EQ(messages->Messages().size(), 2u);
   EXPECT_EQ(messages->Messages()[0].text, refusal);
   EXPECT_EQ(messages->Messages()[1].text, refusal);
@@ -670,9 +737,14 @@ TEST_F(WindowTest, ASettingOutOfItsRangeKeepsItsStudysTabAndIsNeverStored)
     const wchar_t* text;
     const wchar_t* message;
   };
-  for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
-                        Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
-                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre > 0 et ≤ 1e+100 !"}}) {
+  // The edits' own texts; the same edits are named only for a duration that is no number.
+  for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"0", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"La valeur est trop grande !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"2*", L"Saisissez un nombre entier, S.V.P. !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"1e101", L"La valeur est trop grande !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"2*", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre !"}}) {
     SCOPED_TRACE(testing::Message() << c.edit << " " << QString::fromWCharArray(c.text).toStdString());
     const double duration = condition.duration;
     *Control<CDoubleEdit>(c.edit) = c.text;
@@ -712,7 +784,7 @@ TEST_F(WindowTest, AKindChangeKeepsTheTypedSettingsInTheirControls)
   EXPECT_TRUE(messages->Messages().empty());
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_SAVE_STUDIES));
   ASSERT_EQ(messages->Messages().size(), 1u);
-  EXPECT_EQ(messages->Messages()[0].text, L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !");
+  EXPECT_EQ(messages->Messages()[0].text, L"La valeur est trop petite !");
   EXPECT_EQ(positions->GetText(), L"-5");
   EXPECT_EQ(condition.positions, 12);
   tvk::ui::SetMessageService(before);
@@ -818,11 +890,22 @@ TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
   QString heading;
   std::vector<QString> names;
   std::vector<QImage> icons;
+  int gridPixels = 0, rowPixels = 0;
   kinomat::CalcSeams seams;
   seams.runDialog = [&](QDialog& dialog) {
     auto* list = FindControl<QTreeWidget>(&dialog, CItemsPage::IDC_LIST);
     if (list == nullptr) return 0;
     heading = list->headerItem()->text(0);
+    // Grid lines under each row, in the style's grid colour.
+    dialog.resize(400, 300);
+    dialog.show();
+    if (auto* pages = dialog.findChild<QTabWidget*>()) pages->setCurrentWidget(list->parentWidget());
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor line = CGridLinesDelegate::LineColour(list);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QRect r = list->visualItemRect(list->topLevelItem(i));
+      for (int x = r.left() + 30; x < r.right() - 10; ++x, ++rowPixels) gridPixels += image.pixelColor(x, r.bottom()) == line;
+    }
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       names.push_back(list->topLevelItem(i)->text(0));
       icons.push_back(list->topLevelItem(i)->icon(0).pixmap(16, 16).toImage());
@@ -832,10 +915,36 @@ TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
   kinomat::SetCalcSeams(seams);
   window->ExportParameters();
   EXPECT_EQ(heading, QStringLiteral("Item"));
+  EXPECT_GT(rowPixels, 100);
+  EXPECT_EQ(gridPixels, rowPixels);
   ASSERT_EQ(names, (std::vector<QString>{QStringLiteral("Ressort"), QStringLiteral("Poids")}));
   ASSERT_FALSE(icons[0].isNull());
   EXPECT_EQ(QColor(icons[0].pixel(8, 8)), QColor(255, 0, 0));  // picture 2: COLORREF 0x0000FF is red
   EXPECT_FALSE(icons[1].isNull());
+}
+
+// A degree of freedom's page names each of its fields by a label beside it.
+TEST(ConfigPage, NamesItsFields)
+{
+  kinomat::DofPage dof;
+  dof.link = L"Pivot A";
+  dof.component = L"Rz";
+  CConfigPage page(dof);
+  const std::pair<int, const char*> fields[] = {
+      {CConfigPage::IDC_LINK, "Liaison :"},       {CConfigPage::IDC_COMPONENT, "Composante :"},
+      {CConfigPage::IDC_LABEL, "Libellé :"},      {CConfigPage::IDC_MINIMUM, "Minimum :"},
+      {CConfigPage::IDC_MAXIMUM, "Maximum :"},    {CConfigPage::IDC_INCREMENT, "Incrément :"},
+      {CConfigPage::IDC_STEPS, "Nbre de pas :"}};
+  for (const auto& [id, name] : fields) {
+    SCOPED_TRACE(name);
+    QWidget* field = FindControl<QWidget>(&page, id);
+    ASSERT_NE(field, nullptr);
+    QStringList names;
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+      if (label->buddy() == field) names << label->text();
+    }
+    EXPECT_EQ(names, QStringList{QString::fromUtf8(name)});
+  }
 }
 
 TEST_F(ExportTest, NothingToExportShowsNothing)
@@ -954,6 +1063,88 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+// Alone in single-button mode, OK stands where Cancel stands with both; the list's headings
+// are left-aligned.
+TEST(CalculInfoPage, InSingleButtonModeOkTakesCancelsPlace)
+{
+  CCalculInfoPage both, single;
+  single.SetSingleButton();
+  for (CCalculInfoPage* page : {&both, &single}) {
+    page->resize(600, 300);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  }
+  auto* cancel = FindControl<QPushButton>(&both, CCalculInfoPage::IDCANCEL);
+  auto* ok = FindControl<QPushButton>(&single, CCalculInfoPage::IDOK);
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_FALSE(FindControl<QPushButton>(&single, CCalculInfoPage::IDCANCEL)->isVisible());
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(ok->geometry(), cancel->geometry());
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.InitDialog();
+  EXPECT_EQ(FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST)->horizontalHeader()->defaultAlignment(),
+            Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool SameIcon(const QIcon& shown, int number)
+{
+  const QIcon wanted = pictures::Icon(pictures::PictureOwner::Kinomat, number);
+  return !wanted.isNull() && shown.pixmap(16, 16).toImage() == wanted.pixmap(16, 16).toImage();
+}
+
+// The calculation window's seven buttons and its dialogs' buttons are icon buttons: each with
+// its tooltip, its icon, its disabled icon where it has one, and the hand cursor 3060.
+TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
+{
+  ASSERT_NE(Open(), nullptr);
+  CCalculInfoPage info;
+  CGridMessageBox list;
+  list.InitDialog();
+  CScrollBarPropertyDlg cursor;
+  struct Case {
+    QWidget* window;
+    int id;
+    const char* tip;
+    int icon, disabledIcon;
+  };
+  const Case cases[] = {
+      {window.data(), CCalculCfgPage::IDC_HELP, "Aide", 3058, 3059},
+      {window.data(), CCalculCfgPage::IDC_CLOSE, "Sortie du Calcul", 3033, 3037},
+      {window.data(), CCalculCfgPage::IDC_ANALYSIS, "Analyse du mécanisme", 3031, 3036},
+      {window.data(), CCalculCfgPage::IDC_RUN, "Calcul", 3042, 3043},
+      {window.data(), CCalculCfgPage::IDC_PAUSE, "Pause", 3040, 3041},
+      {window.data(), CCalculCfgPage::IDC_STOP, "Stop", 3035, 3045},
+      {window.data(), CCalculCfgPage::IDC_ANIMATION, "Animation simultanée", 3048, 3049},
+      {&info, CCalculInfoPage::IDOK, "Continuer", 3047, 0},
+      {&info, CCalculInfoPage::IDCANCEL, "Annuler", 3039, 0},
+      {&list, CGridMessageBox::IDC_APPLY, "Appliquer", 3047, 0},
+      {&list, CGridMessageBox::IDC_CANCEL, "Annuler", 3039, 0},
+      {&list, CGridMessageBox::IDC_HELP, "Aide", 3061, 0},
+      {&cursor, CScrollBarPropertyDlg::IDOK, "OK", 3047, 0},
+      {&cursor, CScrollBarPropertyDlg::IDCANCEL, "Annuler", 3039, 0},
+      {&cursor, CScrollBarPropertyDlg::IDC_RESET, "Raz", 3057, 0},
+      {&cursor, CScrollBarPropertyDlg::IDC_HELP, "Aide", 3061, 0},
+  };
+  const Qt::CursorShape hand = pictures::Cursor(pictures::PictureOwner::Kinomat, 3060).shape();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    auto* button = FindControl<CButtonST>(c.window, c.id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(button->cursor().shape(), hand);
+    EXPECT_FALSE(button->isFlat());  // bordered
+    button->setEnabled(true);
+    EXPECT_TRUE(SameIcon(button->icon(), c.icon));
+    if (c.disabledIcon == 0) continue;
+    button->setEnabled(false);
+    EXPECT_TRUE(SameIcon(button->icon(), c.disabledIcon));
+  }
+  // The piloting bar's value button: its icons while a typed value waits and while not.
+  EXPECT_FALSE(pictures::Icon(pictures::PictureOwner::Kinomat, CScrollBarDialog::kValueButtonIcon).isNull());
+  EXPECT_FALSE(pictures::Icon(pictures::PictureOwner::Kinomat, CScrollBarDialog::kValueButtonIdleIcon).isNull());
 }
 
 TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
@@ -1198,24 +1389,53 @@ TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensTheCursorPropertie
   EXPECT_FALSE(grid->IsCursorCell(0, 5));
 }
 
-TEST_F(CellTest, TheCurveFileCellsTipPreviewsTheCurve)
+// The cells' title tip: over a curve-file cell whose path fits, nothing at first, then after a
+// second's rest the curve's preview at the pointer, 62 x 35 (with the tip's border of 2); over
+// a cell that cuts its text, the whole text and no preview; over other cells no preview.
+TEST_F(CellTest, TheCurveFileCellsTitleTipPreviewsTheCurveAfterASecondsRest)
 {
   condition.motions[0].kind = 1;
   condition.motions[0].law = CurveFile().wstring();
   ASSERT_NE(Open(), nullptr);
+  window->show();
   window->activateWindow();
   ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
   auto* grid = static_cast<CCineGridCtrl*>(Motions());
-  auto tipOver = [grid](int column) {
-    const QPoint at = grid->visualItemRect(grid->item(0, column)).center();
-    QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid->viewport(), &event);
+  grid->setColumnWidth(6, 2000);  // the whole path fits
+  auto moveTo = [grid](int column) {
+    const QRect cell = grid->visualItemRect(grid->item(0, column));
+    const QPoint at(cell.left() + 10, cell.center().y());
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    return grid->viewport()->mapToGlobal(at);
   };
-  tipOver(3);  // the kind cell: the usual tip
+  const QPoint at = moveTo(6);
+  EXPECT_FALSE(grid->TitleTip().TitleShown());
   EXPECT_FALSE(grid->PreviewTip().isVisible());
-  tipOver(6);
-  EXPECT_TRUE(grid->PreviewTip().isVisible());
+  QTest::qWait(CTitleAndViewTip::kRestMs / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  ASSERT_TRUE(tvk_test::WaitUntil([grid] { return grid->PreviewTip().isVisible(); }, 3000));
   EXPECT_EQ(grid->PreviewTip().File(), condition.motions[0].law);
+  EXPECT_EQ(grid->PreviewTip().geometry(),
+            QRect(at - QPoint(2, 2), QSize(CTitleAndViewTip::kPreviewWidth + 4, CTitleAndViewTip::kPreviewHeight + 4)));
+
+  // A path the cell cuts: its title, and no preview however long the pointer rests.
+  moveTo(3);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  grid->setColumnWidth(6, 40);
+  moveTo(6);
+  EXPECT_TRUE(grid->TitleTip().TitleShown());
+  EXPECT_EQ(grid->TitleTip().text().toStdWString(), condition.motions[0].law);
+  QTest::qWait(CTitleAndViewTip::kRestMs * 3 / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+
+  // Another cell: plain text, never a preview.
+  moveTo(3);
+  EXPECT_FALSE(grid->TitleTip().TitleShown());
+  QTest::qWait(CTitleAndViewTip::kRestMs * 3 / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
 }
 
 TEST_F(CellTest, TheTreesSelectedLinkGoesToTheSelectedLinkCells)

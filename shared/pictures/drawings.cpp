@@ -678,28 +678,32 @@ void CheckBox(QPainter& p, int width, int height, bool ticked)
                             QPointF(box.left() + side * 0.82, box.top() + side * 0.22)}));
 }
 
-void RecordingFrame(QPainter& p, int size, int frame, int frames)
+void CollisionFrame(QPainter& p, int size, int frame, int frames)
 {
   const double s = size / 32.0;
   p.save();
   p.scale(s, s);
-  p.translate(14, 16);
-  p.rotate(360.0 / 3 * frame / frames);
-  p.setPen(QPen(kInk, 1.2));
-  p.setBrush(kGrey);
-  p.drawEllipse(QPointF(0, 0), 12, 12);
-  p.setBrush(Qt::white);
-  for (int i = 0; i < 3; ++i) {
-    const double a = 2 * M_PI * i / 3;
-    p.drawEllipse(QPointF(6.5 * std::cos(a), 6.5 * std::sin(a)), 3.2, 3.2);
+  // Two parts come together in the first half, then the shock flashes where they touch.
+  const int half = frames / 2;
+  const double gap = 6.0 * (half - std::min(frame, half)) / half;
+  p.setPen(QPen(kInk, 1.0));
+  p.setBrush(QColor(170, 190, 235));
+  p.drawRoundedRect(QRectF(1.5 + 6 - gap, 11.5, 8.5, 12), 1.5, 1.5);
+  p.setBrush(QColor(235, 200, 150));
+  p.drawRoundedRect(QRectF(22 - 6 + gap, 8.5, 8.5, 15), 1.5, 1.5);
+  if (frame >= half) {
+    const double r = (frame - half) % 2 == 0 ? 9.0 : 6.5;
+    QPolygonF star;
+    for (int i = 0; i < 16; ++i) {
+      const double a = M_PI * i / 8;
+      const double radius = i % 2 == 0 ? r : r * 0.45;
+      star << QPointF(16 + radius * std::cos(a), 16 + radius * std::sin(a));
+    }
+    p.setPen(QPen(kRed, 1.0));
+    p.setBrush(kGold);
+    p.drawPolygon(star);
   }
-  p.drawEllipse(QPointF(0, 0), 1.6, 1.6);
   p.restore();
-  if (frame < frames / 2) {
-    p.setPen(QPen(Qt::white, 1.0 * s));
-    p.setBrush(kRed);
-    p.drawEllipse(QPointF(26.5 * s, 5.5 * s), 5 * s, 5 * s);
-  }
 }
 
 void CurveListRow(QPainter& p, int kind, int state)

@@ -78,8 +78,9 @@ void Marker(QPainter& p, int shape);  ///< 16 x 16, shapes 0-7 as the curve opti
 void Belt(QPainter& p, int width, int height, int type);
 /// A check box, empty or ticked, centred in a cell of that size.
 void CheckBox(QPainter& p, int width, int height, bool ticked);
-/// The simulation player's recording animation: a turning reel with a blinking red dot.
-void RecordingFrame(QPainter& p, int size, int frame, int frames);
+/// The simulation player's collision animation: two parts come together, then the shock
+/// flashes between them.
+void CollisionFrame(QPainter& p, int size, int frame, int frames);
 /// Rows of the inter-study curves' list: a study, a curve or a component (kind 0, 1, 2), in
 /// the state 0 plain, 1 selected, 2 ticked, 3 greyed.
 void CurveListRow(QPainter& p, int kind, int state);

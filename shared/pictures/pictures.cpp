@@ -150,6 +150,8 @@ std::vector<Entry> BuildTable()
   t.push_back(MakeIcon(kKinomat, 3039, Cross, kRed, "\"Annuler\""));
   t.push_back(MakeIcon(kKinomat, 3057, Reset, kBlue, "\"Raz\": back to zero"));
   t.push_back(MakeIcon(kKinomat, 3061, Question, kBlue, "\"Aide\" of the dialogs"));
+  AddStates(t, kKinomat, 3055, 0, 3054, ArrowRight, kGreen, "piloting bar: the value typed goes to the bar", "",
+            "piloting bar: nothing typed to send");
   t.push_back(Hand(kKinomat, 3060));
   t.push_back(MakeList(kKinomat, 3050, QSize(16, 16), 9, "study tabs: tiles numbered 1 to 9",
                        [](QPainter& p, int i) { NumberTile(p, i); }));
@@ -216,16 +218,17 @@ std::vector<Entry> BuildTable()
     p.translate(0, 1);
     TorvikEmblem(p, kBlue);
   }));
-  t.push_back(MakeBitmap(kTorvik, 17978, QSize(240, 60), "belt page: the four belt types A, B, C, D",
+  // The belt page's four types, one under each of its boxes A, B, C, D (37 pixels apart).
+  t.push_back(MakeBitmap(kTorvik, 17978, QSize(148, 44), "belt page: the four belt types A, B, C, D",
                          [](QPainter& p, int) {
                            const int types[4] = {1, 2, 4, 8};
                            for (int i = 0; i < 4; ++i) {
                              p.save();
-                             p.translate(60 * i, 0);
+                             p.translate(37 * i, 0);
                              p.setPen(QPen(kGrey, 1.0));
                              p.setBrush(Qt::white);
-                             p.drawRect(QRectF(1.5, 1.5, 57, 57));
-                             Belt(p, 60, 60, types[i]);
+                             p.drawRect(QRectF(0.5, 0.5, 35, 43));
+                             Belt(p, 36, 44, types[i]);
                              p.restore();
                            }
                          }));
@@ -234,8 +237,9 @@ std::vector<Entry> BuildTable()
   t.push_back(MakeList(kTorvik, 18122, QSize(16, 16), 12,
                        "inter-study curves: study rows 0-3, curve rows 4-7, component rows 8-11",
                        [](QPainter& p, int i) { CurveListRow(p, i / 4, i % 4); }));
-  Entry recording{{kTorvik, 17913, PictureKind::Animation, QSize(32, 32), 8, "player's recording: a turning reel"},
-                  [](QPainter& p, int i) { RecordingFrame(p, 32, i, 8); },
+  Entry recording{{kTorvik, 17913, PictureKind::Animation, QSize(32, 32), 8,
+                   "player's collision message: two parts meet, the shock flashes"},
+                  [](QPainter& p, int i) { CollisionFrame(p, 32, i, 8); },
                   {},
                   125,
                   Qt::BitmapCursor};
@@ -335,6 +339,23 @@ QPixmap Bitmap(PictureOwner owner, int id, int size)
   return strip;
 }
 
+QImage BitmapImage(PictureOwner owner, int id)
+{
+  const Entry* entry = Find(owner, id);
+  if (entry == nullptr || entry->info.kind == PictureKind::ImageList) {
+    return entry == nullptr ? QImage() : Bitmap(owner, id).toImage();
+  }
+  const bool icon = entry->info.kind == PictureKind::Icon;
+  QImage image(icon ? QSize(32, 32) : entry->info.size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (icon) painter.scale(2, 2);
+  entry->draw(painter, 0);
+  painter.end();
+  return image;
+}
+
 QCursor Cursor(PictureOwner owner, int id)
 {
   const Entry* entry = Find(owner, id);
@@ -390,7 +411,17 @@ bool SetButtonPicture(QAbstractButton* button, PictureOwner owner, int normal, i
     iconButton->SetIcon(icon, other != 0 ? Icon(owner, other) : QIcon(), disabled != 0 ? Icon(owner, disabled) : QIcon());
     iconButton->SetBtnCursor(hand);
   } else {
-    button->setIcon(icon);
+    // One icon for every state: the other icon while the button is down (checked), the
+    // disabled one while it is disabled.
+    QIcon states = icon;
+    for (int size : {16, 32}) {
+      if (other != 0) states.addPixmap(Bitmap(owner, other, size), QIcon::Normal, QIcon::On);
+      if (disabled != 0) {
+        states.addPixmap(Bitmap(owner, disabled, size), QIcon::Disabled, QIcon::Off);
+        states.addPixmap(Bitmap(owner, disabled, size), QIcon::Disabled, QIcon::On);
+      }
+    }
+    button->setIcon(states);
     button->setCursor(hand);
   }
   return true;

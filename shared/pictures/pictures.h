@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -55,6 +56,9 @@ QIcon Icon(PictureOwner owner, int id);
 /// a cursor's picture, an image list's images side by side, an animation's first frame. A null
 /// pixmap for an unknown number.
 QPixmap Bitmap(PictureOwner owner, int id, int size = 0);
+/// The same picture as an image, drawn without the window system (for files written where no
+/// screen is at hand).
+QImage BitmapImage(PictureOwner owner, int id);
 /// The cursor of that number; the arrow for a number that is no cursor. The programs' hand
 /// cursors are the platform's pointing hand (the user's cursor theme draws it); the set's
 /// drawing of the hand is its picture (`Bitmap`).

@@ -20,6 +20,9 @@ struct CommandTarget {
   int consultCommand = 0;
 };
 
+/// The caption of the product's message boxes.
+constexpr const wchar_t* kBoxCaption = L"Torvik";
+
 CommandTarget& Target() {
   static CommandTarget target;
   return target;
@@ -102,7 +105,7 @@ void CViewTip::OnPropertyCurve() {
   std::wstring description;
   m_viewer.GetDescription(description);
   tvk::ui::ShowMessage(
-      {StaveloText(2009) + description, L"", tvk::ui::MessageIcon::Information, tvk::ui::ButtonOk});
+      {StaveloText(2009) + description, kBoxCaption, tvk::ui::MessageIcon::Information, tvk::ui::ButtonOk});
   QCursor::setPos(mapToGlobal(rect().center()));
   m_busy = false;
 }

@@ -58,11 +58,12 @@ const Expected kExpected[] = {
     {kKinomat, 3057, PictureKind::Icon, {32, 32}, 1},      {kKinomat, 3061, PictureKind::Icon, {32, 32}, 1},
     {kKinomat, 3060, PictureKind::Cursor, {32, 32}, 1},    {kKinomat, 3050, PictureKind::ImageList, {16, 16}, 9},
     {kKinomat, 205, PictureKind::Bitmap, {1, 12}, 1},      {kKinomat, 206, PictureKind::Bitmap, {15, 12}, 1},
+    {kKinomat, 3055, PictureKind::Icon, {32, 32}, 1},      {kKinomat, 3054, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 18164, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17848, PictureKind::Cursor, {32, 32}, 1},
     {kTorvik, 18168, PictureKind::Bitmap, {16, 18}, 1},    {kTorvik, 17873, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17876, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18167, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17883, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17884, PictureKind::Icon, {32, 32}, 1},
-    {kTorvik, 17978, PictureKind::Bitmap, {240, 60}, 1},   {kTorvik, 18190, PictureKind::Icon, {32, 32}, 1},
+    {kTorvik, 17978, PictureKind::Bitmap, {148, 44}, 1},   {kTorvik, 18190, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 18218, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18194, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17895, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18122, PictureKind::ImageList, {16, 16}, 12},
     {kTorvik, 17909, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17908, PictureKind::Icon, {32, 32}, 1},
@@ -95,6 +96,9 @@ TEST(PictureSet, EveryPictureOfTheTableIsDrawnAtItsSize)
                             : info.size;
     EXPECT_EQ(picture.size(), whole);
     EXPECT_GT(DrawnPixels(picture), 0);
+    // Drawn without the window system, the same picture.
+    EXPECT_EQ(pictures::BitmapImage(info.owner, info.id).convertToFormat(QImage::Format_ARGB32),
+              picture.toImage().convertToFormat(QImage::Format_ARGB32));
     switch (info.kind) {
       case PictureKind::Icon: {
         const QIcon icon = pictures::Icon(info.owner, info.id);
@@ -201,7 +205,7 @@ TEST(PictureSet, AButtonTakesItsThreeIconsAndTheHand)
   EXPECT_FALSE(pictures::SetButtonPicture(nullptr, kKinomat, 3047));
 }
 
-TEST(PictureSet, TheRecordingAnimationPlaysItsFramesInALoop)
+TEST(PictureSet, TheCollisionAnimationPlaysItsFramesInALoop)
 {
   const QList<QPixmap> frames = pictures::AnimationFrames(kTorvik, 17913);
   ASSERT_EQ(frames.size(), 8);

@@ -112,6 +112,18 @@ TEST(CurveViewer, OnePointGivesTheGridWithoutCurve) {
   EXPECT_EQ(description.substr(0, 20), L"Nombre de points: 1\r");
 }
 
+// A readable file of no point is read: its count alone described, the grid drawn, no curve.
+TEST(CurveViewer, AFileOfNoPointIsReadAndShowsItsCountAlone) {
+  CCurveViewer viewer;
+  viewer.SelChanged(WriteCurve("none.crb", {}, {}).c_str());
+  std::wstring description;
+  viewer.GetDescription(description);
+  EXPECT_EQ(description, L"Nombre de points: 0");
+  const QImage image = Picture(viewer);
+  EXPECT_EQ(CountOf(image, kRed), 0);
+  EXPECT_GT(CountOf(image, QColor(CCurveViewer::kGridColour)), 100);
+}
+
 TEST(CurveViewer, DescriptionOfAFileAndOfAMissingOne) {
   CCurveViewer viewer;
   viewer.SelChanged(WriteCurve("desc.crb", {0, 4}, {-1, 3}).c_str());
@@ -317,6 +329,8 @@ TEST_F(PreviewWindow, TipMenuOffersConsultAndEditOnlyWithACommandHandler) {
   tvk::ui::SetMessageService(previous);
   ASSERT_EQ(scripted->Messages().size(), 1u);
   EXPECT_EQ(scripted->Messages()[0].text.substr(0, 26), L"Propriétés de la courbe:\n\n");
+  // Captioned as every other box of the product.
+  EXPECT_EQ(scripted->Messages()[0].caption, L"Torvik");
   EXPECT_EQ(scripted->Messages()[0].icon, tvk::ui::MessageIcon::Information);
 }
 

@@ -15,6 +15,8 @@
 #include "addin/model/result_store.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/calcul/cursor_settings.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "numeric_controls/control_id.h"
 #include "four_bar_builder.h"
@@ -51,10 +53,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--loads] [--page PAGE] [--keep]\n"
+    "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--loads] [--page PAGE] [--dialog DIALOG]\n"
+    "                 [--keep]\n"
     "  --run         click \"Calcul\", print the status, result file and record count, close\n"
     "  --grab PNG    save a picture of the window at rest (after the start analysis), or with\n"
-    "                --page of the \"Export de paramètres\" sheet at that page\n"
+    "                --page of the \"Export de paramètres\" sheet at that page, or with --dialog\n"
+    "                of that dialog\n"
     "  --study FILE  the study conditions to start from (default: the four-bar's geometric study);\n"
     "                a file the study reader cannot read is refused (exit 2)\n"
     "  --loads       give the four-bar four loads that can be exported as parameters: a force on\n"
@@ -63,6 +67,10 @@ constexpr const char* kUsage =
     "                loads page) or \"ddl1\", \"ddl2\"... (a driven motion's page), print the\n"
     "                current page and its items, and cancel it; a page the sheet has not is\n"
     "                refused (exit 1)\n"
+    "  --dialog DIALOG  open the window's dialog DIALOG, \"analyse\" (\"Analyse du mécanisme\"\n"
+    "                from its button, OK alone) or \"curseur\" (\"Propriétés Curseur\" of the crank's\n"
+    "                cursor, 0 to 360 deg from 30), print its caption and cancel it; with --grab\n"
+    "                save its picture\n"
     "  --keep        keep the study folder (removed otherwise)\n"
     "  --help        this text\n"
     "  exit status: 0 done, 1 the window, the page asked or the calculation failed, 2 bad\n"
@@ -194,10 +202,23 @@ bool ShowExportPage(QDialog& sheet, const std::string& key, const std::string& g
   return written;
 }
 
+/// A dialog of the window shown: its caption printed, its picture saved to `grab` when one is
+/// asked; false when the picture cannot be written.
+bool ShowDialog(QDialog& dialog, const std::string& grab)
+{
+  dialog.show();
+  QApplication::processEvents();
+  std::printf("Dialog: %s\n", dialog.windowTitle().toUtf8().constData());
+  std::fflush(stdout);
+  const bool written = grab.empty() || SaveGrab(dialog, grab);
+  dialog.hide();
+  return written;
+}
+
 int Run(int argc, char** argv)
 {
   bool run = false, keep = false, loads = false;
-  std::string grab, page;
+  std::string grab, page, dialogName;
   fs::path study = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar.vsc";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -214,6 +235,9 @@ int Run(int argc, char** argv)
     } else if (arg == "--page" && i + 1 < argc) {
       page = PageKey(argv[++i]);
       if (page.empty()) return Usage("--page needs the name of a page");
+    } else if (arg == "--dialog" && i + 1 < argc) {
+      dialogName = argv[++i];
+      if (dialogName != "analyse" && dialogName != "curseur") return Usage("--dialog needs analyse or curseur");
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
       g_pendingGrab = grab;
@@ -223,7 +247,8 @@ int Run(int argc, char** argv)
       return Usage(("unknown argument " + arg).c_str());
     }
   }
-  const bool scripted = run || !grab.empty() || !page.empty();
+  if (!dialogName.empty() && !page.empty()) return Usage("--dialog and --page cannot go together");
+  const bool scripted = run || !grab.empty() || !page.empty() || !dialogName.empty();
   QApplication app(argc, argv);
   tvk::ui::InstallQtFrench();  // the standard buttons' words as the CAD program shows them
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
@@ -283,11 +308,18 @@ int Run(int argc, char** argv)
 
   // The parameter export's page asked: not opened (nothing to export), shown, or refused.
   enum class Sheet { kNotOpened, kShown, kRefused } sheet = Sheet::kNotOpened;
+  // Once the window is open, the dialog asked with --dialog is shown when it runs.
+  bool windowOpen = false, dialogShown = false, dialogWritten = true;
   if (scripted) {
     // The start analysis is answered "Continuer", and its summary printed; the parameter
     // export is shown at the page asked and cancelled.
     kinomat::CalcSeams seams;
     seams.runDialog = [&](QDialog& dialog) {
+      if (windowOpen && !dialogName.empty() && !dialogShown) {
+        dialogShown = true;
+        dialogWritten = ShowDialog(dialog, grab);
+        return 0;
+      }
       if (auto* info = dynamic_cast<CCalculInfoPage*>(&dialog)) {
         if (auto* summary = kinomat::FindControl<QPlainTextEdit>(info, CCalculInfoPage::IDC_SUMMARY)) {
           std::printf("%s\n", summary->toPlainText().toUtf8().constData());
@@ -326,7 +358,20 @@ int Run(int argc, char** argv)
   }
   const std::wstring resultFile = bridge->GetStudyPath() + L".trs";
   int status = 0;
-  if (!page.empty()) {
+  windowOpen = true;
+  if (!dialogName.empty()) {
+    if (dialogName == "analyse") {
+      if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data())) calculation->ShowAnalysis();
+    } else {
+      // The crank's cursor between 0 and 360 degrees, from 30.
+      CScrollBarPropertyDlg cursor(window.data());
+      kinomat::CursorSettings settings;
+      settings.maximum = 360.0;
+      cursor.SetInput(30.0, settings, 4);
+      kinomat::RunModal(cursor);
+    }
+    if (!dialogShown || !dialogWritten) status = 1;
+  } else if (!page.empty()) {
     if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data())) calculation->ExportParameters();
     if (sheet == Sheet::kNotOpened)
       std::fprintf(stderr, "calc-demo: the study and the loads give nothing to export as parameters\n");

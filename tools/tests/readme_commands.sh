@@ -34,6 +34,9 @@ xvfb-run -a build/ci/bin/torvik-study-dialog-pictures docs/pictures
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --loads --study examples/four-bar/four-bar-kinematic.vsc --page efforts --grab docs/pictures/calculation-loads-page.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --loads --study examples/four-bar/four-bar-kinematic.vsc --page ddl1 --grab docs/pictures/calculation-dof-page.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --dialog analyse --grab docs/pictures/calculation-analysis.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --dialog curseur --study examples/four-bar/four-bar-kinematic.vsc --grab docs/pictures/calculation-cursor-properties.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
@@ -106,6 +109,9 @@ docs/pictures/torvik-unlock.png
 docs/pictures/torvik-simulation.png
 docs/pictures/calculation-window.png
 docs/pictures/calculation-loads-page.png
+docs/pictures/calculation-dof-page.png
+docs/pictures/calculation-analysis.png
+docs/pictures/calculation-cursor-properties.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png
 docs/pictures/torvik-chart.png

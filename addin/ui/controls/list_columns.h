@@ -2,6 +2,8 @@
 // the list's width, check boxes in the middle of their cells, and grid lines between cells.
 #pragma once
 
+#include "shared/controls/grid_lines.h"
+
 #include <QStyledItemDelegate>
 
 #include <vector>
@@ -32,14 +34,7 @@ class CCentredCheckDelegate : public QStyledItemDelegate {
                    const QModelIndex& index) override;
 };
 
-/// Draws every cell as usual, then the grid lines along its right and bottom edges, in the
-/// style's grid colour: the grid of a report list with grid lines.
-class CGridLinesDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  /// The colour the lines are drawn in, for a list.
-  static QColor LineColour(const QWidget* list);
-};
+/// The grid lines of report lists (shared with the other libraries' lists).
+using ::CGridLinesDelegate;
 
 }  // namespace torvik_10102006
