@@ -646,6 +646,9 @@ TEST_F(ChartDlgTest, ValuesTakeThePreferredUnits)
       {L"cm", L"mm", 10},
       {L"s", L"ms", 1000},
       {L"m/s", L"m/s", 1},  // the default of its quantity
+      // A stiffness goes to the curve manager's default, N/m, a unit of its group.
+      {L"N/mm", L"N/m", 1000},
+      {L"kN/m", L"N/m", 1000},
       {L"unknown", L"unknown", 1},
   };
   for (const Case& c : cases) {

@@ -416,6 +416,9 @@ const WindowRow kWindows[] = {
       dialog.SetObject(test.Link(L"Pivot B"));
     }),
     Consultation<CDlgRessort>("SpringDrawing", nullptr),
+    Consultation<CDlgRessort>("SpringDrawingTraction", [](WindowLayoutTest&, CDlgRessort& dialog) {
+      dialog.SetDrawing(1, 1, 1, 0xC0C0C0, 100.0, 20.0, 2.0, 10, 20);
+    }),
     Consultation<CDlgGravity>("Gravity", nullptr,
                               [](WindowLayoutTest& test) { return new CDlgGravity(test.Mechanism().GetLoads()); }),
     Consultation<CTrajFactorDlg>("TrajectoryScale", nullptr, [](WindowLayoutTest& test) {

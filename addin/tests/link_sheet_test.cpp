@@ -5,6 +5,7 @@
 // kept from deletions and rebuilds while it is open.
 #include "addin/host/dialog_service.h"
 #include "addin/model/link.h"
+#include "addin/model/mechanism.h"
 #include "addin/model/object_guard.h"
 #include "addin/model/options.h"
 #include "addin/model/load.h"
@@ -26,12 +27,16 @@
 #include "addin/linksloads/linkkinds.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/inplace_edit.h"
+#include "lumetra/globject.h"
+#include "lumetra/glshapes.h"
 #include "platform/cad/interfaces.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "dialog_controls.h"
 #include "out_of_context.h"
 #include "shared/pictures/pictures.h"
@@ -39,6 +44,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -716,9 +722,10 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   EXPECT_FALSE(ok->isEnabled());
 }
 
-// A preset line whose value is not a usable number (too large, not a number, negative, a
-// restitution above 1) is left out of the list and named with its file and line.
-TEST(LinkOptions, PresetLinesThatAreNotUsableNumbersAreRefusedByFileAndLine)
+// Every preset line whose value starts with a finite number is listed, and picking it gives
+// that number whatever follows (a negative one and a restitution above 1 included); a line starting with no number, or with one too large, is left out and
+// named with its file and line.
+TEST(LinkOptions, PresetLinesGiveTheNumberTheyStartWithOrAreNamedByFileAndLine)
 {
   UsePresetsOf("presets-hostile");
   const std::filesystem::path file = std::filesystem::absolute("presets-hostile") / "Support/Chocs.ini";
@@ -726,11 +733,11 @@ TEST(LinkOptions, PresetLinesThatAreNotUsableNumbersAreRefusedByFileAndLine)
                                           "[Restitution]\r\nAcier=1.5\r\nBois=0.5x\r\nPate=0.25\r\n";
   const struct {
     int kind;
-    QStringList rows;
-    std::vector<const wchar_t*> named;
+    std::vector<std::pair<QString, double>> rows;  // listed, top first, with the value picked
+    std::vector<const wchar_t*> named;              // empty: no message
   } cases[] = {
-      {2, {"Liege"}, {L"ligne 2 : « Acier=1e999 »", L"ligne 3 : « Bois=abc »", L"ligne 4 : « Verre=-0.5 »"}},
-      {3, {"Pate"}, {L"ligne 7 : « Acier=1.5 »", L"ligne 8 : « Bois=0.5x »"}},
+      {2, {{"Liege", 0.25}, {"Verre", -0.5}}, {L"ligne 2 : « Acier=1e999 »", L"ligne 3 : « Bois=abc »"}},
+      {3, {{"Pate", 0.25}, {"Bois", 0.5}, {"Acier", 1.5}}, {}},
   };
   for (const auto& c : cases) {
     auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
@@ -739,15 +746,18 @@ TEST(LinkOptions, PresetLinesThatAreNotUsableNumbersAreRefusedByFileAndLine)
     dialog.SetPresetKind(c.kind);
     dialog.show();
     auto* list = dialog.findChild<QTreeWidget*>("1393");
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
-    EXPECT_EQ(rows, c.rows) << c.kind;
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(c.rows.size())) << c.kind;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      QTreeWidgetItem* row = list->topLevelItem(static_cast<int>(i));
+      EXPECT_EQ(row->text(0), c.rows[i].first) << c.kind;
+      list->clearSelection();
+      row->setSelected(true);
+      EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), c.rows[i].second) << c.rows[i].first.toStdString();
+    }
     const auto shown = messages->Messages();
-    ASSERT_EQ(shown.size(), 1u) << c.kind;
-    EXPECT_NE(shown.front().text.find(file.wstring()), std::wstring::npos);
+    ASSERT_EQ(shown.size(), c.named.empty() ? 0u : 1u) << c.kind;
+    if (!c.named.empty()) EXPECT_NE(shown.front().text.find(file.wstring()), std::wstring::npos);
     for (const wchar_t* line : c.named) EXPECT_NE(shown.front().text.find(line), std::wstring::npos) << line;
-    list->topLevelItem(0)->setSelected(true);
-    EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.25);
     tvk::ui::SetMessageService(previous);
   }
 }
@@ -917,6 +927,15 @@ TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
   EXPECT_TRUE(friction.findChild<QWidget*>("1194")->isVisibleTo(&friction));
   EXPECT_FALSE(bevel.findChild<QWidget*>("1194")->isVisibleTo(&bevel));
   EXPECT_TRUE(bevel.findChild<QWidget*>("1044")->isVisibleTo(&bevel));
+  // Every gear and friction page, the worm and wheel's too, names its radii "Roue I :" (1195)
+  // and "Roue II :".
+  for (const int kind : {18, 35, 36, 37, 38}) {
+    CPignonRoueDataPage page(kind);
+    EXPECT_EQ(page.findChild<QLabel*>("1195")->text(), QString::fromUtf8("Roue I :")) << kind;
+    QStringList labels;
+    for (const QLabel* label : page.findChild<QGroupBox*>("1056")->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("Roue II :"))) << kind;
+  }
 }
 
 TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
@@ -1184,28 +1203,43 @@ TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
   SetModalRunner(previous);
 }
 
-TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInObjectsModeOnly)
+// The line between the pulley centres is a polyline of the mechanism's scene, there in
+// objects mode with both radii only, and taken out of the scene with the page.
+TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
 {
-  CCourroieDataPage page;
-  LinkAnalysisSettings().beltPoints = {0, 0, 0, 0.3, 0, 0, 0, -0.1, 0, 0.3, -0.05, 0};
-  LinkRecord record{};
-  record[3] = record[7] = record[11] = 1.0;
-  record[14] = 0.1, record[15] = 0.05, record[16] = 0.3;
-  page.SetDefinitionMode(0);
-  page.SetGeometry(record);
-  EXPECT_EQ(page.GetPreview(), nullptr);
-  page.SetDefinitionMode(1);
-  page.SetGeometry(record);
-  ASSERT_NE(page.GetPreview(), nullptr);
-  ASSERT_EQ(page.GetPreview()->GetPrimitiveCount(), 1);
-  const auto& line = page.GetPreview()->GetPrimitive(0).points;
-  ASSERT_EQ(line.size(), 2u);
-  EXPECT_EQ(line[0], (std::array<double, 3>{0, 0, 0}));
-  EXPECT_EQ(line[1], (std::array<double, 3>{0.3, 0, 0}));
-  // Without radii there is no belt to preview.
-  record[14] = 0.0;
-  page.SetGeometry(record);
-  EXPECT_EQ(page.GetPreview(), nullptr);
+  CGLScene& scene = mechanism->GetScene();
+  const std::size_t before = scene.GetCount();
+  {
+    CCourroieDataPage page;
+    LinkAnalysisSettings().beltPoints = {0, 0, 0, 0.3, 0, 0, 0, -0.1, 0, 0.3, -0.05, 0};
+    LinkRecord record{};
+    record[3] = record[7] = record[11] = 1.0;
+    record[14] = 0.1, record[15] = 0.05, record[16] = 0.3;
+    page.SetDefinitionMode(0);
+    page.SetGeometry(record);
+    EXPECT_EQ(page.GetCentreLine(), nullptr);
+    EXPECT_EQ(scene.GetCount(), before);
+    page.SetDefinitionMode(1);
+    page.SetGeometry(record);
+    const CGLPolyline* line = page.GetCentreLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(scene.GetCount(), before + 1);
+    ASSERT_EQ(line->VertexCount(), 2);
+    EXPECT_EQ(line->Vertex(0), CGLPoint(0, 0, 0));
+    EXPECT_EQ(line->Vertex(1), CGLPoint(0.3, 0, 0));
+    // Placed again: one line still.
+    page.SetGeometry(record);
+    EXPECT_EQ(scene.GetCount(), before + 1);
+    // Without radii there is no belt to preview.
+    record[14] = 0.0;
+    page.SetGeometry(record);
+    EXPECT_EQ(page.GetCentreLine(), nullptr);
+    EXPECT_EQ(scene.GetCount(), before);
+    record[14] = 0.1;
+    page.SetGeometry(record);
+    EXPECT_EQ(scene.GetCount(), before + 1);
+  }
+  EXPECT_EQ(scene.GetCount(), before);
   LinkAnalysisSettings() = CLinkAnalysisSettings();
 }
 
@@ -1360,6 +1394,18 @@ TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
   Click(*sheet, CModelessSheet::kIdWizardNext);
   ASSERT_TRUE(button->isVisibleTo(sheet));
   EXPECT_EQ(button->toolTip(), QString::fromUtf8("Conseils utiles"));
+  // The bulb of the picture set, pressed 17883, with the hand and no border.
+  EXPECT_EQ(button->icon().pixmap(16, 16).toImage(),
+            pictures::Icon(pictures::PictureOwner::Torvik, 17884).pixmap(16, 16).toImage());
+  EXPECT_TRUE(button->isFlat());
+  EXPECT_EQ(button->cursor().shape(), pictures::Cursor(pictures::PictureOwner::Torvik, 17848).shape());
+  auto* iconButton = qobject_cast<CButtonST*>(button);
+  ASSERT_NE(iconButton, nullptr);
+  iconButton->SetCheck(1);
+  EXPECT_EQ(button->icon().pixmap(16, 16).toImage(),
+            pictures::Icon(pictures::PictureOwner::Torvik, 17883).pixmap(16, 16).toImage());
+  iconButton->SetCheck(0);
+  iconButton->setCheckable(false);
   button->click();
   EXPECT_EQ(shown, std::vector<std::wstring>{CLink::GetKindName(14)});
 
@@ -1498,6 +1544,11 @@ TEST(DataGridPage, TheFrameGridShowsItsValuesReadOnly)
   EXPECT_EQ(grid->item(2, 2)->text(), "1.000");
   EXPECT_EQ(grid->item(1, 1)->background().color(), QColor(255, 255, 221));  // COLORREF 0xDDFFFF
   EXPECT_EQ(grid->item(2, 1)->background().color(), QColor(220, 220, 220));
+  // The labels in the grid's default text colour (COLORREF 0xFF0000: blue), the values grey.
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(grid->item(row, 0)->foreground().color(), QColor(0, 0, 255)) << row;
+    EXPECT_EQ(grid->item(row, 1)->foreground().color(), QColor(128, 128, 128)) << row;
+  }
   EXPECT_EQ(grid->EditCell(0, 1, CInPlaceDoubleEdit::kReturn), nullptr);
 }
 

@@ -647,6 +647,31 @@ TEST_F(LoadSheetTest, TheParameterGroupIsNamedAsItsPageHasIt)
   }
 }
 
+// The variable force pages hold their two curve files, with the browse buttons "Résultante..."
+// and "Moment...", in the group "Fichiers de courbe" under the parameter's group.
+TEST_F(LoadSheetTest, TheVariableForcesCurveFilesAreInTheirGroup)
+{
+  for (const int button : {17718, 17719}) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, button, {parts[2]});
+    CLoadDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << button;
+    auto* files = qobject_cast<QGroupBox*>(Control<QWidget>(*page, 1120)->parentWidget());
+    ASSERT_NE(files, nullptr) << button;
+    EXPECT_EQ(files->title(), QString::fromUtf8("Fichiers de courbe")) << button;
+    EXPECT_EQ(Control<QPushButton>(*page, 1120)->text(), QString::fromUtf8("Résultante...")) << button;
+    EXPECT_EQ(Control<QPushButton>(*page, 1122)->text(), QString::fromUtf8("Moment...")) << button;
+    for (const int id : {1120, 1121, 1122, 1123}) {
+      EXPECT_EQ(Control<QWidget>(*page, id)->parentWidget(), files) << id;
+      EXPECT_TRUE(Control<QWidget>(*page, id)->isVisibleTo(page)) << id;
+    }
+    const QRect parameter = Control<QGroupBox>(*page, CVariableDataBasePage::kIdGroup)->geometry();
+    EXPECT_GE(files->geometry().top(), parameter.bottom()) << button;
+    EXPECT_LE(files->geometry().bottom(), page->minimumHeight()) << button;
+    delete sheet;
+  }
+}
+
 TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();
@@ -916,10 +941,22 @@ TEST(SpringDrawing, TheDialogSwitchesTypeAndReturnsEveryValue)
     EXPECT_GE(radio->width(), radio->sizeHint().width()) << endTexts[i];
     EXPECT_LE(radio->geometry().right(), ends->contentsRect().right()) << endTexts[i];
     if (i > 0) {
-      EXPECT_GT(radio->x(), dialog.findChild<QRadioButton*>(QString::number(1359 + i))->geometry().right());
+      // Beside the one before on its row, or on a row below it.
+      const QRect before = dialog.findChild<QRadioButton*>(QString::number(1359 + i))->geometry();
+      EXPECT_TRUE((radio->y() == before.y() && radio->x() > before.right()) || radio->y() > before.bottom())
+          << endTexts[i];
     }
+    EXPECT_LE(radio->geometry().bottom(), ends->contentsRect().bottom()) << endTexts[i];
   }
   EXPECT_LE(ends->geometry().right(), dialog.width());
+  // The group keeps off the geometry's edits ("L0 =" among them) and the colour button.
+  for (const int id : {CDlgRessort::kIdOuter, CDlgRessort::kIdWire, CDlgRessort::kIdTurns, CDlgRessort::kIdFreeLength,
+                       CDlgRessort::kIdColour}) {
+    auto* control = dialog.findChild<QWidget*>(QString::number(id));
+    ASSERT_NE(control, nullptr) << id;
+    const QRect shown(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+    EXPECT_FALSE(ends->geometry().intersects(shown)) << id;
+  }
   dialog.findChild<QRadioButton*>("1362")->click();
   spin->setValue(30);
   dialog.findChild<QLineEdit*>("1352")->setText("12");

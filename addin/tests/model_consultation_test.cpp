@@ -15,6 +15,7 @@
 #include "addin/ui/position_group.h"
 #include "addin/ui/torseur_cin_dlg.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/pictures/pictures.h"
 #include "shared/tables/tvktable.h"
 #include "dialog_controls.h"
 #include "four_bar_kinematic_fixture.h"
@@ -281,6 +282,11 @@ TEST_F(ModelConsultationTest, EachWindowOpensWithItsCaptionAndPlaceholders)
     EXPECT_EQ(dialog.CellText(1, 1), face.placeholder);
     auto* plus = Control<QAbstractButton>(dialog, 1317);
     ASSERT_NE(plus, nullptr);
+    // The picture set's "+" box beside the "+", with the hand.
+    EXPECT_EQ(plus->text(), QString("+"));
+    EXPECT_EQ(plus->icon().pixmap(16, 16).toImage(),
+              pictures::Icon(pictures::PictureOwner::Torvik, 17895).pixmap(16, 16).toImage());
+    EXPECT_EQ(plus->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(dialog.IsExpanded());
     EXPECT_FALSE(Control<QWidget>(dialog, 1435)->isVisibleTo(&dialog));
     plus->click();

@@ -157,7 +157,7 @@ void CDataGridPage::FillGrid()
       auto* cell = new QTableWidgetItem(fixed ? QString::number(r) : QStringLiteral("0.000"));
       cell->setTextAlignment(fixed ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
       cell->setBackground(FromColorRef(GetCellColour(r, c)));
-      cell->setForeground(FromColorRef(0xFF0000));
+      cell->setForeground(FromColorRef(kDefaultTextColour));
       cell->setFlags(fixed ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable));
       m_grid->setItem(r, c, cell);
     }
@@ -198,6 +198,7 @@ void CReferPage::FillGrid()
     auto* label = new QTableWidgetItem(QString::fromLatin1(r < 4 ? kLabels[r] : ""));
     label->setTextAlignment(Qt::AlignCenter);
     label->setBackground(FromColorRef(GetCellColour(r, 0)));
+    label->setForeground(FromColorRef(kDefaultTextColour));
     label->setFlags(Qt::ItemIsEnabled);
     m_grid->setItem(r, 0, label);
     for (int c = 1; c < columns; ++c) {

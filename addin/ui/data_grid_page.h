@@ -60,6 +60,8 @@ namespace torvik_10102006 {
 class CDataGridPage : public QWidget {
  public:
   enum : int { kTemplate = 18124, kIdGrid = 1601 };
+  /// The grid's default text colour (COLORREF): blue, on every cell that sets no other.
+  static constexpr unsigned kDefaultTextColour = 0xFF0000;
   explicit CDataGridPage(QWidget* parent = nullptr);
 
   void SetRowCount(int rows) { m_rows = rows; }

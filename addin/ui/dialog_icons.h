@@ -38,6 +38,7 @@ enum DialogIconId : int {
   kIconFirst = 17891,      ///< the first position
   kIconLast = 17892,       ///< the last position
   kIconNext = 17893,       ///< the next position ("Avance rapide")
+  kIconExpand = 17895,     ///< "+": show the options or the values
   kIconPrevious = 17898,   ///< the previous position ("Rembobiner")
 };
 

@@ -241,27 +241,20 @@ std::wstring CDlgParamChoice::ProgramFolder()
   return folder;
 }
 
-std::optional<double> CDlgParamChoice::PresetValue(int kind, const std::wstring& text)
+std::optional<double> CDlgParamChoice::PresetValue(const std::wstring& text)
 {
-  // The whole text one finite number, in the C locale; a coefficient or a speed is not
-  // negative, and a restitution coefficient not above 1.
-  std::wstring trimmed = text;
-  while (!trimmed.empty() && std::iswspace(trimmed.back())) trimmed.pop_back();
-  std::size_t start = 0;
-  while (start < trimmed.size() && std::iswspace(trimmed[start])) ++start;
-  trimmed.erase(0, start);
-  if (trimmed.empty()) return std::nullopt;
+  // The number the text starts with, in the C locale, whatever follows it ("0.5x" is 0.5), a
+  // negative one or a restitution above 1 as the file gives it. A text that
+  // starts with no number, or with one that is not finite, gives none: taken as 0 or as an
+  // infinity, a row would fill the page with a value its file does not hold.
+  const wchar_t* start = text.c_str();
   wchar_t* end = nullptr;
   double value = 0.0;
   {
     CEnglishLocale english;
-    errno = 0;
-    value = std::wcstod(trimmed.c_str(), &end);
+    value = std::wcstod(start, &end);
   }
-  if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(value) || value < 0.0) {
-    return std::nullopt;
-  }
-  if (kind == 3 && value > 1.0) return std::nullopt;
+  if (end == start || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -272,8 +265,8 @@ bool CDlgParamChoice::OnInitDialog()
   const std::wstring folder = ProgramFolder();
   if (!folder.empty()) {
     // Every key of the section, read whole; each inserted first, so the list reads the
-    // file backwards. "nil" marks an entry without value; a value that is not a usable
-    // number is left out and named, with its line, in one message.
+    // file backwards. "nil" marks an entry without value; a value that starts with no
+    // finite number is left out and named, with its line, in one message.
     const std::wstring path = PresetFile(m_presetKind, folder);
     CIniFile file(path);
     std::wstring refused;
@@ -282,7 +275,7 @@ bool CDlgParamChoice::OnInitDialog()
         if (record->m_comment || record->m_key.empty()) continue;
         const CRecord* first = section->FindRecord(record->m_key);
         if (first != record.get() || first->m_value == L"nil") continue;
-        if (!PresetValue(m_presetKind, first->m_value)) {
+        if (!PresetValue(first->m_value)) {
           refused += L"\nligne " + std::to_wstring(PresetLine(path, PresetSection(m_presetKind), record->m_key)) +
                      L" : « " + record->m_key + L"=" + first->m_value + L" »";
           continue;
@@ -292,10 +285,9 @@ bool CDlgParamChoice::OnInitDialog()
       }
     }
     if (!refused.empty()) {
-      CurrentModelContext().ShowMessage(L"Valeurs inutilisables du fichier " + path +
-                                            L" (un nombre fini positif est attendu" +
-                                            (m_presetKind == 3 ? L", au plus 1" : L"") + L"), ignorées :" + refused,
-                                        tvk::ui::MessageIcon::Warning);
+      CurrentModelContext().ShowMessage(
+          L"Valeurs inutilisables du fichier " + path + L" (un nombre fini est attendu), ignorées :" + refused,
+          tvk::ui::MessageIcon::Warning);
     }
   }
   // OK waits for a row.
@@ -326,7 +318,7 @@ void CDlgParamChoice::OnRowPicked()
   const QList<QTreeWidgetItem*> rows = m_list->selectedItems();
   EnableItem(1, !rows.isEmpty());
   if (rows.isEmpty()) return;
-  m_value = PresetValue(m_presetKind, rows.front()->text(1).toStdWString()).value_or(0.0);
+  m_value = PresetValue(rows.front()->text(1).toStdWString()).value_or(0.0);
 }
 
 bool CDlgParamChoice::OnCommand(int id)

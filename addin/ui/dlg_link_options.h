@@ -89,9 +89,9 @@ class CDlgParamChoice : public CHelpDialog {
   static const wchar_t* PresetCaption(int kind);
   /// The program folder where the presets are found (the installation's "DLLPath").
   static std::wstring ProgramFolder();
-  /// A preset's value when its whole text is a finite number the kind can use (not
-  /// negative; a restitution coefficient at most 1); nothing otherwise.
-  static std::optional<double> PresetValue(int kind, const std::wstring& text);
+  /// The finite number a preset's text starts with (what follows it is ignored); nothing
+  /// when it starts with no number or with one that is not finite.
+  static std::optional<double> PresetValue(const std::wstring& text);
   /// The line (from 1) of the key in the section of the file; 0 when not found.
   static int PresetLine(const std::wstring& path, const std::wstring& section, const std::wstring& key);
 

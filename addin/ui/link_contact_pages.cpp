@@ -4,11 +4,13 @@
 
 #include "addin/cad/entity_analyser.h"
 #include "addin/linksloads/linkkinds.h"
+#include "addin/model/mechanism.h"
 #include "addin/model/options.h"
-#include "addin/services/displaylist.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/escape_watch.h"
 #include "addin/ui/help_dialog.h"
+#include "lumetra/globject.h"
+#include "lumetra/glshapes.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/num_edit.h"
@@ -317,7 +319,7 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
 
 CCourroieDataPage::~CCourroieDataPage()
 {
-  m_preview.reset();
+  RemoveLine();
   if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
 }
 
@@ -444,25 +446,32 @@ void CCourroieDataPage::SetGeometry(const LinkRecord& record)
   UpdatePreview();
 }
 
-void CCourroieDataPage::UpdatePreview()
+void CCourroieDataPage::RemoveLine()
 {
-  m_preview.reset();
-  if (m_mode == 1 && m_radius1 > 0.0 && m_radius2 > 0.0) {
-    // The pulley centres the belt analysis left.
-    const auto& p = LinkAnalysisSettings().beltPoints;
-    m_preview = std::make_unique<CDisplayList>();
-    m_preview->BeginPrimitive(2);
-    m_preview->AddPoint(p[0], p[1], p[2]);
-    m_preview->AddPoint(p[3], p[4], p[5]);
-    m_preview->EndPrimitive(0);
+  // The scene of a mechanism gone since took the line with it.
+  if (m_line != nullptr && m_lineMechanism != nullptr && Context().mechanism == m_lineMechanism) {
+    m_lineMechanism->GetScene().DeleteGLShape(m_line);
   }
-  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
+  m_line = nullptr;
+  m_lineMechanism = nullptr;
 }
 
-void CCourroieDataPage::DrawOverlay()
+void CCourroieDataPage::UpdatePreview()
 {
-  CLinkDataPage::DrawOverlay();
-  if (m_preview != nullptr) m_preview->DrawPacked(COptions::GetTemporaryColour(), true);
+  RemoveLine();
+  CMechanism* mechanism = Context().mechanism;
+  if (m_mode == 1 && m_radius1 > 0.0 && m_radius2 > 0.0 && mechanism != nullptr) {
+    // The pulley centres the belt analysis left, joined in the mechanism's scene.
+    const auto& p = LinkAnalysisSettings().beltPoints;
+    auto line = std::make_unique<CGLPolyline>();
+    line->AddVertex(p[0], p[1], p[2]);
+    line->AddVertex(p[3], p[4], p[5]);
+    line->ColorSet(static_cast<COLORREF>(COptions::GetTemporaryColour()));
+    m_line = line.get();
+    m_lineMechanism = mechanism;
+    mechanism->GetScene().AddGLShape(line.release());
+  }
+  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
 }
 
 // ---- the factory ----

@@ -9,6 +9,7 @@
 
 class CNumEdit;
 class CNumSpinCtrl;
+class CGLPolyline;
 
 namespace torvik_10102006 {
 
@@ -125,18 +126,19 @@ class CCourroieDataPage : public CLinkDataPage {
   void SetGeometry(const LinkRecord& record) override;
   void OnSelectionChanged() override;
   /// The line between the pulley centres the analysis found, in objects mode with both
-  /// radii above 0; none otherwise.
+  /// radii above 0, added to the mechanism's scene; none otherwise.
   void UpdatePreview() override;
-  void DrawOverlay() override;
   int GetBeltType() const { return m_type; }
-  /// The preview line (null when none is shown).
-  const CDisplayList* GetPreview() const { return m_preview.get(); }
+  /// The centre line in the mechanism's scene (null when none is shown).
+  const CGLPolyline* GetCentreLine() const { return m_line; }
 
  private:
   void ShowType();
   void OnTypeClicked(int type);
   void ReadEdits();
   void WriteHints();
+  /// Takes the centre line out of its mechanism's scene (which deletes it).
+  void RemoveLine();
 
   double m_radius1 = 0.0;  ///< document unit
   double m_radius2 = 0.0;
@@ -148,7 +150,9 @@ class CCourroieDataPage : public CLinkDataPage {
   QCheckBox* m_force = nullptr;
   QCheckBox* m_types[4] = {};
   int m_savedDrawing = 1;
-  std::unique_ptr<CDisplayList> m_preview;
+  /// The centre line, owned by the scene of m_lineMechanism once added; null when none.
+  CGLPolyline* m_line = nullptr;
+  CMechanism* m_lineMechanism = nullptr;
 };
 
 /// The contact kinds' pages by class name; null for another class.

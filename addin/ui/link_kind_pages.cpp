@@ -138,7 +138,6 @@ void CPignonRoueDataPage::BuildKindControls()
   }
   for (int id : hidden) ShowItem(id, false);
   if (m_kind == 36) EnableItem(kIdModule, false);
-  if (m_kind == 36) Item(kIdRadius1Label)->setProperty("text", QString::fromUtf8("Vis :"));
   // The centre distance shows with the teeth counts only.
   if (m_kind == 18 || m_kind == 36) {
     ShowItem(kIdDistanceLabel, false);

@@ -530,10 +530,18 @@ CVariableDataPage::CVariableDataPage() : CVariablePage<CInconnuDataPage>(17803)
   m_strHelpTopic = L"hlp_dlg_variable";
   setMinimumSize(kPageWidth, 430);
   BuildParameterControls(this, 8, 258, "Résultante...", 348);
-  auto* second = Named(new QPushButton(QString::fromUtf8("Moment..."), this), kIdBrowseSecond);
-  second->setGeometry(8, 378, 100, 24);
-  m_secondFileEdit = Named(new CStaveloLineEdit(this), kIdSecondFile);
-  m_secondFileEdit->setGeometry(114, 378, 298, 22);
+  // The two curve files, each with its browse button, in the group "Fichiers de courbe".
+  auto* files = new QGroupBox(QString::fromUtf8("Fichiers de courbe"), this);
+  files->setGeometry(8, 344, 404, 80);
+  auto* second = Named(new QPushButton(QString::fromUtf8("Moment..."), files), kIdBrowseSecond);
+  m_secondFileEdit = Named(new CStaveloLineEdit(files), kIdSecondFile);
+  const std::pair<QWidget*, QWidget*> rows[] = {{Item(kIdBrowse), m_fileEdit}, {second, m_secondFileEdit}};
+  for (int i = 0; i < 2; ++i) {
+    rows[i].first->setParent(files);
+    rows[i].first->setGeometry(8, 20 + 28 * i, 100, 24);
+    rows[i].second->setParent(files);
+    rows[i].second->setGeometry(114, 21 + 28 * i, 282, 22);
+  }
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
     OnBrowseCurve(3);

@@ -30,6 +30,11 @@ namespace {
 // the gap between two radios, in pixels.
 constexpr int kEndsFirstColumn = 40;
 constexpr int kEndsSpacing = 4;
+constexpr int kEndsRowHeight = 26;
+// The right-hand column of the dialog (types, picture, base or ends, colour): its left edge
+// and width, in pixels.
+constexpr int kRightColumn = 250;
+constexpr int kRightColumnWidth = 180;
 
 // A spring seen from the side, along x, drawn into a picture of that size: a compression
 // spring's open coils between its two ground ends, a traction spring's close coils between
@@ -121,20 +126,23 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_base = Named(new QCheckBox(QString::fromUtf8("Avec embase"), this), kIdBase);
   m_base->setGeometry(250, 126, 180, 22);
   auto* ends = Named(new QGroupBox(QString::fromUtf8("Extrémité"), this), kIdEndGroup);
-  ends->setGeometry(250, 120, 180, 56);
   Named(Label(ends, "n0 :", 8, 22, 30), kIdEndLabel);
   const char* texts[4] = {"0", "0.25", "0.5", "0.75"};
-  // Each radio as wide as its text needs, side by side; the group grows to the left (its
-  // right edge stays with the column's) when they need more than its width.
-  int right = kEndsFirstColumn;
+  // Each radio as wide as its text needs, side by side in the column's width; one that does
+  // not fit starts a row below. The group grows down, never over the geometry beside it.
+  int x = kEndsFirstColumn;
+  int y = 22;
   for (int i = 0; i < 4; ++i) {
     m_ends[i] = Named(new QRadioButton(QString::fromUtf8(texts[i]), ends), kIdEnd0 + i);
     const int width = m_ends[i]->sizeHint().width();
-    m_ends[i]->setGeometry(right, 22, width, 22);
-    right += width + kEndsSpacing;
+    if (x > kEndsFirstColumn && x + width + kEndsSpacing > kRightColumnWidth) {
+      x = kEndsFirstColumn;
+      y += kEndsRowHeight;
+    }
+    m_ends[i]->setGeometry(x, y, width, 22);
+    x += width + kEndsSpacing;
   }
-  const int groupWidth = std::max(ends->width(), right + kEndsSpacing);
-  ends->setGeometry(ends->geometry().right() + 1 - groupWidth, ends->y(), groupWidth, ends->height());
+  ends->setGeometry(kRightColumn, 120, kRightColumnWidth, y + 22 + 12);
 
   Label(this, "Qualité =", 8, 170);
   m_qualityEdit = Named(new QLineEdit(this), kIdQuality);
@@ -147,7 +155,8 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   QObject::connect(m_spin, &QSpinBox::valueChanged, this,
                    [this](int value) { m_qualityEdit->setText(QString::number(value)); });
   m_colourButton = Named(new QPushButton(QString::fromUtf8("Couleur"), this), kIdColour);
-  m_colourButton->setGeometry(250, 184, 120, 24);
+  // Below the ends' group, which traction shows.
+  m_colourButton->setGeometry(kRightColumn, std::max(184, ends->geometry().bottom() + 9), 120, 24);
   QObject::connect(m_colourButton, &QPushButton::clicked, this, [this] {
     const QColor chosen = QColorDialog::getColor(FromColorRef(static_cast<std::uint32_t>(m_colour)), this, QString::fromUtf8("Plus de couleurs..."));
     if (chosen.isValid()) SetColour(static_cast<std::int32_t>(ToColorRef(chosen)));

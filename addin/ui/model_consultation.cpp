@@ -11,12 +11,12 @@
 #include "addin/model/result_file.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
-#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -205,10 +205,11 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
   }
 
   auto* expanderRow = new QHBoxLayout;
+  // The "+" box (17895) with the hand, its "+" or "-" beside it.
   auto* expand = Named(new CButtonST(this), kIdExpand);
-  expand->setFixedWidth(28);
-  // Icon 17895, hand cursor 17848.
-  pictures::SetButtonPicture(expand, pictures::PictureOwner::Torvik, 17895);
+  SetButtonIcon(expand, kIconExpand);
+  expand->setText(QStringLiteral("+"));
+  expand->setFixedWidth(expand->sizeHint().width());
   auto* collapsed = Named(new QFrame(this), kIdCollapsedMarker);
   collapsed->setFrameShape(QFrame::HLine);
   m_valueLabel = Named(new QLabel(this), kIdValueLabel);

@@ -96,36 +96,39 @@ std::string DumpSelection(const std::shared_ptr<ModelDoc>& doc)
 // The first item of that text in the add-ins' trees, with its tree; false when none.
 bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, QModelIndex& item)
 {
+  // The trees shown first (the active document's), then the others.
+  QList<QTreeView*> views;
   for (QWidget* tab : window.findChildren<QWidget*>()) {
-    if (!tab->objectName().startsWith(QStringLiteral("addinTab:"))) continue;
-    for (QTreeView* view : tab->findChildren<QTreeView*>()) {
-      QAbstractItemModel* model = view->model();
-      if (model == nullptr || model->rowCount() == 0) continue;
-      // The item of the whole text ("Bielle<1>" holds a ">"), else "PARENT>ITEM": the first
-      // PARENT anywhere, then its child of that text.
-      auto first = [model](const QString& wanted) {
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, wanted, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? QModelIndex() : found.front();
-      };
-      QModelIndex at = first(text);
-      QStringList path;
-      if (!at.isValid()) {
-        path = text.split(QLatin1Char('>'));
-        at = path.size() > 1 ? first(path.front()) : QModelIndex();
+    if (tab->objectName().startsWith(QStringLiteral("addinTab:"))) views += tab->findChildren<QTreeView*>();
+  }
+  std::stable_partition(views.begin(), views.end(), [](const QTreeView* view) { return view->isVisible(); });
+  for (QTreeView* view : views) {
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr || model->rowCount() == 0) continue;
+    // The item of the whole text ("Bielle<1>" holds a ">"), else "PARENT>ITEM": the first
+    // PARENT anywhere, then its child of that text.
+    auto first = [model](const QString& wanted) {
+      const QModelIndexList found =
+          model->match(model->index(0, 0), Qt::DisplayRole, wanted, 1, Qt::MatchExactly | Qt::MatchRecursive);
+      return found.isEmpty() ? QModelIndex() : found.front();
+    };
+    QModelIndex at = first(text);
+    QStringList path;
+    if (!at.isValid()) {
+      path = text.split(QLatin1Char('>'));
+      at = path.size() > 1 ? first(path.front()) : QModelIndex();
+    }
+    for (qsizetype level = 1; level < path.size() && at.isValid(); ++level) {
+      QModelIndex child;
+      for (int row = 0; row < model->rowCount(at) && !child.isValid(); ++row) {
+        if (model->index(row, 0, at).data().toString() == path[level]) child = model->index(row, 0, at);
       }
-      for (qsizetype level = 1; level < path.size() && at.isValid(); ++level) {
-        QModelIndex child;
-        for (int row = 0; row < model->rowCount(at) && !child.isValid(); ++row) {
-          if (model->index(row, 0, at).data().toString() == path[level]) child = model->index(row, 0, at);
-        }
-        at = child;
-      }
-      if (at.isValid()) {
-        tree = view;
-        item = at;
-        return true;
-      }
+      at = child;
+    }
+    if (at.isValid()) {
+      tree = view;
+      item = at;
+      return true;
     }
   }
   return false;
@@ -428,15 +431,16 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   }
   if (c == "tab") {
     if (!need(1)) return false;
+    // The tab of the document shown, as a person clicks it in the pane beside the view.
+    DocumentPage* page = window.ActivePage();
+    QTabWidget* pane = page != nullptr ? page->Pane() : nullptr;
     for (auto* tab : window.findChildren<QWidget*>(QString::fromStdString("addinTab:" + rest))) {
-      for (QWidget* up = tab->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* pane = qobject_cast<QTabWidget*>(up); pane && pane->indexOf(tab) >= 0) {
-          pane->setCurrentWidget(tab);
-          return true;
-        }
+      if (pane != nullptr && pane->indexOf(tab) >= 0) {
+        pane->setCurrentWidget(tab);
+        return true;
       }
     }
-    return (why = "no add-in tab " + rest, false);
+    return (why = "no add-in tab " + rest + (page != nullptr ? " in " + page->Document()->GetTitle() : ""), false);
   }
   if (c == "key") {
     if (!need(1)) return false;

@@ -4,7 +4,8 @@
 //   document, a modal window "saveQuestion" the next lines answer: "window press Oui|Non|
 //   Annuler"; "Annuler" keeps the document, the program and the script going)
 //   select COMPONENT#ENTITY [append]   select FEATURE [append]   click X Y [ctrl]   clear
-//   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")  tab TITLE (an add-in's tab)
+//   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")  tab TITLE (an add-in's tab, in
+//   the pane of the document shown)
 //   rename OLD NEW | move COMPONENT DX DY DZ [RZ] | suppress|unsuppress|hide|show COMPONENT
 //   configuration NAME | rebuild | view front|top|right|iso|fit | display shaded|wireframe
 //   orbit DX DY | pan DX DY (as a mouse drag, pixels) | zoom FACTOR

@@ -4,7 +4,8 @@
 // first digits would scroll out of sight) measured with their font
 // against the room their style gives them, or shown elided; a header section that runs past
 // its view's edge, behind the scroll bar), each pair of visible sibling
-// controls drawn over each other, and each table column of numbers whose header names no unit.
+// controls drawn over each other (a control inside a sibling group's frame included, over one
+// of the group's own controls), and each table column of numbers whose header names no unit.
 // A header section or a cell cut with an ellipsis passes where it gives its whole text as tip.
 #pragma once
 
@@ -179,9 +180,16 @@ class Walker {
         if (m_options.overlapsAllowed.contains({a->objectName(), b->objectName()}) ||
             m_options.overlapsAllowed.contains({b->objectName(), a->objectName()}))
           continue;
-        // A frame drawn round controls (a group box, a line, a box) holds them.
-        if (IsFrameOnly(a) && a->geometry().contains(b->geometry())) continue;
-        if (IsFrameOnly(b) && b->geometry().contains(a->geometry())) continue;
+        // A frame drawn round controls (a group box, a line, a box) holds them, as long as
+        // none of them lies over the frame's own controls.
+        if (IsFrameOnly(a) && a->geometry().contains(b->geometry())) {
+          FrameHolds(a, b);
+          continue;
+        }
+        if (IsFrameOnly(b) && b->geometry().contains(a->geometry())) {
+          FrameHolds(b, a);
+          continue;
+        }
         const QRect common = a->geometry().intersected(b->geometry());
         Fault(a, QString("overlaps %1 over %2x%3 px at (%4, %5)")
                      .arg(Describe(b))
@@ -190,6 +198,28 @@ class Walker {
                      .arg(common.x())
                      .arg(common.y()));
       }
+    }
+  }
+
+  /// A control drawn inside a sibling frame's area: a fault for each of the frame's own
+  /// visible controls it lies over (where the frame shows them).
+  void FrameHolds(const QWidget* frame, const QWidget* held)
+  {
+    for (QObject* o : frame->children()) {
+      auto* inner = qobject_cast<QWidget*>(o);
+      if (inner == nullptr || inner->isWindow() || !Shown(inner) || inner->width() <= 0 || inner->height() <= 0 ||
+          IsEmptyPlace(inner))
+        continue;
+      const QRect shown = QRect(inner->mapTo(frame->parentWidget(), QPoint(0, 0)), inner->size()).intersected(frame->geometry());
+      const QRect common = shown.intersected(held->geometry());
+      if (common.isEmpty()) continue;
+      Fault(held, QString("overlaps %1 inside %2 over %3x%4 px at (%5, %6)")
+                      .arg(Describe(inner))
+                      .arg(Describe(frame))
+                      .arg(common.width())
+                      .arg(common.height())
+                      .arg(common.x())
+                      .arg(common.y()));
     }
   }
 

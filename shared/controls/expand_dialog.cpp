@@ -32,8 +32,8 @@ void CExpandDialog::UpdateButton()
   const bool blocked = m_button->blockSignals(true);
   m_button->setChecked(m_expanded);
   m_button->blockSignals(blocked);
-  // A button with an icon says it by its icon; a plain one by "+" or "-".
-  m_button->setText(!m_button->icon().isNull() ? QString() : m_expanded ? QStringLiteral("-") : QStringLiteral("+"));
+  // The sign shows beside the button's icon, if it has one.
+  m_button->setText(m_expanded ? QStringLiteral("-") : QStringLiteral("+"));
   m_button->setToolTip(m_expanded ? m_hideTip : m_showTip);
 }
 

@@ -71,7 +71,8 @@ build/ci/bin/parlux_xlsx_fuzz --seconds=300
 build/ci/bin/parlux_ods_fuzz --seconds=300
 cmake --build build/ci --target cadhost torvik_addin
 build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so my-design.step
-TORVIK_LAYOUT_PICTURES=docs/pictures QT_QPA_PLATFORM=offscreen build/ci/bin/torvik_layout_tests --gtest_filter='*LoadsOnPart*:*KinematicTorsor*:*Equiprojectivity*'
+TORVIK_LAYOUT_PICTURES="$PWD/docs/pictures" QT_QPA_PLATFORM=offscreen build/ci/bin/torvik_layout_tests --gtest_filter='*LoadsOnPart*:*KinematicTorsor*:*Equiprojectivity*'
+TORVIK_LAYOUT_PICTURES="$PWD/docs/pictures" QT_QPA_PLATFORM=offscreen build/ci/bin/torvik_layout_tests --gtest_filter='*BeltPage*:*CamPage*:*SpringPage*:*SpringDrawingTraction*'
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png

@@ -756,6 +756,26 @@ ScriptRun RunInWindow(Host& h, const std::string& script) {
   return {code, err.str()};
 }
 
+// With two documents open, "tab" makes the add-in's tab current in the pane of the document
+// shown, not in the first one's, and the add-in's tree items are looked up there first.
+TEST(CadhostScript, AnAddinsTabIsMadeCurrentInTheDocumentShown) {
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  h.Open(cadhost_test::FourBar());
+  const auto first = h.Doc();
+  h.Open(cadhost_test::Source("examples/assemblies/slider-crank.tvkasm"));
+  const auto second = h.Doc();
+  ASSERT_NE(first, second);
+  QTabWidget* firstPane = h.window->PageOf(first)->Pane();
+  QTabWidget* secondPane = h.window->PageOf(second)->Pane();
+  firstPane->setCurrentIndex(0);
+  secondPane->setCurrentIndex(0);
+  const ScriptRun run = RunInWindow(h, "tab Sonde\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(secondPane->currentWidget()->objectName(), QString("addinTab:Sonde"));
+  EXPECT_EQ(firstPane->currentIndex(), 0);
+}
+
 TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
   struct Case {
     const char* script;
