@@ -1099,6 +1099,13 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       // The belt's radii and centre distance come from the analysis.
       {17739, {0.1, 0.05, 0.3}, [](CLinkDataPage&) {}, nullptr},
       {17739, {0.1, 0.05, 0.0}, [](CLinkDataPage&) {}, CCourroieDataPage::kSameCentres},
+      // Radii forced by the user: a negative one typed is stored positive (5 mm).
+      {17739, {0.1, 0.05, 0.3},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>(QString::number(CCourroieDataPage::kIdForce))->setChecked(true);
+         SetEdit<CDoubleEdit>(p, CCourroieDataPage::kIdRadius1, L"-5");
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     const std::size_t seen = Texts().size();
@@ -1148,6 +1155,8 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       EXPECT_EQ(cam->GetForcedContact(), 1);
       EXPECT_EQ(cam->GetContactMode(), 1);
     } else if (auto* belt = dynamic_cast<CCourroieData*>(data)) {
+      // Forced radii go to the analysis as stored (its records stand in for its answer).
+      if (belt->GetForceValues() != 0) EXPECT_NEAR(assembly.hints.radius1, 0.005, 1e-12);
       EXPECT_NEAR(*belt->GetFirstRadius(), 0.1, 1e-12);
       EXPECT_NEAR(*belt->GetSecondRadius(), 0.05, 1e-12);
       EXPECT_NEAR(*belt->GetCentreDistance(), 0.3, 1e-12);

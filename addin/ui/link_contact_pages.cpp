@@ -319,6 +319,8 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
 
 CCourroieDataPage::~CCourroieDataPage()
 {
+  // The page may go after its sheet's handlers, with no document's context in force.
+  ModelContextScope scope(Context());
   RemoveLine();
   if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
 }
@@ -380,8 +382,11 @@ bool CCourroieDataPage::Validate()
 {
   if (!CLinkDataPage::Validate()) return false;
   ReadEdits();
+  // The radii kept are the positive ones, in the edits too: they are what is stored.
   m_radius1 = std::abs(m_radius1);
   m_radius2 = std::abs(m_radius2);
+  *m_radius1Edit = m_radius1;
+  *m_radius2Edit = m_radius2;
   return Holds(m_radius1 >= kTiny, CPignonRoueDataPage::kBadPinionRadius) &&
          Holds(m_radius2 >= kTiny, CPignonRoueDataPage::kBadWheelRadius) && Holds(m_distance >= kTiny, kSameCentres);
 }
