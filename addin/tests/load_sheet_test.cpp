@@ -375,6 +375,10 @@ TEST_F(LoadSheetTest, EachPageRefusesWhatItCannotTake)
     Click(*sheet, CModelessSheet::kIdWizardFinish);
     ASSERT_FALSE(TextsSince(mark).empty()) << c.what;
     EXPECT_EQ(TextsSince(mark).front(), c.refusal) << c.what;
+    // A curve file that does not suit is an error, as the page's other refusals.
+    if (c.refusal == CVariableDataBasePage::kBadFile) {
+      EXPECT_EQ(messages->Messages()[mark].icon, tvk::ui::MessageIcon::Error) << c.what;
+    }
     EXPECT_EQ(mechanism->GetLoads().GetCount(), 0) << c.what;
     Click(*sheet, CModelessSheet::kIdCancel);
   }
@@ -1060,4 +1064,19 @@ TEST_F(LoadSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
     delete CLoadDefineSheet::GetOpen();
   }
   CVariableDataBasePage::SetBrowseHook(nullptr);
+}
+
+// Before both parts are chosen, a jack's page takes nothing from the CAD selection.
+TEST_F(LoadSheetTest, AJackPageWithoutItsPartsTakesNothingFromTheSelection)
+{
+  assembly.selectedEntities = {L"Arête1@Piston-1"};
+  CVerinIncDataPage page;
+  page.OnSelectionChanged();
+  auto* list = page.findChild<CSymbolList*>(QString::number(CVerinIncDataPage::kIdAnchors));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 0);
+  page.SetComponents({parts[0], parts[2]});
+  page.OnSelectionChanged();
+  EXPECT_EQ(list->count(), 1);
+  assembly.selectedEntities.clear();
 }

@@ -469,7 +469,7 @@ void CVariableDataBasePage::OnBrowseCurve(int quantity, bool second)
   if (chosen.empty()) return;
   const int mask = m_link != nullptr ? m_component : 0;
   if (!CSpline::IsDataFileOk(chosen, quantity, mask)) {
-    CurrentModelContext().ShowMessage(kBadFile, tvk::ui::MessageIcon::Warning);
+    CurrentModelContext().ShowMessage(kBadFile, tvk::ui::MessageIcon::Error);
     return;
   }
   edit->setText(QString::fromStdWString(chosen));
@@ -785,8 +785,9 @@ void CVerinIncDataPage::AnalyseAnchors()
 
 void CVerinIncDataPage::OnSelectionChanged()
 {
+  // Nothing to mark before both parts of the page are chosen.
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly == nullptr) return;
+  if (assembly == nullptr || Component(0).empty() || Component(1).empty()) return;
   std::vector<std::wstring> picked;
   assembly->MarkSelectedEntities(Component(0), Component(1), picked);
   m_names = picked;
