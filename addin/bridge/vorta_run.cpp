@@ -206,7 +206,8 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   CallSolver("init_calcul");
   auto verify = As<decltype(&verification_donnees)>(Export("verification_donnees"));
   const std::uint64_t messages = SolverMessageCount();
-  if (verify == nullptr || verify(&m_analysis) != 0) {
+  // The solver's verification refuses with a negative result; 0 and above let the run go.
+  if (verify == nullptr || verify(&m_analysis) < 0) {
     WriteLogLine(m_log, "Analyse du système incorrecte");
     WriteLogLine(m_log, "Abandon du calcul");
     // The list keeps the reason the solver gave, when it gave one.

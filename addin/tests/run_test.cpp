@@ -532,6 +532,18 @@ TEST_F(FakeRunTest, ARunThatCannotStartIsListedAsAnErrorWithTheSolversReason)
   context.dialogs = &dialogs;
 }
 
+TEST_F(FakeRunTest, AVerificationAboveZeroLetsTheRunGo)
+{
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 2, 4, 1.0);
+  const auto setVerification =
+      reinterpret_cast<void (*)(int32_t, const char*)>(dlsym(bridge.GetModule(), "fake_set_verification"));
+  setVerification(1, "");
+  EXPECT_EQ(DriveRun(*bridge.GetCondition()), 0);
+  EXPECT_TRUE(bridge.AreResultsAvailable());
+  setVerification(0, "");
+}
+
 TEST_F(FakeRunTest, AStudyFileTheSolverRefusesStopsTheRunAndIsListedByItsName)
 {
   // The solver refuses its study file without a word: the run does not start and the list
