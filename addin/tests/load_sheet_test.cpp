@@ -676,6 +676,30 @@ TEST_F(LoadSheetTest, TheVariableForcesCurveFilesAreInTheirGroup)
   }
 }
 
+// The variable motor's and jack's curve file stands in its own group under the parameter's.
+TEST_F(LoadSheetTest, TheVariableMotorAndJackCurveFileIsInItsGroup)
+{
+  struct Case {
+    int button;
+    std::vector<CTvkObject*> objects;
+    const char* title;
+  };
+  for (const Case& c : {Case{17734, {links[0]}, "Fichier de courbe du couple"},
+                        Case{17733, {parts[0], parts[2]}, "Fichier de courbe de la poussée"}}) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    CLoadDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << c.button;
+    auto* file = qobject_cast<QGroupBox*>(Control<QWidget>(*page, 1120)->parentWidget());
+    ASSERT_NE(file, nullptr) << c.button;
+    EXPECT_EQ(file->title(), QString::fromUtf8(c.title)) << c.button;
+    EXPECT_EQ(Control<QWidget>(*page, 1121)->parentWidget(), file) << c.button;
+    const QRect parameter = Control<QGroupBox>(*page, CVariableDataBasePage::kIdGroup)->geometry();
+    EXPECT_GE(file->geometry().top(), parameter.bottom()) << c.button;
+    delete sheet;
+  }
+}
+
 TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();

@@ -525,6 +525,17 @@ const wchar_t* const CVariableDataPage::kNoMomentFile =
     L"Aucun fichier de courbe n'est sélectionné pour définir le moment !";
 const wchar_t* const CVariableDataPage::kMomentFileMissing = L"Fichier de définition du momemt non trouvé !";
 
+void CVariableDataBasePage::GroupCurveFile(CLoadDataPage* page, const char* title, int top)
+{
+  auto* group = new QGroupBox(QString::fromUtf8(title), page);
+  group->setGeometry(8, top, 404, 52);
+  QWidget* browse = page->findChild<QWidget*>(QString::number(kIdBrowse));
+  browse->setParent(group);
+  browse->setGeometry(8, 20, 100, 24);
+  m_fileEdit->setParent(group);
+  m_fileEdit->setGeometry(114, 21, 282, 22);
+}
+
 CVariableDataPage::CVariableDataPage() : CVariablePage<CInconnuDataPage>(17803)
 {
   m_strHelpTopic = L"hlp_dlg_variable";
@@ -674,7 +685,7 @@ CMoteurVarDataPage::CMoteurVarDataPage() : CVariablePage<CLoadDataPage>(kTemplat
 {
   m_strHelpTopic = L"hlp_dlg_moteur_variable";
   BuildParameterControls(this, 8, 8, "...", 116);
-  MakeLabel(this, 0, "Fichier de courbe du couple", 8, 94, 300);
+  GroupCurveFile(this, "Fichier de courbe du couple", 94);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
     OnBrowseCurve(4);
@@ -882,7 +893,7 @@ CVerinVarDataPage::CVerinVarDataPage() : CVariablePage<CVerinIncDataPage>(kTempl
 {
   m_strHelpTopic = L"hlp_dlg_verin_variable";
   BuildParameterControls(this, 8, 124, "...", 232);
-  MakeLabel(this, 0, "Fichier de courbe de la poussée", 8, 210, 300);
+  GroupCurveFile(this, "Fichier de courbe de la poussée", 210);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
     OnBrowseCurve(3);

@@ -175,6 +175,8 @@ class CVariableDataBasePage {
   /// Builds the parameter group at (x, y) and the first file's row at (x, fileY) on the
   /// page, with the labels given.
   void BuildParameterControls(CLoadDataPage* page, int x, int y, const char* fileLabel, int fileY);
+  /// Puts the curve file's browse button and edit in a group of that title at `top`.
+  void GroupCurveFile(CLoadDataPage* page, const char* title, int top);
   virtual void ShowLinkControls(bool show);
   /// The parameter's check; the refusal shown and false.
   virtual bool ValidateParameter();
