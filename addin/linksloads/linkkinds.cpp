@@ -441,8 +441,7 @@ BOOL CPonctuelleData::Recompute()
   AnalysisHints hints;
   hints.forcedContact = m_nForcedContact;
   AddHints(hints);
-  CLinkData::Recompute();
-  return m_wStatus == 0 ? 1 : 0;
+  return CLinkData::Recompute();
 }
 
 BOOL CPonctuelleData::CopyFrom(const CLinkData& other)

@@ -720,6 +720,12 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
   list->clearSelection();
   EXPECT_FALSE(ok->isEnabled());
+  // A click beside the rows picks none again: OK waits once more.
+  list->topLevelItem(1)->setSelected(true);
+  EXPECT_TRUE(ok->isEnabled());
+  const QPoint below(10, list->visualItemRect(list->topLevelItem(3)).bottom() + 20);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_FALSE(ok->isEnabled());
 }
 
 // Every preset line whose value starts with a finite number is listed, and picking it gives

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <cerrno>
@@ -211,8 +212,18 @@ CDlgParamChoice::CDlgParamChoice(QWidget* parent) : CHelpDialog(kTemplate, paren
   m_list->setColumnWidth(0, 150);
   m_list->setColumnWidth(1, 100);
   connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { OnRowPicked(); });
+  m_list->viewport()->installEventFilter(this);
   AddButton(1, QString::fromUtf8("OK"))->setGeometry(8, 264, 96, 26);
   AddButton(2, QString::fromUtf8("Cancel"))->setGeometry(186, 264, 96, 26);
+}
+
+bool CDlgParamChoice::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress &&
+      m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
+    m_list->clearSelection();
+  }
+  return CHelpDialog::eventFilter(watched, event);
 }
 
 std::wstring CDlgParamChoice::PresetFile(int kind, const std::wstring& programFolder)

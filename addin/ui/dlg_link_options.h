@@ -99,6 +99,8 @@ class CDlgParamChoice : public CHelpDialog {
 
  protected:
   bool OnInitDialog() override;
+  /// A click in the list beside its rows leaves no row picked.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnRowPicked();
