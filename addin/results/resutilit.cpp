@@ -282,7 +282,7 @@ CCrbDataStruct* CResUtilit::BuildCurveData(CMechanism* mechanism, const CTvkTabl
     high = std::max(high, r[xColumn]);
   }
   if (count == 0 || high - low < 1e-5) {
-    CurrentModelContext().ShowMessage(L"Toutes les abscisses sont identiques", tvk::ui::MessageIcon::Warning);
+    CurrentModelContext().ShowMessage(L"Toutes les abscisses sont identiques", tvk::ui::MessageIcon::None);
     return nullptr;
   }
   auto* block = new CCrbDataStruct;

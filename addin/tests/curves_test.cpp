@@ -409,6 +409,7 @@ TEST_F(CurvesTest, TheMultipleCurveDialogCombinesAndChecksItsFormula)
     if (c.message != nullptr) {
       ASSERT_EQ(messages->Messages().size(), before + 1);
       EXPECT_EQ(messages->Messages().back().text, c.message);
+      EXPECT_EQ(messages->Messages().back().icon, tvk::ui::MessageIcon::None);  // a plain box
     }
   }
   Control<QLineEdit>(*dialog, 1252)->setText("c0 - c1");

@@ -35,6 +35,14 @@ struct PositionGroupTest : ::testing::Test {
 
 }  // namespace
 
+TEST(PositionGroup, TheLastButtonSaysFinAloneBeforeAnyComputation)
+{
+  CPositionGroup fresh;
+  EXPECT_EQ(Find<QPushButton>(fresh, 1179)->toolTip(), QString("Fin"));
+  fresh.SetLast(0);
+  EXPECT_EQ(Find<QPushButton>(fresh, 1179)->toolTip(), QString("Fin [0]"));
+}
+
 TEST_F(PositionGroupTest, StepButtonsWrapAtBothEnds)
 {
   ASSERT_NE(Find<QPushButton>(group, 1179), nullptr);

@@ -258,6 +258,7 @@ TEST_F(ResultTablesTest, CurveBlocksRefuseAConstantAbscissaAndStopAtTheShortestT
             nullptr);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, L"Toutes les abscisses sont identiques");
+  EXPECT_EQ(messages->Messages()[0].icon, tvk::ui::MessageIcon::None);  // a plain box
   std::unique_ptr<CCrbDataStruct> yx(CResUtilit::BuildCurveData(mechanism.get(), rising, 1, L"A", L"Position", L"Gx",
                                                                 flat, 2, L"B", L"Position", L"Gy", L"Bati"));
   ASSERT_NE(yx, nullptr);

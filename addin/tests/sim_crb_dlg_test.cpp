@@ -114,6 +114,9 @@ TEST_F(SimCrbDlgTest, TickingShowsTheChartAtThePlayersPositionAndClosingUnticks)
   page.SetRowChecked(0, true);
   EXPECT_EQ(page.GetChart(0), chart);
   EXPECT_TRUE(chart->isVisible());
+  // Ticked again, its cursor is on the record shown last (9), not on the player's position
+  // (4): the two differ when positions follow time.
+  EXPECT_EQ(chart->GetChart()->GetCursorIndex(), 9);
   EXPECT_EQ(chart->GetChart()->GetSerie(0), serie);
   page.SetRowChecked(0, false);
   EXPECT_FALSE(chart->isVisible());

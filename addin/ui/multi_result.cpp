@@ -289,11 +289,11 @@ bool CMultiResult::CheckFormula()
   const ModelContext& context = CurrentModelContext();
   m_strFormula = m_formula->text().toStdWString();
   if (m_strFormula.size() > kMaxFormula) {
-    context.ShowMessage(L"Formule trop longue (256 car. maxi)", tvk::ui::MessageIcon::Information);
+    context.ShowMessage(L"Formule trop longue (256 car. maxi)", tvk::ui::MessageIcon::None);
     return false;
   }
   if (m_strFormula.empty()) {
-    context.ShowMessage(L"Entrez une formule S.V.P.!!", tvk::ui::MessageIcon::Information);
+    context.ShowMessage(L"Entrez une formule S.V.P.!!", tvk::ui::MessageIcon::None);
     return false;
   }
   std::wstring lower = m_strFormula;
@@ -311,7 +311,7 @@ bool CMultiResult::CheckFormula()
     parser.SetExpr(tvk::WideToUtf8(lower));
     parser.Eval();
   } catch (const mu::ParserError&) {
-    context.ShowMessage(L"Erreur de syntaxe dans la formule", tvk::ui::MessageIcon::Information);
+    context.ShowMessage(L"Erreur de syntaxe dans la formule", tvk::ui::MessageIcon::None);
     return false;
   }
   return true;

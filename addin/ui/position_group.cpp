@@ -85,7 +85,8 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
     if (m_animating) m_timer->start(GetTimerPeriod());
   });
   connect(m_timer, &QTimer::timeout, this, [this] { if (HasSomething()) GoNext(); });
-  UpdateLastTooltip();
+  // "Fin" alone until a computation gives the last position.
+  m_lastButton->SetTooltipText(L"Fin");
 }
 
 CPositionGroup::~CPositionGroup() = default;

@@ -24,6 +24,7 @@ CSimCrbDlg::CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidg
       m_pContext(&CurrentModelContext()),
       m_pMechanism(mechanism),
       m_player(player),
+      m_lastRecord(player.CurrentPosition()),
       m_list(new QTreeWidget(this))
 {
   setObjectName(QString::number(kTemplate));
@@ -105,7 +106,8 @@ void CSimCrbDlg::OnItemChanged(QTreeWidgetItem* item)
     chart->BuildChart(m_curves[static_cast<std::size_t>(row)]);
   }
   chart->show();
-  chart->SetCursor(m_player.CurrentPosition());
+  // The cursor on the record shown, which is not the position when positions follow time.
+  chart->SetCursor(m_lastRecord);
 }
 
 void CSimCrbDlg::OnChartClosed(CChartDlg* chart)
@@ -127,6 +129,7 @@ void CSimCrbDlg::OnChartPoint(int point)
 
 void CSimCrbDlg::OnPositionShown(int position)
 {
+  m_lastRecord = position;
   for (const auto& chart : m_charts) chart->SetCursor(position);
 }
 

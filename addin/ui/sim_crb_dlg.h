@@ -65,6 +65,7 @@ class CSimCrbDlg : public QWidget {
   ModelContext* m_pContext;  ///< the player's context, in force when the page was made
   CMechanism* m_pMechanism;
   ISimulationPosition& m_player;
+  int m_lastRecord = 0;  ///< the record the player showed last (from 0); its position at first
   QTreeWidget* m_list;
   std::unique_ptr<CUnitTranslator> m_translator;
   std::vector<CCurve*> m_curves;

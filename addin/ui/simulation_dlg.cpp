@@ -229,7 +229,7 @@ CSimulationDlg::~CSimulationDlg()
   Unregister(this, m_registration);
   RestoreVisibility();
   if (m_engine != nullptr) m_engine->SetDisplayMode(m_nSavedDisplayMode);
-  if (m_nSaveOptions != 0 && !SaveOptions()) m_pContext->ShowMessage(kSaveFailedText, tvk::ui::MessageIcon::Warning);
+  if (m_nSaveOptions != 0 && !SaveOptions()) m_pContext->ShowMessage(kSaveFailedText, tvk::ui::MessageIcon::None);
   CDynParams& display = CDynParams::Get();
   display.simulation = 0;
   display.recording = 0;
