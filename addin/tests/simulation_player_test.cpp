@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -170,6 +171,27 @@ TEST_F(PlayerTest, TheButtonsAndTheWindowShowTheirNumberedPictures)
   EXPECT_EQ(shown(dialog.windowIcon()), set(17908));
   dialog.SetRecording(0);
   EXPECT_EQ(shown(dialog.windowIcon()), set(17909));
+}
+
+// The tabs' titles are blue, the chosen one black.
+TEST_F(PlayerTest, TheTabTitlesAreBlueAndTheChosenOneBlack)
+{
+  CSimulationDlg& dialog = Open();
+  auto* tabs = Find<QTabWidget>(dialog, CSimulationDlg::kIdTabs);
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);
+  const QImage bar = tabs->tabBar()->grab().toImage();
+  const auto blueText = [&bar](const QRect& rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom() && y < bar.height(); ++y)
+      for (int x = rect.left(); x <= rect.right() && x < bar.width(); ++x) {
+        const QColor c = bar.pixelColor(x, y);
+        if (c.blue() > 150 && c.red() < 90 && c.green() < 90) ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(blueText(tabs->tabBar()->tabRect(3)), 0);   // "Trajectoires"
+  EXPECT_EQ(blueText(tabs->tabBar()->tabRect(1)), 0);   // "Mouvement", chosen
 }
 
 TEST_F(PlayerTest, PlayingAdvancesByTheIncrementAndWrapsEitherWay)

@@ -26,6 +26,7 @@
 #include <QPolygonF>
 #include <QPointer>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -157,6 +158,10 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_avi = m_aviPage;
   m_bAviPage = true;
   m_trajectories = new CSimTrajDlg(this, m_pMechanism, m_tabs);
+  // The tabs' titles: blue, red under the mouse, black when chosen; greyed when disabled.
+  m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { color: #0000ff; } QTabBar::tab:hover { color: #ff0000; } "
+                                                 "QTabBar::tab:selected { color: #000000; } "
+                                                 "QTabBar::tab:disabled { color: palette(mid); }"));
   m_tabs->addTab(m_selection, QStringLiteral("Sélection"));
   m_tabs->addTab(m_movement, QStringLiteral("Mouvement"));
   m_tabs->addTab(m_avi, QStringLiteral("Fichiers AVI"));
