@@ -4,6 +4,7 @@
 // sliding, two points of the coupler have equal projected velocities, and closing puts every
 // component and display switch back. Then the windows' faces and their bad input.
 #include "addin/bridge/vorta.h"
+#include "addin/model/icons.h"
 #include "addin/model/link.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
@@ -11,6 +12,7 @@
 #include "addin/ui/axoides_dlg.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/equiprojectivite_dlg.h"
+#include "addin/ui/image_list.h"
 #include "addin/ui/loads_on_part_dlg.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/torseur_cin_dlg.h"
@@ -353,6 +355,13 @@ TEST_F(ModelConsultationTest, IsolatingTheCouplerListsItsPinsAndTheGeneralFrameO
   EXPECT_FALSE(Control<QRadioButton>(dialog, 1502)->isEnabled());
   EXPECT_FALSE(Control<QRadioButton>(dialog, 1503)->isEnabled());
   EXPECT_EQ(Control<QListWidget>(dialog, 1031)->count(), dialog.GetEntryCount());
+  // Each action's row shows its object's tree icon.
+  for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+    const QIcon icon = Control<QListWidget>(dialog, 1031)->item(i)->icon();
+    ASSERT_FALSE(icon.isNull()) << i;
+    const QImage wanted = TreeImage(CTvkIconManager::GetImageIndex(dialog.GetEntry(i).GetObject()));
+    EXPECT_EQ(icon.pixmap(wanted.size()).toImage().convertToFormat(wanted.format()), wanted) << i;
+  }
 }
 
 TEST_F(ModelConsultationTest, WithTheIsolatedPartAloneTheOtherComponentsAreHiddenThenShownAsTheyWere)

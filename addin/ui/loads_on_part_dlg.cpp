@@ -5,6 +5,7 @@
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/collections.h"
+#include "addin/model/icons.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -14,6 +15,7 @@
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/image_list.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "shared/controls/buttonst.h"
@@ -247,7 +249,9 @@ void CConsultLoadsOnPartDlg::AddPart(CPart* part)
   for (const auto& entry : m_entries) {
     std::wstring label;
     entry->GetObject()->GetLabel(label);
-    m_entryList->addItem(QString::fromStdWString(label));
+    // Each action with its object's label and icon.
+    auto* row = new QListWidgetItem(QString::fromStdWString(label), m_entryList);
+    row->setIcon(QIcon(QPixmap::fromImage(TreeImage(CTvkIconManager::GetImageIndex(entry->GetObject())))));
   }
   const bool one = m_parts.size() == 1;
   m_partFrame->setEnabled(one);
