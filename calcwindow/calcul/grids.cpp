@@ -111,6 +111,15 @@ class CellDelegate : public QStyledItemDelegate {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       box->addItem(i < icons.size() ? ImageListIcon(images, static_cast<int>(icons[i])) : QIcon(), Q(choices[i]));
     }
+    // A drop-down list opened for the edit: its list shows at once, and a choice ends the edit.
+    auto* self = const_cast<CellDelegate*>(this);
+    CCineGridCtrl* grid = m_grid;
+    QObject::connect(box, &QComboBox::activated, self, [self, box, grid, row, column] {
+      emit self->commitData(box);
+      // A study the choice changed refills the grid, which has closed the edit already.
+      if (grid->indexWidget(grid->model()->index(row, column)) == box) emit self->closeEditor(box);
+    });
+    QMetaObject::invokeMethod(box, &QComboBox::showPopup, Qt::QueuedConnection);
     return box;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override

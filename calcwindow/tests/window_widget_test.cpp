@@ -1460,6 +1460,25 @@ TEST_F(CellTest, NumericCellsAreEditedInPlaceByTheirKeys)
   QTest::keyClick(edit, Qt::Key_Escape);
 }
 
+// A cell of choices opens its list at once, and a choice ends the edit and goes to the study.
+TEST_F(CellTest, AChoiceCellOpensItsListAndAChoiceEndsTheEdit)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  EditCell(0, 3);
+  QApplication::processEvents();
+  auto* box = grid->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(tvk_test::WaitUntil([box] { return box->view()->isVisible(); }, 2000));
+  QTest::keyClick(box->view(), Qt::Key_Down);
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(condition.motions[0].kind, 1);
+  EXPECT_EQ(grid->item(0, 3)->text(), "Pos. Variable");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(grid->findChild<QComboBox*>(), nullptr);
+}
+
 TEST_F(CellTest, ANumericCellThatCannotBeUsedIsNamedAndKeepsItsValue)
 {
   auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
