@@ -686,6 +686,12 @@ TEST_F(CurveWindow, TheCurveListChoosesTheCurveOrThePage) {
     emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
     EXPECT_EQ(m.window->GetCurrentPage(), 1);
     EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
+    // After a tab chose the third page, the first row brings the first page back.
+    m.window->Sheet()->SetActivePage(2);
+    EXPECT_EQ(m.window->GetCurrentPage(), 2);
+    emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
+    EXPECT_EQ(m.window->GetCurrentPage(), 1);
+    EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
   }
 }
 
