@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <iostream>
+
 namespace curvano {
 const char* Version() { return "1.0.0"; }
 }  // namespace curvano
@@ -38,8 +40,9 @@ void ShowGraph(QWidget* owner, const CCrbDataStruct* data, int modeless, int inc
     window.Initialise();
     curvano::RunDialog(window);
   } catch (const std::exception& error) {
-    CUtility::MessageBoxW(L"Curvano: " + std::wstring(error.what(), error.what() + std::strlen(error.what())),
-                          L"Curvano", 0x10);
+    // The user is told in French; the program's own reason goes to the error output.
+    std::cerr << "Curvano: " << error.what() << '\n';
+    CUtility::MessageBoxW(L"Les courbes ne peuvent pas être affichées.", L"Curvano", 0x10);
   }
 }
 

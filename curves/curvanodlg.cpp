@@ -744,7 +744,10 @@ void CCurvanoDlg::OnCommand(int identifier) {
 }
 
 void CCurvanoDlg::OnCurveListClick(int row) {
-  if (row < 0 || row == m_currentCurve) return;
+  // With a page per curve the row is compared with the page shown: a tab may have changed it
+  // since the last click, and the list and the pages must not disagree.
+  const int current = m_combined ? m_currentCurve : m_currentPage;
+  if (row < 0 || row == current) return;
   m_currentCurve = row;
   if (m_combined) {
     FillCoordinateList(row);

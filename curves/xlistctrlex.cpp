@@ -59,6 +59,43 @@ class FlatScrollBarStyle : public QProxyStyle {
   }
 };
 
+// A list header as the desktop's: headings left-aligned, a heading longer than its section cut
+// at the end with an ellipsis (the style of this toolkit clips a centred heading on both sides).
+class ElidingHeader : public QHeaderView {
+ public:
+  explicit ElidingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextElideMode(Qt::ElideRight);
+  }
+
+  QString PaintedText(int logical) const {
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    option.rect = QRect(0, 0, sectionSize(logical), height());
+    return Elided(option);
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    option.rect = rect;
+    option.text = Elided(option);
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+  }
+
+ private:
+  QString Elided(const QStyleOptionHeader& option) const {
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    return option.fontMetrics.elidedText(option.text, textElideMode(), label.width());
+  }
+};
+
 }  // namespace
 
 CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new QMenu(this)) {
@@ -69,9 +106,9 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   setWordWrap(false);
-  horizontalHeader()->setSectionsClickable(false);
   // A heading longer than its column ends with an ellipsis; its tip shows it whole.
-  horizontalHeader()->setTextElideMode(Qt::ElideRight);
+  setHorizontalHeader(new ElidingHeader(this));
+  horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { OnRowChanged(row); });
@@ -167,6 +204,10 @@ void CXListCtrlEx::AddHeaderTip(int column, const std::wstring* text) {
 QString CXListCtrlEx::HeaderTip(int column) const {
   const QTableWidgetItem* header = horizontalHeaderItem(column);
   return header ? header->toolTip() : QString();
+}
+
+QString CXListCtrlEx::PaintedHeading(int column) const {
+  return static_cast<const ElidingHeader*>(horizontalHeader())->PaintedText(column);
 }
 
 QRect CXListCtrlEx::HeaderTipRect(int column) const {

@@ -42,6 +42,9 @@ class CXListCtrlEx : public QTableWidget {
   /// A tip over the column header: the given text, or the column's heading.
   void AddHeaderTip(int column, const std::wstring* text = nullptr);
   QString HeaderTip(int column) const;
+  /// The text the column's header shows: its heading, left-aligned, ended with an ellipsis
+  /// where the section is too narrow for it.
+  QString PaintedHeading(int column) const;
   /// The header rectangle the tip of the column covers, in the header's coordinates.
   QRect HeaderTipRect(int column) const;
   /// Adds a cell of text and colours (0x00BBGGRR).

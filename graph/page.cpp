@@ -299,7 +299,10 @@ void CGrfliaPage::OnReorganize() {
                           L"Rerero", tvk::ui::MessageIcon::Warning});
     return;
   }
-  const std::string folder = QDir::tempPath().toStdString();
+  // The temporary folder as named: a TMPDIR that does not exist fails here (2008), where
+  // the toolkit's canonical path of it would be empty and put the file at the root.
+  const QString named = qEnvironmentVariable("TMPDIR");
+  const std::string folder = (named.isEmpty() ? QDir::tempPath() : named).toStdString();
   std::string pattern = folder + "/GRFXXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
@@ -309,37 +312,50 @@ void CGrfliaPage::OnReorganize() {
   ::close(fd);
   const std::filesystem::path path(pattern);
   const QRect R = m_view->rect();
+  // The temporary file that cannot be opened again is a file failure (2008), not a
+  // failed arrangement.
+  struct FileFailure {};
+  auto open = [](CFile& file, const std::filesystem::path& at, unsigned flags) {
+    if (!file.Open(at, flags)) throw FileFailure{};
+  };
   int result = 1;
+  bool fileFailed = false;
   try {
     {
       CFile out;
-      if (!out.Open(path, CFile::modeCreate | CFile::modeWrite)) throw std::runtime_error("open");
+      open(out, path, CFile::modeCreate | CFile::modeWrite);
       WritePositions(out);
       out.Close();
     }
     Graph graph(1.2 * R.width(), 1.2 * R.height(), m_random);
     {
       CFile in;
-      if (!in.Open(path, CFile::modeRead)) throw std::runtime_error("open");
+      open(in, path, CFile::modeRead);
       graph.Load(in);
     }
     result = graph.Arrange();
     if (result == 0) {
       {
         CFile out;
-        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite)) throw std::runtime_error("open");
+        open(out, path, CFile::modeCreate | CFile::modeWrite);
         graph.Save(out);
         out.Close();
       }
       CFile in;
-      if (!in.Open(path, CFile::modeRead)) throw std::runtime_error("open");
+      open(in, path, CFile::modeRead);
       ReadPositions(in, R);
     }
+  } catch (const FileFailure&) {
+    fileFailed = true;
   } catch (const std::exception&) {
     result = 1;
   }
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
+  if (fileFailed) {
+    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Error});
+    return;
+  }
   if (result != 0) {
     tvk::ui::ShowMessage({Text(2009).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Warning});
     return;

@@ -107,6 +107,21 @@ void CInPlaceDoubleEdit::keyPressEvent(QKeyEvent* e) {
   GrowToText();
 }
 
+unsigned CInPlaceDoubleEdit::FirstKeyOf(const QEvent* event) {
+  if (event == nullptr || event->type() != QEvent::KeyPress) return kMouse;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2: return kReturn;
+    case Qt::Key_Backspace: return kBackspace;
+    case Qt::Key_Tab: return kTab;
+    default: break;
+  }
+  if (key->text().isEmpty()) return kReturn;
+  return key->text().at(0).unicode();
+}
+
 bool CInPlaceDoubleEdit::focusNextPrevChild(bool) { return false; }
 
 void CInPlaceDoubleEdit::GrowToText() {

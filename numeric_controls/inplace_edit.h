@@ -40,6 +40,11 @@ class CInPlaceDoubleEdit : public CDoubleEdit {
   CInPlaceDoubleEdit(QWidget* parent, const QRect& cell, int style, int id, int row, int column,
                      const std::wstring& initialText, unsigned firstKey);
 
+  /// The first key of an edit a grid opens for this event: kMouse without a key event (the
+  /// mouse, the program), kReturn for Return, Enter, F2 and keys without text, kBackspace,
+  /// kTab, else the key's first character.
+  static unsigned FirstKeyOf(const QEvent* event);
+
   using CDoubleEdit::operator=;
   int Row() const { return m_row; }
   int Column() const { return m_column; }

@@ -21,23 +21,6 @@ namespace {
 /// Where a cell keeps the value last typed.
 constexpr int kValueRole = Qt::UserRole + 1;
 
-/// The key that starts an edit, as the in-place edit knows it.
-unsigned FirstKey(const QEvent* event)
-{
-  if (event == nullptr || event->type() != QEvent::KeyPress) return CInPlaceDoubleEdit::kMouse;
-  const auto* key = static_cast<const QKeyEvent*>(event);
-  switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2: return CInPlaceDoubleEdit::kReturn;
-    case Qt::Key_Backspace: return CInPlaceDoubleEdit::kBackspace;
-    case Qt::Key_Tab: return CInPlaceDoubleEdit::kTab;
-    default: break;
-  }
-  if (key->text().isEmpty()) return CInPlaceDoubleEdit::kReturn;
-  return key->text().at(0).unicode();
-}
-
 }  // namespace
 
 CDataGridCtrl::CDataGridCtrl(QWidget* parent) : QTableWidget(parent)
@@ -51,7 +34,7 @@ bool CDataGridCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
 {
   const bool byUser = trigger == DoubleClicked || trigger == EditKeyPressed || trigger == AnyKeyPressed;
   if (!byUser || !index.isValid()) return QTableWidget::edit(index, trigger, event);
-  return EditCell(index.row(), index.column(), FirstKey(event)) != nullptr;
+  return EditCell(index.row(), index.column(), CInPlaceDoubleEdit::FirstKeyOf(event)) != nullptr;
 }
 
 CInPlaceDoubleEdit* CDataGridCtrl::EditCell(int row, int column, unsigned firstKey)

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QWindow>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -612,6 +613,12 @@ void CCalculCfgPage::ShowGridTabMenu(const QPoint& screenPoint)
 void CCalculCfgPage::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
+  // Every move of the pointer over the window reaches its native window, whichever child it
+  // is over: watched there for "Pilotage".
+  if (QWindow* native = windowHandle(); native != nullptr && !m_watchingMoves) {
+    native->installEventFilter(this);
+    m_watchingMoves = true;
+  }
   if (!event->spontaneous()) ShowLoadMessages();
 }
 

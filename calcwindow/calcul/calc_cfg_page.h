@@ -200,8 +200,10 @@ class CCalculCfgPage : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  /// While "Pilotage" is open the pointer over this window gives it the keyboard (Escape).
+  /// While "Pilotage" is open the pointer coming over this window, or moving on it, gives it
+  /// the keyboard (Escape).
   void enterEvent(QEnterEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -228,6 +230,8 @@ class CCalculCfgPage : public QDialog {
   /// value imposed.
   void DriveCursors();
   void DestroyPilotingWindow();
+  /// Gives this window the keyboard back from "Pilotage" (nothing when it has it).
+  void TakeKeyboardFromPiloting();
   bool ShowProblems();
   void EndRunNow();
   /// Says why a suggestion cannot be listed (an outcome of CSolverChoices); true when it can.
@@ -258,6 +262,7 @@ class CCalculCfgPage : public QDialog {
   CProgressCtrlEx* m_progress = nullptr;
   QLabel* m_runState = nullptr;
   bool m_bStillNoteShown = false;  ///< the state row holds the still-motion note
+  bool m_watchingMoves = false;    ///< the native window's pointer moves are watched
   QPushButton* m_runButton = nullptr;
   QPushButton* m_pauseButton = nullptr;
   QPushButton* m_stopButton = nullptr;

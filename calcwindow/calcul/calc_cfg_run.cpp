@@ -12,6 +12,7 @@
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/ui/message_service.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEnterEvent>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +59,10 @@ bool CCalculCfgPage::ShowProblems()
   std::vector<CErrorItem*> problems;
   const bool found = m_condition->FindErrors(problems);
   if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
+  // Problems without a text to list are still told: a run refused in silence looks broken.
+  if (found && problems.empty()) {
+    kinomat::Say(L"L'étude comporte des erreurs : le calcul n'est pas lancé.", tvk::ui::MessageIcon::Warning);
+  }
   // Only problems the list did not show are left to delete.
   for (CErrorItem* item : problems) delete item;
   return found;
@@ -222,10 +228,22 @@ void CCalculCfgPage::DestroyPilotingWindow()
 void CCalculCfgPage::enterEvent(QEnterEvent* event)
 {
   QDialog::enterEvent(event);
-  if (m_piloting) {
-    activateWindow();
-    setFocus();
+  TakeKeyboardFromPiloting();
+}
+
+bool CCalculCfgPage::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == static_cast<QObject*>(windowHandle()) && event->type() == QEvent::MouseMove) {
+    TakeKeyboardFromPiloting();
   }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CCalculCfgPage::TakeKeyboardFromPiloting()
+{
+  if (!m_piloting || QApplication::activeWindow() == this) return;
+  activateWindow();
+  setFocus();
 }
 
 void CCalculCfgPage::EndRunNow()

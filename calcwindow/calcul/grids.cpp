@@ -9,6 +9,7 @@
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/say.h"
 #include "shared/controls/colorref.h"
 #include "shared/preview/stavelodialog.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -90,9 +92,17 @@ class CellDelegate : public QStyledItemDelegate {
     if (choices.empty()) {
       const std::wstring unit = m_grid->NumericUnit(row, column);
       if (unit.empty()) return QStyledItemDelegate::createEditor(parent, option, index);
-      auto* edit = new CDoubleEdit(parent);
+      // The in-place formula edit: its first key, the keys that end it, its growth and its
+      // balloon tip are its own.
+      auto* edit = new CInPlaceDoubleEdit(parent, option.rect, 0, CCineGridCtrl::kCellEditId, row, column,
+                                          index.data().toString().toStdWString(), m_grid->StartKey());
       edit->SetUnit(unit);
       edit->SetDelay(m_grid->GetEditDelay());
+      QPointer<CCineGridCtrl> grid(m_grid);
+      QObject::connect(edit, &CInPlaceDoubleEdit::endLabelEdit, m_grid,
+                       [grid, edit](int, int, int, const QString&, unsigned key) {
+                         if (grid) grid->EndCellEdit(edit, key);
+                       });
       return edit;
     }
     auto* box = new QComboBox(parent);
@@ -101,6 +111,15 @@ class CellDelegate : public QStyledItemDelegate {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       box->addItem(i < icons.size() ? ImageListIcon(images, static_cast<int>(icons[i])) : QIcon(), Q(choices[i]));
     }
+    // A drop-down list opened for the edit: its list shows at once, and a choice ends the edit.
+    auto* self = const_cast<CellDelegate*>(this);
+    CCineGridCtrl* grid = m_grid;
+    QObject::connect(box, &QComboBox::activated, self, [self, box, grid, row, column] {
+      emit self->commitData(box);
+      // A study the choice changed refills the grid, which has closed the edit already.
+      if (grid->indexWidget(grid->model()->index(row, column)) == box) emit self->closeEditor(box);
+    });
+    QMetaObject::invokeMethod(box, &QComboBox::showPopup, Qt::QueuedConnection);
     return box;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -109,12 +128,42 @@ class CellDelegate : public QStyledItemDelegate {
       box->setCurrentIndex(box->findText(index.data().toString()));
       return;
     }
+    // The in-place edit took its text, and its first key, as it was made.
+    if (qobject_cast<CInPlaceDoubleEdit*>(editor) != nullptr) return;
     if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
       *edit = index.data().toString().toStdWString();
       return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
   }
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    // An in-place edit grown to its text keeps its width.
+    if (auto* edit = qobject_cast<CInPlaceDoubleEdit*>(editor)) {
+      QRect cell = option.rect;
+      cell.setWidth(std::max(cell.width(), edit->width()));
+      edit->setGeometry(cell);
+      return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override
+  {
+    if (qobject_cast<CInPlaceDoubleEdit*>(object) != nullptr) {
+      // The key that opened the edit is already the edit's first key.
+      if (event == m_grid->ForwardedKey()) {
+        m_grid->ForgetForwardedKey();
+        return true;
+      }
+      // Its keys and its loss of the focus end it by its own rules (EndCellEdit).
+      if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ public:
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
   {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -495,7 +544,13 @@ bool CCineGridCtrl::Apply(int row, int column, const std::wstring& text)
     default: break;
   }
   const int complement = m_bVelocities ? kFirstValue + 1 : kFirstValue + 2;
-  if (column == complement) return m_condition->ChangeMotionLaw(row, text);
+  if (column == complement) {
+    // A velocities grid's complement is a uniform motion's cursor settings, stored as they
+    // come, or a variable motion's curve file; a motion of another kind takes neither.
+    if (!m_bVelocities) return m_condition->ChangeMotionLaw(row, text);
+    if (m_condition->IsMotionUniform(row)) return m_condition->SetMotionLaw(row, text);
+    return m_condition->IsMotionVariable(row) && m_condition->ChangeMotionLaw(row, text);
+  }
   if (m_bVelocities) return column == kFirstValue && m_condition->SetMotionInitialVelocity(row, text);
   if (column == kFirstValue) return m_condition->SetMotionInitialPosition(row, text);
   return column == kFirstValue + 1 && m_condition->SetMotionFinalPosition(row, text);
@@ -507,6 +562,44 @@ std::wstring CCineGridCtrl::CellName(int row, int column) const
   const QTableWidgetItem* heading = horizontalHeaderItem(column);
   const std::wstring name = heading != nullptr ? heading->text().section('\n', 0, 0).toStdWString() : std::wstring();
   return name + L" n° " + std::to_wstring(row + 1);
+}
+
+bool CCineGridCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+  m_startKey = CInPlaceDoubleEdit::FirstKeyOf(event);
+  m_forwardedKey = trigger == AnyKeyPressed ? event : nullptr;
+  const bool opened = QTableWidget::edit(index, trigger, event);
+  m_forwardedKey = nullptr;
+  return opened;
+}
+
+void CCineGridCtrl::EndCellEdit(QWidget* editor, unsigned key)
+{
+  auto* edit = qobject_cast<CInPlaceDoubleEdit*>(editor);
+  // An edit the grid closed itself (another cell made current) has already been committed.
+  if (edit == nullptr || indexWidget(model()->index(edit->Row(), edit->Column())) != editor) return;
+  m_lastEditKey = key;
+  const int row = edit->Row(), column = edit->Column();
+  if (key != CInPlaceDoubleEdit::kEscape) commitData(editor);
+  // A study the commit changed refills the grid, which has closed the edit already; the cell
+  // stays the current one.
+  if (indexWidget(model()->index(row, column)) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (row < rowCount() && column < columnCount()) setCurrentCell(row, column);
+  // The key that ended the edit moves on as it would in the grid.
+  CursorAction move;
+  switch (key) {
+    case CInPlaceDoubleEdit::kTab: move = MoveNext; break;
+    case CInPlaceDoubleEdit::kLeft: move = MoveLeft; break;
+    case CInPlaceDoubleEdit::kRight: move = MoveRight; break;
+    case CInPlaceDoubleEdit::kUp: move = MoveUp; break;
+    case CInPlaceDoubleEdit::kDown: move = MoveDown; break;
+    case CInPlaceDoubleEdit::kPageUp: move = MovePageUp; break;
+    case CInPlaceDoubleEdit::kPageDown: move = MovePageDown; break;
+    default: setFocus(); return;
+  }
+  const QModelIndex next = moveCursor(move, Qt::NoModifier);
+  if (next.isValid()) setCurrentIndex(next);
+  setFocus();
 }
 
 std::wstring CCineGridCtrl::FinishEdit()

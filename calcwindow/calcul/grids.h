@@ -63,6 +63,19 @@ class CCineGridCtrl : public QTableWidget {
   bool ApplyLinkToSelection(const std::wstring& name);
   /// A cell's name in messages: its column's heading and its row's number ("Pos. Fin. n° 2").
   std::wstring CellName(int row, int column) const;
+  /// The identifier of a numeric cell's in-place edit (the grid kit's in-place control).
+  static constexpr int kCellEditId = 8;
+  /// The key that started the cell edit being opened (CInPlaceDoubleEdit's codes; kMouse for
+  /// the mouse or the program).
+  unsigned StartKey() const { return m_startKey; }
+  /// The key event that opened the edit, which the view would hand the editor again.
+  const QEvent* ForwardedKey() const { return m_forwardedKey; }
+  void ForgetForwardedKey() { m_forwardedKey = nullptr; }
+  /// The end of a numeric cell's in-place edit: its text goes to the condition unless
+  /// Escape ended it; Tab, an arrow or a page key then moves to the next cell that way.
+  void EndCellEdit(QWidget* editor, unsigned key);
+  /// The key that ended the last in-place edit (0: the focus went elsewhere).
+  unsigned LastEditKey() const { return m_lastEditKey; }
   /// Ends an open cell edit: its text goes to the condition, unless it is a number that
   /// cannot be used, whose refusal is returned (the edit stays open).
   std::wstring FinishEdit();
@@ -93,6 +106,8 @@ class CCineGridCtrl : public QTableWidget {
  protected:
   bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  /// Notes the key that opens an edit, for the in-place edit's first-key rules.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   virtual QStringList Headings() const;
   /// The weights of the columns but the last, and what they are divided by.
   virtual std::vector<double> ColumnWeights() const;
@@ -114,6 +129,9 @@ class CCineGridCtrl : public QTableWidget {
   void ApplyColumnWidths();
   bool m_bFilling = false;
   int m_nEditDelay = 1000;
+  unsigned m_startKey = 1;
+  const QEvent* m_forwardedKey = nullptr;
+  unsigned m_lastEditKey = 0;
   /// The title tip over the cell under the pointer.
   void TipOver(const QPoint& at);
   std::unique_ptr<CTitleAndViewTip> m_tip;

@@ -83,12 +83,13 @@ std::vector<DofPage> ReadDofPages(CCondition& condition, const CIniFile& file)
     page.maximum = 1.1 * page.value;
     page.pageSize = (page.maximum - page.minimum) / 30;
     const std::wstring section = L"DOF #" + std::to_wstring(i);
-    // A stored section counts only while it names the same link and the same value (as
-    // written: six decimals). Without a section the defaults stay exact, not re-read from
-    // their six-decimal texts.
+    // A stored section counts only while it names the same link and the same value, as a
+    // number at the file's six decimals ("2.5" for 2.500000). Without a section the defaults
+    // stay exact, not re-read from their six-decimal texts.
     const std::wstring value = FormatFixed(page.value);
+    const double stored = ParseNumber(Read(file, section, L"Value", value), std::nan(""));
     if (file.FindSection(section) != nullptr && Read(file, section, L"Link", page.link) == page.link &&
-        Read(file, section, L"Value", value) == value) {
+        !std::isnan(stored) && FormatFixed(stored) == value) {
       page.minimum = ParseNumber(Read(file, section, L"Min Value", FormatFixed(page.minimum)), page.minimum);
       if (page.value <= page.minimum) page.minimum = 0.9 * page.value;
       page.maximum = ParseNumber(Read(file, section, L"Max Value", FormatFixed(page.maximum)), page.maximum);

@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"too few steps", 2.5, "Value=2.500000\r\nNb Steps=5\r\n", 2.25, 2.75, 250, 0.016667, false, false},
         StoredCase{"page larger than a sixth", 2.5, "Value=2.500000\r\nMin Value=2\r\nMax Value=3\r\nPage Size=0.5\r\n",
                    2.0, 3.0, 250, 1.0 / 30, false, false},
+        // The value is a number: written by hand or by another writer it still matches.
+        StoredCase{"value written shorter", 2.5, "Value=2.5\r\nMin Value=2\r\nActive=Yes\r\n", 2.0, 2.75, 250,
+                   0.75 / 30, true, false},
+        StoredCase{"value no number: defaults", 2.5, "Value=deux\r\nActive=Yes\r\n", 2.25, 2.75, 250, 0.5 / 30, false,
+                   false},
         StoredCase{"another value: defaults", 2.5, "Value=3.000000\r\nActive=Yes\r\n", 2.25, 2.75, 250, 0.5 / 30, false,
                    false},
         StoredCase{"displacement only at 0", 2.5, "Value=2.500000\r\nPosition=Yes\r\n", 2.25, 2.75, 250, 0.016667, false,

@@ -266,6 +266,28 @@ TEST_F(CursorRunTest, PilotageLivesForTheRunWithABarPerCursorAndTheRunGoesOnWith
   EXPECT_TRUE(messages->Messages().empty());
 }
 
+// While "Pilotage" has the keyboard, a move of the pointer anywhere over the calculation
+// window (over one of its buttons here, never entering the window itself) gives it back.
+TEST_F(CursorRunTest, APointerMoveOverTheCalculationWindowTakesTheKeyboardFromPilotage)
+{
+  AddCursorMotions(1);
+  condition.positionMs = 100;
+  ASSERT_NE(Open(), nullptr);
+  Run();
+  ASSERT_TRUE(window->IsRunning());
+  CScrollBarControlDlg* piloting = window->GetPilotingWindow();
+  ASSERT_NE(piloting, nullptr);
+  auto* stop = FindControl<QWidget>(window.data(), CCalculCfgPage::IDC_STOP);
+  ASSERT_NE(stop, nullptr);
+  const QPoint over = stop->mapTo(window.data(), stop->rect().center());
+  QTest::mouseMove(window->windowHandle(), over);  // the pointer is already in the window
+  piloting->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([piloting] { return QApplication::activeWindow() == piloting; }, 2000));
+  QTest::mouseMove(window->windowHandle(), over + QPoint(2, 1));
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return QApplication::activeWindow() == window.data(); }, 2000));
+  ASSERT_TRUE(WaitForRunEnd());
+}
+
 TEST_F(CursorRunTest, AStudyWithoutCursorMotionsOpensNoPilotage)
 {
   AddCursorMotions(2, L"");

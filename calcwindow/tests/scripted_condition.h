@@ -35,6 +35,7 @@ class CScriptedCondition : public CConditionStub {
   int failAt = -1;                    ///< index whose ComputePosition fails
   std::vector<double> values;         ///< value returned by index (default: the index, or its time)
   std::vector<std::wstring> problems; ///< texts FindErrors reports
+  bool problemsWithoutTexts = false;  ///< FindErrors reports problems but lists none
   int positionMs = 0;                 ///< each position lasts at least this long
   std::function<void(int index)> onPosition;  ///< called as each position is computed
   double resultBytes = 0.0;           ///< bytes the result file takes per position
@@ -49,7 +50,7 @@ class CScriptedCondition : public CConditionStub {
   {
     calls.push_back("FindErrors");
     for (const auto& text : problems) errors.push_back(new CErrorItem(text, 1, -1));
-    return !problems.empty();
+    return !problems.empty() || problemsWithoutTexts;
   }
   bool BeginCalculation(int count, double, int, CalculationProgress, void*) override
   {
@@ -227,7 +228,15 @@ class CScriptedCondition : public CConditionStub {
   }
   bool ChangeMotionLaw(int index, const std::wstring& text) override
   {
+    calls.push_back("ChangeMotionLaw " + std::to_string(index));
     if (!Has(index) || motions[static_cast<std::size_t>(index)].law == text) return false;
+    motions[static_cast<std::size_t>(index)].law = text;
+    return true;
+  }
+  bool SetMotionLaw(int index, const std::wstring& text) override
+  {
+    calls.push_back("SetMotionLaw " + std::to_string(index));
+    if (!Has(index)) return false;
     motions[static_cast<std::size_t>(index)].law = text;
     return true;
   }

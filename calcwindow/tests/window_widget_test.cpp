@@ -3,6 +3,7 @@
 // the event loop with its pause, stop and close.
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/calcul_sheet.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
@@ -12,6 +13,8 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/error_list_dialog.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/inplace_edit.h"
+#include "numeric_controls/notify_edit.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "shared/controls/grid_lines.h"
@@ -212,6 +215,22 @@ TEST_F(WindowTest, ProblemsAreListedInsteadOfARun)
   EXPECT_EQ(condition.begins, 0);
   EXPECT_EQ(condition.saves, 0);
   EXPECT_FALSE(window->IsRunning());
+}
+
+// Problems reported without a text to list still stop the run, and the user is told.
+TEST_F(WindowTest, ProblemsWithoutTextsAreToldAndNothingRuns)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.problemsWithoutTexts = true;
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_TRUE(dialogs.empty());
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"L'étude comporte des erreurs : le calcul n'est pas lancé.");
+  EXPECT_EQ(condition.begins, 0);
+  EXPECT_FALSE(window->IsRunning());
+  tvk::ui::SetMessageService(before);
 }
 
 TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
@@ -430,6 +449,19 @@ TEST_F(WindowTest, DoCalculationWithoutConditionCreatesNothing)
   EXPECT_EQ(DoCalculation(nullptr, nullptr, nullptr), nullptr);
 }
 
+// The library exports its two entries by name: the window's and the sheet's setter of the
+// module handle.
+TEST(Library, ExportsTheWindowsEntryAndTheSheetsModuleSetter)
+{
+  for (const char* name : {"DoCalculation", "_ZN12CCalculSheet17SetCalculInstanceEPv"}) {
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
+  }
+  CCalculSheet sheet;
+  int module = 0;
+  sheet.SetCalculInstance(&module);
+  EXPECT_EQ(sheet.GetCalculInstance(), &module);
+}
+
 }  // namespace
 
 namespace {
@@ -526,6 +558,33 @@ TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositio
   EXPECT_EQ(grid->item(0, 4)->text(), "");
   EXPECT_FALSE(grid->item(0, 4)->flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
+}
+
+// In a velocities grid the last column is a uniform motion's cursor settings, stored as they
+// come, or a variable motion's curve file; a free motion takes nothing.
+TEST_F(GridTest, TheVelocitiesLastColumnGoesToTheLawSetterOfTheRowsKind)
+{
+  condition.kind = 1;
+  condition.motions.resize(3, condition.motions[0]);
+  const int kinds[] = {0, 1, 3};  // uniform, variable, free
+  for (std::size_t row = 0; row < 3; ++row) {
+    condition.motions[row].kind = kinds[row];
+    condition.motions[row].law = L"avant";
+  }
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_EQ(grid->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) grid->item(row, 5)->setSelected(true);
+  condition.calls.clear();
+  grid->item(0, 5)->setText("0;90;5;100;0;1;0;0;5");
+  std::vector<std::string> laws;
+  for (const auto& call : condition.calls) {
+    if (call.find("MotionLaw") != std::string::npos) laws.push_back(call);
+  }
+  EXPECT_EQ(laws, (std::vector<std::string>{"SetMotionLaw 0", "ChangeMotionLaw 1"}));
+  EXPECT_EQ(condition.motions[0].law, L"0;90;5;100;0;1;0;0;5");
+  EXPECT_EQ(condition.motions[1].law, L"0;90;5;100;0;1;0;0;5");
+  EXPECT_EQ(condition.motions[2].law, L"avant");
 }
 
 TEST_F(GridTest, AnEditGoesToEverySelectedRowOfItsColumn)
@@ -1335,6 +1394,89 @@ TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
   ASSERT_EQ(links->count(), 2);
   EXPECT_FALSE(links->itemIcon(1).isNull());
   condition.images = nullptr;
+}
+
+// A numeric cell is edited in place: a typed character replaces the text; an arrow ends an
+// edit a key opened and moves on that way, while in one the mouse opened it only moves the
+// caret; Escape gives the initial text back; the edit grows with its text and its tip is a
+// balloon. The key that ended the edit is kept.
+TEST_F(CellTest, NumericCellsAreEditedInPlaceByTheirKeys)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  const double initial = condition.motions[0].finalPosition;
+  struct Case {
+    const char* what;
+    bool byMouse;       // opened without a key
+    std::vector<Qt::Key> keys;
+    double stored;      // the motion's final position after the keys
+    bool stillOpen;     // after the keys
+    unsigned lastKey;   // once ended
+    int column;         // the current cell's column after the keys
+  };
+  const Case cases[] = {
+      {"key, then Right", false, {Qt::Key_7, Qt::Key_Right}, 7.0, false, CInPlaceDoubleEdit::kRight, 6},
+      {"key, then Left", false, {Qt::Key_6, Qt::Key_Left}, 6.0, false, CInPlaceDoubleEdit::kLeft, 4},
+      {"key, then Escape", false, {Qt::Key_8, Qt::Key_Escape}, initial, false, CInPlaceDoubleEdit::kEscape, 5},
+      {"key, then Return", false, {Qt::Key_9, Qt::Key_Return}, 9.0, false, CInPlaceDoubleEdit::kReturn, 5},
+      {"mouse, then Right", true, {Qt::Key_Right}, initial, true, 0, 5},
+  };
+  for (const Case& c : cases) {
+    condition.motions[0].finalPosition = initial;
+    grid->Fill(false);
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    if (c.byMouse) {
+      grid->editItem(grid->item(0, 5));  // as a double click does: no key
+    }
+    // The keys go where the keyboard is: the open edit, else the grid.
+    for (Qt::Key key : c.keys) {
+      auto* open = grid->findChild<CInPlaceDoubleEdit*>();
+      QTest::keyClick(open != nullptr && open->isVisible() ? static_cast<QWidget*>(open) : grid, key);
+    }
+    QApplication::processEvents();
+    auto* open = grid->findChild<CInPlaceDoubleEdit*>();
+    EXPECT_EQ(open != nullptr && open->isVisible(), c.stillOpen) << c.what;
+    if (c.stillOpen) {
+      ASSERT_NE(open, nullptr) << c.what;
+      EXPECT_EQ(open->GetStyle() & CTTEdit::kBalloonStyle, CTTEdit::kBalloonStyle) << c.what;
+      QTest::keyClick(open, Qt::Key_Escape);
+      QApplication::processEvents();
+    } else {
+      EXPECT_EQ(grid->LastEditKey(), c.lastKey) << c.what;
+      EXPECT_EQ(grid->currentColumn(), c.column) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, c.stored) << c.what;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A long text widens the edit past its cell.
+  grid->setFocus();
+  grid->setCurrentCell(0, 5);
+  QTest::keyClick(grid, Qt::Key_1);
+  auto* edit = grid->findChild<CInPlaceDoubleEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "234567890123456789012345678901234567890");
+  EXPECT_GT(edit->width(), grid->columnWidth(5));
+  QTest::keyClick(edit, Qt::Key_Escape);
+}
+
+// A cell of choices opens its list at once, and a choice ends the edit and goes to the study.
+TEST_F(CellTest, AChoiceCellOpensItsListAndAChoiceEndsTheEdit)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  EditCell(0, 3);
+  QApplication::processEvents();
+  auto* box = grid->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(tvk_test::WaitUntil([box] { return box->view()->isVisible(); }, 2000));
+  QTest::keyClick(box->view(), Qt::Key_Down);
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(condition.motions[0].kind, 1);
+  EXPECT_EQ(grid->item(0, 3)->text(), "Pos. Variable");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(grid->findChild<QComboBox*>(), nullptr);
 }
 
 TEST_F(CellTest, ANumericCellThatCannotBeUsedIsNamedAndKeepsItsValue)

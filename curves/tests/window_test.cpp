@@ -347,10 +347,11 @@ TEST_F(CurveWindow, TheCoordinateColumnsShareTheListsWidthWhateverTheirHeadings)
     const wchar_t* xHead;
     const wchar_t* yHead;
     bool positions;
-  } cases[] = {{L"Temps (#x)", L"Position (#y)", false},
-               {L"Temps (#x)", L"Position (#y)", true},
-               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", false},
-               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", true}};
+    bool cut;  // the headings are too long for their columns
+  } cases[] = {{L"Temps (#x)", L"Position (#y)", false, false},
+               {L"Temps (#x)", L"Position (#y)", true, false},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", false, true},
+               {L"Temps écoulé depuis le début du mouvement (#x)", L"Position angulaire de la manivelle (#y)", true, true}};
   for (const auto& c : cases) {
     CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 40));
     block.m_columnHeads = {c.xHead, c.yHead};
@@ -371,6 +372,18 @@ TEST_F(CurveWindow, TheCoordinateColumnsShareTheListsWidthWhateverTheirHeadings)
     EXPECT_EQ(list->columnWidth(column + 1), a / 2) << column + 1;
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(list->HeaderTip(column + 1), list->horizontalHeaderItem(column + 1)->text());
+    // The header shows the start of each heading, ended with an ellipsis when it is cut.
+    for (int head = column; head <= column + 1; ++head) {
+      const QString whole = list->horizontalHeaderItem(head)->text();
+      const QString shown = list->PaintedHeading(head);
+      if (!c.cut) {
+        EXPECT_EQ(shown, whole);
+      } else {
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_GT(shown.size(), 1);
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+      }
+    }
   }
 }
 
@@ -670,6 +683,12 @@ TEST_F(CurveWindow, TheCurveListChoosesTheCurveOrThePage) {
   }
   {
     Modeless m(Block(0x3000, 3, Range(0, 1, 5)));
+    emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
+    EXPECT_EQ(m.window->GetCurrentPage(), 1);
+    EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
+    // After a tab chose the third page, the first row brings the first page back.
+    m.window->Sheet()->SetActivePage(2);
+    EXPECT_EQ(m.window->GetCurrentPage(), 2);
     emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
     EXPECT_EQ(m.window->GetCurrentPage(), 1);
     EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);

@@ -473,6 +473,22 @@ TEST_F(Rearrange, AFailedRunShowsTheMessageMovesNothingAndLeavesNoFile) {
   EXPECT_TRUE(tempIsEmpty());
 }
 
+// A temporary file that cannot be made is a file failure, told as such, not a failed
+// arrangement.
+TEST_F(Rearrange, ATemporaryFileThatCannotBeMadeIsToldAsAFileFailure) {
+  view->resize(2000, 2000);
+  part(L"A");
+  part(L"B");
+  fill();
+  const QPoint a(parts[0].x, parts[0].y);
+  qputenv("TMPDIR", QByteArray::fromStdString((temp / "missing").string()));
+  page->OnCommand(kCmdReorganize);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Impossible de créer le fichier");
+  EXPECT_EQ(QPoint(parts[0].x, parts[0].y), a);
+  EXPECT_TRUE(tempIsEmpty());
+}
+
 TEST_F(Rearrange, MoreThanFourHundredPartsAreToldAndNotMoved) {
   view->resize(2000, 2000);
   for (int i = 0; i < 401; ++i) part((L"P" + std::to_wstring(i)).c_str());

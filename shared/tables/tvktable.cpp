@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -52,7 +53,8 @@ void CTvkTable::SetFieldNumber(int n) {
   for (double*& record : m_records) {
     if (!record) continue;
     auto* resized = static_cast<double*>(std::realloc(record, n * sizeof(double)));
-    if (!resized) continue;
+    // A record that cannot grow would be read past its end: the count stays as it was.
+    if (!resized) throw std::bad_alloc();
     std::fill(resized + std::min(n, m_fieldNumber), resized + n, 0.0);
     record = resized;
   }
