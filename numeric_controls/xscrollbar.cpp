@@ -150,8 +150,14 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
   const QColor face = palette().color(QPalette::Button);
   const bool enabled = isEnabled();
 
-  // Channel, tinted left of the thumb centre when both colours are on.
-  p.fillRect(QRect(m_w, 0, std::max(0, width() - 2 * m_w), h), palette().color(QPalette::Mid));
+  // Channel, from its bitmap stretched along the bar (or the palette without one), tinted
+  // left of the thumb centre when both colours are on.
+  const QRect channel(m_w, 0, std::max(0, width() - 2 * m_w), h);
+  const QPixmap channelBitmap = pictures::Bitmap(pictures::PictureOwner::Kinomat, m_bitmaps[2]);
+  if (!channelBitmap.isNull())
+    p.drawPixmap(channel, channelBitmap);
+  else
+    p.fillRect(channel, palette().color(QPalette::Mid));
   if (m_channelColour && m_thumbColourOn && m_maximum > 0) {
     const int centre = m_thumbLeft + m_w / 2;
     const QRgb tint = enabled ? m_thumbColour : kDisabledColour;
@@ -185,12 +191,23 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
     p.drawPolygon(triangle);
   }
 
-  // Thumb, with its gripper.
+  // Thumb, with its gripper: its bitmap (the coloured mode's or the plain one) with the
+  // thumb's colour laid over it in the coloured mode; drawn by hand without a bitmap.
   if (m_maximum > 0) {
     const QRect thumb = ThumbRect().adjusted(0, 0, -1, -1);
     QColor colour = face;
     if (m_thumbColourOn)
       colour = QColor(!enabled ? kDisabledColour : m_thumbHovered ? m_hoverColour : m_thumbColour);
+    const QPixmap thumbBitmap =
+        pictures::Bitmap(pictures::PictureOwner::Kinomat, m_bitmaps[m_thumbColourOn ? 0 : 1]);
+    if (!thumbBitmap.isNull()) {
+      p.drawPixmap(ThumbRect(), thumbBitmap);
+      if (m_thumbColourOn) {
+        colour.setAlpha(150);
+        p.fillRect(ThumbRect().adjusted(1, 1, -1, -1), colour);
+      }
+      return;
+    }
     p.setBrush(colour);
     p.setPen(frame);
     p.drawRect(thumb);

@@ -1,4 +1,4 @@
-// Tree icons: the compiled-in picture strip and the choice of pictures and overlays.
+// Tree icons: the picture set's strip 17769 as the list's pictures, and the choice of pictures and overlays.
 #include "addin/model/icons.h"
 
 #include "addin/services/model_context.h"
@@ -6,7 +6,9 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/tvkobject.h"
 
-#include <cmath>
+#include "shared/pictures/pictures.h"
+
+#include <QImage>
 
 namespace torvik_10102006 {
 
@@ -18,84 +20,35 @@ CTvkIconManager::StudyLockQuery& LockQuery()
   return query;
 }
 
-constexpr std::uint32_t Rgb(int r, int g, int b)
-{
-  return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(b) << 16);
-}
-
-// A colour of the picture of an object kind (pictures of one kind share it).
-std::uint32_t KindColour(int kindIndex)
-{
-  const double hue = std::fmod(kindIndex * 0.6180339887, 1.0) * 6.0;
-  const int sector = static_cast<int>(hue);
-  const double f = hue - sector;
-  const int hi = 200, lo = 60;
-  const int up = lo + static_cast<int>((hi - lo) * f);
-  const int down = hi - static_cast<int>((hi - lo) * f);
-  switch (sector) {
-    case 0: return Rgb(hi, up, lo);
-    case 1: return Rgb(down, hi, lo);
-    case 2: return Rgb(lo, hi, up);
-    case 3: return Rgb(lo, down, hi);
-    case 4: return Rgb(up, lo, hi);
-    default: return Rgb(hi, lo, down);
-  }
-}
-
 using Picture = std::vector<std::uint32_t>;
 
-void Fill(Picture& p, int x0, int y0, int x1, int y1, std::uint32_t colour)
+// The tree's strip as the picture set draws it (Torvik 17769), drawn once.
+const QImage& SetStrip()
 {
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) p[static_cast<std::size_t>(y * 16 + x)] = colour;
-  }
+  static const QImage strip =
+      pictures::BitmapImage(pictures::PictureOwner::Torvik, CTvkIconManager::kBitmapResource)
+          .convertToFormat(QImage::Format_ARGB32);
+  return strip;
 }
 
-void Frame(Picture& p, int x0, int y0, int x1, int y1, std::uint32_t colour)
-{
-  Fill(p, x0, y0, x1, y0, colour);
-  Fill(p, x0, y1, x1, y1, colour);
-  Fill(p, x0, y0, x0, y1, colour);
-  Fill(p, x1, y0, x1, y1, colour);
-}
-
+// Image `index` of the strip on the mask colour, as COLORREF pixels (0x00BBGGRR): pixels
+// mostly covered keep their colour, the others show the mask. A drawn pixel that happens to
+// have the mask colour is moved by one step of red so that it is not taken for the mask.
 Picture DrawPicture(int index, std::uint32_t mask)
 {
   Picture p(16 * 16, mask);
-  const std::uint32_t dark = Rgb(40, 40, 40);
-  switch (index) {
-    case 123: return p;  // plain state: nothing drawn
-    case 124:            // in error: a red cross
-      for (int i = 8; i < 16; ++i) {
-        Fill(p, i, i, i, i, Rgb(220, 0, 0));
-        Fill(p, 23 - i, i, 23 - i, i, Rgb(220, 0, 0));
-      }
-      return p;
-    case 125:  // friction: an orange disc in the lower corner
-      for (int y = 9; y < 16; ++y) {
-        for (int x = 9; x < 16; ++x) {
-          if ((x - 12) * (x - 12) + (y - 12) * (y - 12) <= 9) Fill(p, x, y, x, y, Rgb(240, 140, 0));
-        }
-      }
-      return p;
-    case 163:  // locked study: a padlock
-      Frame(p, 10, 7, 14, 10, dark);
-      Fill(p, 9, 10, 15, 15, Rgb(200, 160, 0));
-      Frame(p, 9, 10, 15, 15, dark);
-      return p;
-    default: break;
+  const QImage& strip = SetStrip();
+  if (strip.width() < (index + 1) * 16 || strip.height() < 16) return p;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const QRgb pixel = strip.pixel(index * 16 + x, y);
+      if (qAlpha(pixel) < 128) continue;
+      std::uint32_t colour = static_cast<std::uint32_t>(qRed(pixel)) | (static_cast<std::uint32_t>(qGreen(pixel)) << 8) |
+                             (static_cast<std::uint32_t>(qBlue(pixel)) << 16);
+      if (colour == mask) colour ^= 1u;
+      p[static_cast<std::size_t>(y * 16 + x)] = colour;
+    }
   }
-  const int kind = index / 3;
-  const int variant = index % 3;
-  const std::uint32_t colour = KindColour(kind);
-  Fill(p, 2, 2, 13, 13, colour);
-  Frame(p, 2, 2, 13, 13, dark);
-  // Each kind carries its number as a pattern of dots, so that pictures differ.
-  for (int bit = 0; bit < 6; ++bit) {
-    if ((kind >> bit) & 1) Fill(p, 4 + (bit % 3) * 3, 5 + (bit / 3) * 4, 5 + (bit % 3) * 3, 6 + (bit / 3) * 4, dark);
-  }
-  if (variant == 1) Frame(p, 0, 0, 15, 15, Rgb(0, 0, 255));          // selected
-  if (variant == 2) Fill(p, 5, 12, 10, 15, Rgb(255, 255, 255));      // expanded
   return p;
 }
 

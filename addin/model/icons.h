@@ -1,6 +1,6 @@
 // The icons of the mechanism tree: one strip of 165 pictures of 16 x 16 (three per object
-// kind: normal, selected, expanded) with four state overlays, and the choice of a model
-// object's picture and overlay.
+// kind: normal, selected, expanded) with four state overlays, drawn by the picture set
+// (Torvik 17769), and the choice of a model object's picture and overlay.
 #pragma once
 
 #include "calcwindow/calcul/condition_contract.h"

@@ -10,6 +10,7 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
+#include "shared/pictures/pictures.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -347,3 +348,14 @@ TEST_F(UpdateCheckTest, TheAboutBoxOffersTheCheckFromRevisionTwenty)
 
 }  // namespace
 }  // namespace tvk_model_test
+
+// The download window shows the download icon of the picture set (18173), small and big.
+TEST(DownloadWindow, ShowsTheDownloadIcon)
+{
+  CURLDownloadDlg dialog;
+  for (int size : {16, 32}) {
+    EXPECT_EQ(dialog.windowIcon().pixmap(size, size).toImage(),
+              pictures::Bitmap(pictures::PictureOwner::Torvik, 18173, size).toImage())
+        << size;
+  }
+}

@@ -3,6 +3,7 @@
 // without a file.
 #include "export_dialog_support.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/pictures/pictures.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,3 +91,16 @@ TEST(ExportDialog, TheChooserGivesTheFileAndCancellingKeepsIt)
 
 }  // namespace
 }  // namespace tvk_model_test
+
+// The window shows the export's icon of the picture set (18167), small and big.
+TEST(ExportDialog, TheWindowShowsTheExportIcon)
+{
+  CExportVKDlg dialog;
+  for (int size : {16, 32}) {
+    EXPECT_EQ(dialog.windowIcon().pixmap(size, size).toImage(),
+              pictures::Bitmap(pictures::PictureOwner::Torvik, 18167, size).toImage())
+        << size;
+  }
+  EXPECT_NE(pictures::Bitmap(pictures::PictureOwner::Torvik, 18167, 16).toImage(),
+            pictures::Bitmap(pictures::PictureOwner::Torvik, 18173, 16).toImage());
+}

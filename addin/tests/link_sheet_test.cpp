@@ -179,6 +179,9 @@ TEST_F(LinkSheetTest, TheKindPageShowsTwentyTwoKindsInFiveRowsOfFive)
     columns.insert(button->x());
   }
   EXPECT_EQ(bar->Button(22), nullptr);
+  // The buttons' pictures come from the picture set's link kind bar.
+  EXPECT_EQ(sheet->GetTypePage().KindPictures().toImage(),
+            pictures::Bitmap(pictures::PictureOwner::Torvik, 17949).toImage());
   EXPECT_EQ(rows.size(), 5u);
   EXPECT_EQ(columns.size(), 5u);
   EXPECT_EQ(bar->Button(0)->toolTip(), QString("Ponctuelle"));

@@ -25,6 +25,7 @@
 #include "shared/preview/viewtip.h"
 #include "platform/tests/qt_test_app.h"
 #include "dialog_controls.h"
+#include "shared/pictures/pictures.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -181,6 +182,9 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   EXPECT_EQ(bar->Button(15), nullptr);
   EXPECT_EQ(rows.size(), 4u);
   EXPECT_EQ(columns.size(), 4u);
+  // The buttons' pictures come from the picture set's load kind bar.
+  EXPECT_EQ(sheet->GetTypePage().KindPictures().toImage(),
+            pictures::Bitmap(pictures::PictureOwner::Torvik, 17817).toImage());
   EXPECT_EQ(bar->Button(0)->toolTip(), QString("Constant fixe"));
   EXPECT_EQ(bar->Button(14)->toolTip(), QString("Barre de torsion"));
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
@@ -938,6 +942,9 @@ TEST(SpringDrawing, ThePictureOfTheChosenKindIsShown)
   EXPECT_GT(drawn(first), 100);
   EXPECT_GT(drawn(second), 100);
   EXPECT_NE(first, second);
+  // They are the picture set's spring pictures.
+  EXPECT_EQ(first, pictures::Bitmap(pictures::PictureOwner::Torvik, 17929).toImage());
+  EXPECT_EQ(second, pictures::Bitmap(pictures::PictureOwner::Torvik, 17931).toImage());
   for (const int type : {1, 0, 1}) {
     dialog.findChild<QCheckBox*>(type == 1 ? "1365" : "1364")->click();
     EXPECT_EQ(compression->isVisibleTo(&dialog), type == 0);

@@ -4,6 +4,8 @@
 #include "addin/results/consult_geometry.h"
 #include "addin/ui/position_group.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,5 +116,28 @@ TEST_F(PositionGroupTest, TheSpeedStartsAtItsTopAndTheMiddleStepsRepeatWhileHeld
     auto* button = Find<QPushButton>(group, id);
     ASSERT_NE(button, nullptr) << id;
     EXPECT_EQ(button->autoRepeat(), id == 1177 || id == 1178) << id;
+  }
+}
+
+// The step buttons show the set's icons of the player's buttons: normal, pushed and disabled.
+TEST_F(PositionGroupTest, TheStepButtonsTakeTheirThreeIcons)
+{
+  const auto set = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Torvik, id, 16).toImage(); };
+  const auto shown = [](const QAbstractButton& button) { return button.icon().pixmap(16, 16).toImage(); };
+  const struct {
+    int control, normal, pushed, disabled;
+  } buttons[] = {{1176, 17891, 18025, 18026}, {1177, 17898, 18029, 18030}, {1178, 17893, 18031, 18032},
+                 {1179, 17892, 18027, 18028}};
+  for (const auto& b : buttons) {
+    auto* button = Find<CButtonST>(group, b.control);
+    ASSERT_NE(button, nullptr) << b.control;
+    EXPECT_EQ(shown(*button), set(b.normal)) << b.control;
+    button->SetCheck(1);
+    EXPECT_EQ(shown(*button), set(b.pushed)) << b.control;
+    button->SetCheck(0);
+    button->setEnabled(false);
+    EXPECT_EQ(shown(*button), set(b.disabled)) << b.control;
+    button->setEnabled(true);
+    EXPECT_EQ(shown(*button), set(b.normal)) << b.control;
   }
 }

@@ -2,7 +2,6 @@
 #include "addin/ui/link_define_sheet.h"
 
 #include "addin/model/collections.h"
-#include "addin/model/icons.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -13,7 +12,6 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
-#include "addin/ui/image_list.h"
 #include "addin/ui/link_data_page.h"
 #include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
@@ -42,7 +40,6 @@ CLinkDefineSheet* g_sheet = nullptr;
 
 // The tree's 16-pixel kind pictures drawn twice as large on the kind buttons, where they
 // stand for the kind as the tree's do.
-constexpr int kKindPictureScale = 2;
 
 // The pages' common size: the data pages' (the sheet does not change size between pages).
 constexpr int kPageWidth = 420, kPageHeight = 330;
@@ -96,22 +93,7 @@ const CLinkTypePage::KindButton* CLinkTypePage::GetKindTable() const { return kL
 
 QPixmap CLinkTypePage::KindPictures() const
 {
-  const KindButton* table = GetKindTable();
-  const int count = GetKindCount();
-  const QSize cell = GetButtonSize();
-  QPixmap strip(cell.width() * count, cell.height());
-  strip.fill(Qt::transparent);
-  QPainter painter(&strip);
-  for (int i = 0; i < count; ++i) {
-    const QImage picture = TreeImage(CTvkIconManager::GetKindImageIndex(table[i].kind));
-    if (picture.isNull()) continue;
-    const QSize drawn = picture.size() * kKindPictureScale;
-    painter.drawImage(QRect(QPoint(cell.width() * i + (cell.width() - drawn.width()) / 2,
-                                   (cell.height() - drawn.height()) / 2),
-                            drawn),
-                      picture);
-  }
-  return strip;
+  return pictures::Bitmap(pictures::PictureOwner::Torvik, GetBitmapId());
 }
 
 void CLinkTypePage::BuildBar()

@@ -40,8 +40,8 @@ class CLinkTypePage : public CHelpPropertyPage {
   virtual int GetBitmapId() const { return 17949; }
   virtual QSize GetButtonSize() const { return {65, 42}; }
   virtual const KindButton* GetKindTable() const;
-  /// The page's bitmap (`GetBitmapId`): one cell of the button size per kind, in table order,
-  /// the kind's picture of the mechanism tree drawn twice as large at its middle.
+  /// The page's bitmap (`GetBitmapId`) from the picture set: one cell of the button size per
+  /// kind, in table order, the kind's drawing of the mechanism tree twice as large at its middle.
   QPixmap KindPictures() const;
 
   bool OnInitDialog() override;

@@ -7,13 +7,13 @@
 #include "shared/controls/buttonst.h"
 #include "shared/controls/colorref.h"
 
+#include "shared/pictures/pictures.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,46 +35,6 @@ constexpr int kEndsRowHeight = 26;
 // and width, in pixels.
 constexpr int kRightColumn = 250;
 constexpr int kRightColumnWidth = 180;
-
-// A spring seen from the side, along x, drawn into a picture of that size: a compression
-// spring's open coils between its two ground ends, a traction spring's close coils between
-// its two hooks.
-QPixmap SpringPicture(bool traction, const QSize& size)
-{
-  QPixmap picture(size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const double w = size.width(), h = size.height();
-  const double top = h * 0.28, bottom = h * 0.72;
-  const double x0 = w * (traction ? 0.24 : 0.1), x1 = w * (traction ? 0.76 : 0.9);
-  const int coils = traction ? 9 : 5;
-  const double pitch = (x1 - x0) / coils;
-  // The coils' far halves, lighter, then their near halves over them.
-  QPainterPath back, front;
-  for (int i = 0; i < coils; ++i) {
-    const double x = x0 + i * pitch;
-    front.moveTo(x, top);
-    front.lineTo(x + pitch / 2, bottom);
-    back.moveTo(x + pitch / 2, bottom);
-    back.lineTo(x + pitch, top);
-  }
-  painter.setPen(QPen(QColor(150, 150, 150), 1.5));
-  painter.drawPath(back);
-  painter.setPen(QPen(QColor(60, 60, 60), 2.0));
-  painter.drawPath(front);
-  if (traction) {
-    // A hook at each end, on the spring's axis.
-    const double r = (bottom - top) / 2;
-    painter.drawArc(QRectF(x0 - 2 * r, top, 2 * r, 2 * r), 90 * 16, 270 * 16);
-    painter.drawArc(QRectF(x1, top, 2 * r, 2 * r), -90 * 16, 270 * 16);
-  } else {
-    // The ground ends, flat.
-    painter.drawLine(QPointF(x0, top - 2), QPointF(x0, bottom + 2));
-    painter.drawLine(QPointF(x1, top - 2), QPointF(x1, bottom + 2));
-  }
-  return picture;
-}
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int width = 70)
 {
@@ -117,11 +77,11 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_traction->setGeometry(250, 32, 180, 22);
   QObject::connect(m_compression, &QCheckBox::clicked, this, [this] { SetSpringType(0); });
   QObject::connect(m_traction, &QCheckBox::clicked, this, [this] { SetSpringType(1); });
-  // The pictures of the two kinds, one shown at a time.
+  // The pictures of the two kinds (the set's 17929 and 17931), one shown at a time.
   for (const int id : {int(kIdCompressionPicture), int(kIdTractionPicture)}) {
     auto* picture = Named(new QLabel(this), id);
     picture->setGeometry(250, 60, 120, 60);
-    picture->setPixmap(SpringPicture(id == kIdTractionPicture, picture->size()));
+    picture->setPixmap(pictures::Bitmap(pictures::PictureOwner::Torvik, id == kIdTractionPicture ? 17931 : 17929));
   }
   m_base = Named(new QCheckBox(QString::fromUtf8("Avec embase"), this), kIdBase);
   m_base->setGeometry(250, 126, 180, 22);

@@ -12,6 +12,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/help_dialog.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 
 namespace torvik_10102006 {
 
@@ -29,11 +30,13 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   m_previous = makeButton(kIdPrevious, L"Rembobiner");
   m_next = makeButton(kIdNext, L"Avance rapide");
   m_lastButton = makeButton(kIdLast, L"Fin");
-  // Icon buttons: the tooltips name them.
-  SetButtonIcon(m_first, kIconFirst);
-  SetButtonIcon(m_previous, kIconPrevious);
-  SetButtonIcon(m_next, kIconNext);
-  SetButtonIcon(m_lastButton, kIconLast);
+  // Icon buttons, with their pushed and disabled icons as in the simulation player: the
+  // tooltips name them.
+  constexpr auto kTorvik = pictures::PictureOwner::Torvik;
+  pictures::SetButtonPicture(m_first, kTorvik, kIconFirst, 18025, 18026);
+  pictures::SetButtonPicture(m_previous, kTorvik, kIconPrevious, 18029, 18030);
+  pictures::SetButtonPicture(m_next, kTorvik, kIconNext, 18031, 18032);
+  pictures::SetButtonPicture(m_lastButton, kTorvik, kIconLast, 18027, 18028);
   // Held down, "Rembobiner" and "Avance rapide" step again and again.
   m_previous->ActivateAutoRepeat(true);
   m_next->ActivateAutoRepeat(true);

@@ -177,6 +177,32 @@ TEST(ScrollBar, TheArrowsShowTheirBitmaps) {
   EXPECT_NE(bitmapCentre(201), bitmapCentre(208));
 }
 
+// The channel and the thumb are drawn from their bitmaps too: the channel (205) stretched
+// along the bar, the plain thumb (207) and the coloured mode's (206) under its colour.
+TEST(ScrollBar, TheChannelAndTheThumbShowTheirBitmaps) {
+  QWidget window;
+  window.resize(300, 40);
+  auto* bar = new CXScrollBar();
+  ASSERT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, 12), 1200));
+  bar->SetBitmaps(206, 207, 205, 201, 202, 208, 203, 204, 209);
+  bar->SetScrollRange(0, 100);
+  bar->SetScrollPos(0);
+  window.show();
+  const auto bitmap = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Kinomat, id).toImage(); };
+  const QImage shown = bar->grab().toImage();
+  const QRect thumb = bar->ThumbRect();
+  ASSERT_FALSE(thumb.isEmpty());
+  // A column of the channel, away from the thumb, top to bottom.
+  const int x = thumb.right() + 40;
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(shown.pixelColor(x, y), bitmap(205).pixelColor(0, y)) << y;
+  // The thumb's gripper, as its bitmap draws it.
+  for (int y = 2; y < 10; ++y) {
+    for (int dx = 1; dx < 14; ++dx)
+      EXPECT_EQ(shown.pixelColor(thumb.left() + dx, y), bitmap(207).pixelColor(dx, y)) << dx << "," << y;
+  }
+  EXPECT_NE(bitmap(206), bitmap(207));
+}
+
 TEST(ScrollBar, ArrowsMoveOneLineAndThumbDragTracks) {
   QWidget window;
   window.resize(300, 40);

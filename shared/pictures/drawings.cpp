@@ -811,4 +811,149 @@ void ScrollBarPart(QPainter& p, int width, int height, int part)
   p.drawPolygon(QPolygonF({QPointF(cx + dx, cy), QPointF(cx - dx, cy - 3.5), QPointF(cx - dx, cy + 3.5)}));
 }
 
+// A spring seen from the side, along x, in a cell of that size: a compression
+// spring's open coils between its two ground ends, a traction spring's close coils between
+// its two hooks.
+void Spring(QPainter& painter, int width, int height, bool traction)
+{
+  const double w = width, h = height;
+  const double top = h * 0.28, bottom = h * 0.72;
+  const double x0 = w * (traction ? 0.24 : 0.1), x1 = w * (traction ? 0.76 : 0.9);
+  const int coils = traction ? 9 : 5;
+  const double pitch = (x1 - x0) / coils;
+  // The coils' far halves, lighter, then their near halves over them.
+  QPainterPath back, front;
+  for (int i = 0; i < coils; ++i) {
+    const double x = x0 + i * pitch;
+    front.moveTo(x, top);
+    front.lineTo(x + pitch / 2, bottom);
+    back.moveTo(x + pitch / 2, bottom);
+    back.lineTo(x + pitch, top);
+  }
+  painter.setPen(QPen(kGrey, 1.5));
+  painter.drawPath(back);
+  painter.setPen(QPen(kInk, 2.0));
+  painter.drawPath(front);
+  if (traction) {
+    // A hook at each end, on the spring's axis.
+    const double r = (bottom - top) / 2;
+    painter.drawArc(QRectF(x0 - 2 * r, top, 2 * r, 2 * r), 90 * 16, 270 * 16);
+    painter.drawArc(QRectF(x1, top, 2 * r, 2 * r), -90 * 16, 270 * 16);
+  } else {
+    // The ground ends, flat.
+    painter.drawLine(QPointF(x0, top - 2), QPointF(x0, bottom + 2));
+    painter.drawLine(QPointF(x1, top - 2), QPointF(x1, bottom + 2));
+  }
+}
+
+
+
+namespace {
+
+// A sheet of paper with its lines, its top left corner at `at`, 18 x 24.
+void Sheet(QPainter& p, QPointF at)
+{
+  p.setPen(QPen(kInk, 1.2));
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygonF({at, at + QPointF(12, 0), at + QPointF(18, 6), at + QPointF(18, 24), at + QPointF(0, 24)}));
+  p.setPen(QPen(kGrey, 1.0));
+  for (double y = 8; y < 22; y += 4) p.drawLine(at + QPointF(3, y), at + QPointF(15, y));
+}
+
+void Linkage(QPainter& p, double angle)
+{
+  const QPointF a(16, 46), d(48, 46);
+  const double crank = 9, coupler = 30, rocker = 20;
+  const QPointF b(a.x() + crank * std::cos(angle), a.y() - crank * std::sin(angle));
+  // The coupler's far end: where the circles about b (coupler) and d (rocker) meet, above.
+  const double dx = d.x() - b.x(), dy = d.y() - b.y(), dist = std::hypot(dx, dy);
+  const double along = (coupler * coupler - rocker * rocker + dist * dist) / (2 * dist);
+  const double across = std::sqrt(std::max(0.0, coupler * coupler - along * along));
+  const QPointF mid(b.x() + along * dx / dist, b.y() + along * dy / dist);
+  const QPointF c(mid.x() + across * dy / dist, mid.y() - across * dx / dist);
+  p.setPen(QPen(kInk, 2.0));
+  p.drawLine(QPointF(6, 52), QPointF(58, 52));
+  p.setPen(QPen(kInk, 1.2));
+  for (double x = 8; x <= 58; x += 5) p.drawLine(QPointF(x, 52.5), QPointF(x - 4, 57));
+  for (const QPointF& ground : {a, d}) {
+    p.setBrush(kGrey);
+    p.drawPolygon(QPolygonF({ground, ground + QPointF(-4, 6), ground + QPointF(4, 6)}));
+  }
+  p.setPen(QPen(kGreen, 3.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(a, b);
+  p.setPen(QPen(kBlue, 3.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(b, c);
+  p.setPen(QPen(kRed, 3.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(c, d);
+  p.setPen(QPen(kInk, 1.2));
+  p.setBrush(Qt::white);
+  for (const QPointF& pivot : {a, b, c, d}) p.drawEllipse(pivot, 2.6, 2.6);
+}
+
+}  // namespace
+
+void WaitClip(QPainter& p, int clip, int frame, int frames)
+{
+  const double t = static_cast<double>(frame) / frames;  // 0 to 1, once round the loop
+  p.save();
+  switch (clip) {
+    case 149: Linkage(p, 2 * M_PI * t); break;
+    case 4001:
+    case 4002: {
+      // The sheet goes up out of the folder (loading) or down into the disk (saving).
+      const bool saving = clip == 4002;
+      const double travel = saving ? t : 1 - t;
+      if (saving) {
+        p.save();
+        p.translate(12, 26);
+        p.scale(2.5, 2.4);
+        Disk(p, kBlue);
+        p.restore();
+      } else {
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(QColor(200, 160, 60));
+        p.drawRect(QRectF(10, 34, 44, 26));
+      }
+      p.save();
+      p.setClipRect(QRectF(0, 0, 64, saving ? 40 : 44));
+      p.setOpacity(saving ? 1.0 - 0.6 * travel : 0.4 + 0.6 * (1 - travel));
+      Sheet(p, QPointF(23, 4 + 32 * travel));
+      p.restore();
+      if (!saving) {
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(QColor(232, 190, 90));
+        p.drawPolygon(QPolygonF({QPointF(14, 40), QPointF(58, 40), QPointF(54, 60), QPointF(10, 60)}));
+      }
+      Head(p, kGreen, QPointF(56, saving ? 30 : 6), saving ? 90 : -90, 8);
+      p.setPen(QPen(kGreen, 2.4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(56, saving ? 12 : 24), QPointF(56, saving ? 24 : 12));
+      break;
+    }
+    default: {  // two gears in mesh, turning each its way
+      const auto wheel = [&](QPointF c, double r, int teeth, double turn, const QColor& colour) {
+        p.save();
+        p.translate(c);
+        p.rotate(turn);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (int i = 0; i < teeth; ++i) {
+          p.save();
+          p.rotate(360.0 * i / teeth);
+          p.drawRect(QRectF(-2.2, -r - 4, 4.4, 6));
+          p.restore();
+        }
+        p.drawEllipse(QPointF(0, 0), r, r);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(0, 0), r * 0.35, r * 0.35);
+        p.restore();
+      };
+      const double turn = 360.0 * t / 2;
+      wheel(QPointF(24, 36), 14, 12, turn, kBlue);
+      wheel(QPointF(47.5, 17.5), 9, 8, -turn * 12 / 8 + 22.5, kGreen);
+      break;
+    }
+  }
+  p.restore();
+}
+
 }  // namespace pictures::drawings

@@ -91,5 +91,19 @@ void GridTab(QPainter& p, int index);
 /// The calculation window's bitmap scroll bar: 0 coloured thumb, 1 thumb, 2 channel, 3-5 left
 /// arrow normal, pressed, disabled, 6-8 right arrow normal, pressed, disabled.
 void ScrollBarPart(QPainter& p, int width, int height, int part);
+/// Frame `frame` of `frames` of a wait window's clip, 64 x 64: 149 a four-bar linkage whose crank
+/// turns, 4000 two gears turning, 4001 a sheet rising out of its folder, 4002 a sheet going into
+/// the disk.
+void WaitClip(QPainter& p, int clip, int frame, int frames);
+/// A spring seen from the side in a cell of that size: a compression spring's open coils between
+/// its ground ends, or a traction spring's close coils between its hooks.
+void Spring(QPainter& p, int width, int height, bool traction);
+/// Image `index` of the mechanism tree's 165 images on the 16-unit grid: three per object kind
+/// (normal, selected, expanded) and the state overlays 123 (plain), 124 (error), 125 (friction)
+/// and 163 (locked).
+void TreeImage(QPainter& p, int index);
+/// The drawing of the object kind whose normal tree image is `base`, alone (no selection nor
+/// expansion mark), on the 16-unit grid.
+void TreeKind(QPainter& p, int base);
 
 }  // namespace pictures::drawings

@@ -237,6 +237,34 @@ std::vector<Entry> BuildTable()
   t.push_back(MakeList(kTorvik, 18122, QSize(16, 16), 12,
                        "inter-study curves: study rows 0-3, curve rows 4-7, component rows 8-11",
                        [](QPainter& p, int i) { CurveListRow(p, i / 4, i % 4); }));
+  t.push_back(MakeList(kTorvik, 17769, QSize(16, 16), 165,
+                       "mechanism tree: three images per object kind (normal, selected, expanded), overlays "
+                       "123 plain, 124 error, 125 friction, 163 locked",
+                       [](QPainter& p, int i) { TreeImage(p, i); }));
+  t.push_back(MakeBitmap(kTorvik, 17929, QSize(120, 60), "spring dialog: a compression spring",
+                         [](QPainter& p, int) { Spring(p, 120, 60, false); }));
+  t.push_back(MakeBitmap(kTorvik, 17931, QSize(120, 60), "spring dialog: a traction spring",
+                         [](QPainter& p, int) { Spring(p, 120, 60, true); }));
+  // The link and load kind bars: each kind's tree drawing at twice its size, centred in its
+  // button, in the order of the bar's buttons.
+  const auto kindBar = [](std::vector<int> bases, QSize cell) {
+    return [bases = std::move(bases), cell](QPainter& p, int i) {
+      p.translate((cell.width() - 32) / 2.0, (cell.height() - 32) / 2.0);
+      p.scale(2, 2);
+      TreeKind(p, bases[static_cast<std::size_t>(i)]);
+    };
+  };
+  t.push_back(MakeList(kTorvik, 17949, QSize(65, 42), 22,
+                       "link kinds: point, sphere-cylinder, line, ball, plane, sliding pivot, slider, pivot, "
+                       "helical, gears, bevel gears, worm, rack, three frictions, cam, general, belt, two "
+                       "freewheels, fixed",
+                       kindBar({15, 18, 21, 27, 24, 30, 36, 33, 39, 42, 87, 90, 45, 93, 99, 96, 126, 129, 147, 159,
+                                156, 102},
+                               QSize(65, 42))));
+  t.push_back(MakeList(kTorvik, 17817, QSize(62, 38), 15,
+                       "load kinds: forces, jacks and torques (constant, variable, unknown), variable spring "
+                       "and damper, torsion bar",
+                       kindBar({48, 51, 66, 69, 54, 57, 105, 108, 72, 75, 78, 81, 60, 63, 141}, QSize(62, 38))));
   Entry recording{{kTorvik, 17913, PictureKind::Animation, QSize(32, 32), 8,
                    "player's collision message: two parts meet, the shock flashes"},
                   [](QPainter& p, int i) { CollisionFrame(p, 32, i, 8); },
@@ -244,6 +272,19 @@ std::vector<Entry> BuildTable()
                   125,
                   Qt::BitmapCursor};
   t.push_back(std::move(recording));
+  // The shared library's wait window: one clip per kind of wait.
+  const std::pair<int, const char*> clips[] = {
+      {149, "wait window, building the mechanism: a four-bar linkage turns"},
+      {4000, "wait window, any other operation: two gears turn"},
+      {4001, "wait window, loading a file: a sheet rises out of its folder"},
+      {4002, "wait window, saving a file: a sheet goes down into the disk"}};
+  for (const auto& [id, meaning] : clips) {
+    t.push_back({{PictureOwner::Stavelo, id, PictureKind::Animation, QSize(64, 64), 12, meaning},
+                 [clip = id](QPainter& p, int i) { WaitClip(p, clip, i, 12); },
+                 {},
+                 80,
+                 Qt::BitmapCursor});
+  }
   std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) {
     return a.info.owner != b.info.owner ? a.info.owner < b.info.owner : a.info.id < b.info.id;
   });
@@ -312,6 +353,7 @@ const char* OwnerName(PictureOwner owner)
     case PictureOwner::Parlux: return "Parlux";
     case PictureOwner::Kinomat: return "Kinomat";
     case PictureOwner::Torvik: return "Torvik";
+    case PictureOwner::Stavelo: return "Stavelo";
   }
   return "";
 }
@@ -331,19 +373,29 @@ QPixmap Bitmap(PictureOwner owner, int id, int size)
   if (entry == nullptr) return {};
   if (entry->info.kind == PictureKind::Icon) return Render(*entry, 0, size > 0 ? size : 32);
   if (entry->info.kind != PictureKind::ImageList) return Render(*entry, 0);
-  const QSize one = entry->info.size;
-  QPixmap strip(one.width() * entry->info.count, one.height());
-  strip.fill(Qt::transparent);
-  QPainter painter(&strip);
-  for (int i = 0; i < entry->info.count; ++i) painter.drawPixmap(i * one.width(), 0, Render(*entry, i));
-  return strip;
+  return QPixmap::fromImage(BitmapImage(owner, id));
 }
 
 QImage BitmapImage(PictureOwner owner, int id)
 {
   const Entry* entry = Find(owner, id);
-  if (entry == nullptr || entry->info.kind == PictureKind::ImageList) {
-    return entry == nullptr ? QImage() : Bitmap(owner, id).toImage();
+  if (entry == nullptr) return {};
+  if (entry->info.kind == PictureKind::ImageList) {
+    // The images side by side, each drawn within its own cell.
+    const QSize cell = entry->info.size;
+    QImage image(cell.width() * entry->info.count, cell.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < entry->info.count; ++i) {
+      painter.save();
+      painter.setClipRect(QRect(QPoint(cell.width() * i, 0), cell));
+      painter.translate(cell.width() * i, 0);
+      entry->draw(painter, i);
+      painter.restore();
+    }
+    painter.end();
+    return image;
   }
   const bool icon = entry->info.kind == PictureKind::Icon;
   QImage image(icon ? QSize(32, 32) : entry->info.size, QImage::Format_ARGB32_Premultiplied);
@@ -398,6 +450,7 @@ int HandCursorId(PictureOwner owner)
     case PictureOwner::Parlux: return 140;
     case PictureOwner::Kinomat: return 3060;
     case PictureOwner::Torvik: return 17848;
+    case PictureOwner::Stavelo: return 0;
   }
   return 0;
 }

@@ -22,7 +22,7 @@ class QTimer;
 namespace pictures {
 
 /// The program whose numbers a picture belongs to.
-enum class PictureOwner { Curvano, Rerero, Parlux, Kinomat, Torvik };
+enum class PictureOwner { Curvano, Rerero, Parlux, Kinomat, Torvik, Stavelo };
 
 /// What a number names.
 enum class PictureKind {
@@ -47,7 +47,7 @@ struct PictureInfo {
 const std::vector<PictureInfo>& PictureTable();
 /// The line of that number, or null for a number the owner does not use.
 const PictureInfo* FindPicture(PictureOwner owner, int id);
-/// "Curvano", "Rerero", "Parlux", "Kinomat" or "Torvik".
+/// "Curvano", "Rerero", "Parlux", "Kinomat", "Torvik" or "Stavelo" (the shared library).
 const char* OwnerName(PictureOwner owner);
 
 /// The icon of that number at 16 x 16 and 32 x 32; a null icon when the number is no icon.
@@ -73,7 +73,7 @@ QList<QPixmap> AnimationFrames(PictureOwner owner, int id);
 int AnimationInterval(PictureOwner owner, int id);
 
 /// The hand cursor each program gives its icon buttons (Torvik 17848, Kinomat 3060,
-/// Curvano 143, Rerero 110, Parlux 140).
+/// Curvano 143, Rerero 110, Parlux 140; the shared library has none: 0).
 int HandCursorId(PictureOwner owner);
 
 /// Gives the button its icons (normal, other state, disabled; 0 = none, the other and

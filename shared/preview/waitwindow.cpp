@@ -1,12 +1,11 @@
-// The wait window with its spinning animation, shared by nested waits.
+// The wait window with its kind's clip, shared by nested waits.
 #include "shared/preview/avipreview.h"
 
 #include "shared/preview/viewer.h"
+#include "shared/pictures/pictures.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,36 +20,21 @@ WaitState& Waits() {
   return state;
 }
 
-// A ring of dots turning one step every 80 ms: the animation of the wait window.
-class SpinnerWidget : public QWidget {
- public:
-  explicit SpinnerWidget(QWidget* parent) : QWidget(parent) {
-    setFixedSize(64, 64);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      m_step = (m_step + 1) % kDots;
-      update();
-    });
-    m_timer.start(80);
+// The clip of each kind of wait: building or rebuilding the mechanism 149, loading a file
+// 4001, saving one 4002, anything else 4000.
+int KindClip(int kind) {
+  switch (kind) {
+    case 0:
+    case 1:
+      return 149;
+    case 4:
+      return 4001;
+    case 5:
+      return 4002;
+    default:
+      return 4000;
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(rect().center());
-    for (int i = 0; i < kDots; ++i) {
-      p.setBrush(QColor(40, 80, 160, 255 * ((i + kDots - m_step) % kDots + 1) / kDots));
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(QPointF(0, -22), 5, 5);
-      p.rotate(360.0 / kDots);
-    }
-  }
-
- private:
-  static constexpr int kDots = 12;
-  QTimer m_timer;
-  int m_step = 0;
-};
+}
 
 }  // namespace
 
@@ -77,8 +61,11 @@ CWaitAVIWnd::CWaitAVIWnd(QWidget* parent, int kind, const wchar_t* caption) {
   window->setWindowTitle(QString::fromStdWString(caption ? std::wstring(caption) : KindText(kind)));
   window->setModal(false);
   auto* layout = new QVBoxLayout(window);
-  auto* animation = new SpinnerWidget(window);
+  // The kind's clip, played from its first to its last frame and again, without end.
+  auto* animation = new pictures::CAnimatedPicture(window);
   animation->setObjectName(QStringLiteral("1056"));
+  animation->SetAnimation(pictures::PictureOwner::Stavelo, KindClip(kind));
+  animation->Play();
   layout->addWidget(animation, 0, Qt::AlignCenter);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();

@@ -68,6 +68,13 @@ const Expected kExpected[] = {
     {kTorvik, 17895, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18122, PictureKind::ImageList, {16, 16}, 12},
     {kTorvik, 17909, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17908, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17913, PictureKind::Animation, {32, 32}, 8}, {kTorvik, 134, PictureKind::ImageList, {24, 15}, 2},
+    {kTorvik, 17769, PictureKind::ImageList, {16, 16}, 165}, {kTorvik, 17949, PictureKind::ImageList, {65, 42}, 22},
+    {kTorvik, 17817, PictureKind::ImageList, {62, 38}, 15},  {kTorvik, 17929, PictureKind::Bitmap, {120, 60}, 1},
+    {kTorvik, 17931, PictureKind::Bitmap, {120, 60}, 1},
+    {PictureOwner::Stavelo, 149, PictureKind::Animation, {64, 64}, 12},
+    {PictureOwner::Stavelo, 4000, PictureKind::Animation, {64, 64}, 12},
+    {PictureOwner::Stavelo, 4001, PictureKind::Animation, {64, 64}, 12},
+    {PictureOwner::Stavelo, 4002, PictureKind::Animation, {64, 64}, 12},
 };
 
 TEST(PictureSet, EveryNumberTheWindowsUseIsInTheTableWithItsKindAndSize)
@@ -114,9 +121,11 @@ TEST(PictureSet, EveryPictureOfTheTableIsDrawnAtItsSize)
       case PictureKind::ImageList: {
         const QList<QPixmap> images = pictures::ImageList(info.owner, info.id);
         ASSERT_EQ(images.size(), info.count);
-        for (const QPixmap& image : images) {
-          EXPECT_EQ(image.size(), info.size);
-          EXPECT_GT(DrawnPixels(image), 0);
+        for (int i = 0; i < images.size(); ++i) {
+          EXPECT_EQ(images[i].size(), info.size);
+          // The tree's overlay 123 marks the plain state: it adds nothing to the picture.
+          const bool plainOverlay = info.owner == kTorvik && info.id == 17769 && i == 123;
+          EXPECT_EQ(DrawnPixels(images[i]) > 0, !plainOverlay) << i;
         }
         break;
       }
@@ -128,6 +137,59 @@ TEST(PictureSet, EveryPictureOfTheTableIsDrawnAtItsSize)
       case PictureKind::Bitmap: EXPECT_TRUE(pictures::Icon(info.owner, info.id).isNull()); break;
     }
   }
+}
+
+// The pixels of an image as a comparable list.
+std::vector<QRgb> Pixels(const QPixmap& pixmap)
+{
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) pixels.push_back(image.pixel(x, y));
+  }
+  return pixels;
+}
+
+TEST(PictureSet, TheTreeImagesAndTheKindBarsShowEveryKindApart)
+{
+  // Every image of the tree is its own (normal, selected and expanded images of a kind too),
+  // and so is every button of the two kind bars.
+  for (const auto& [id, count] : {std::pair{17769, 165}, std::pair{17949, 22}, std::pair{17817, 15}}) {
+    const QList<QPixmap> images = pictures::ImageList(kTorvik, id);
+    ASSERT_EQ(images.size(), count) << id;
+    std::set<std::vector<QRgb>> distinct;
+    for (const QPixmap& image : images) distinct.insert(Pixels(image));
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(count)) << id;
+  }
+  // The overlays error (124), friction (125) and locked (163) stay in the lower right part of
+  // the image, where they leave the object's drawing readable.
+  const QList<QPixmap> tree = pictures::ImageList(kTorvik, 17769);
+  for (int overlay : {124, 125, 163}) {
+    const QImage image = tree[overlay].toImage().convertToFormat(QImage::Format_ARGB32);
+    int outside = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) outside += (x < 7 || y < 6) && qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0) << overlay;
+    EXPECT_GT(DrawnPixels(tree[overlay]), 20) << overlay;
+  }
+  // A kind bar's button shows the kind's tree drawing, twice as large: the pivot of the link
+  // bar (button 7) is the tree's pivot (image 33), the fixed force of the load bar (button 0)
+  // the tree's image 48.
+  const auto shrunk = [](const QPixmap& cell) {
+    const QImage centre = cell.toImage().copy((cell.width() - 32) / 2, (cell.height() - 32) / 2, 32, 32);
+    return QPixmap::fromImage(centre.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  };
+  const auto difference = [](const QPixmap& a, const QPixmap& b) {
+    const std::vector<QRgb> pa = Pixels(a), pb = Pixels(b);
+    int differing = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) differing += qAlpha(pa[i]) / 128 != qAlpha(pb[i]) / 128 ? 1 : 0;
+    return differing;
+  };
+  const QPixmap pivot = shrunk(pictures::ImageList(kTorvik, 17949)[7]);
+  EXPECT_LT(difference(pivot, tree[33]), difference(pivot, tree[36]));
+  const QPixmap force = shrunk(pictures::ImageList(kTorvik, 17817)[0]);
+  EXPECT_LT(difference(force, tree[48]), difference(force, tree[66]));
 }
 
 TEST(PictureSet, UnknownNumbersAndOtherKindsGiveNothing)

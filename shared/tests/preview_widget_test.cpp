@@ -5,6 +5,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 #include "shared/controls/smallcontrols.h"
+#include "shared/pictures/pictures.h"
 #include "shared/preview/avipreview.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -454,6 +456,31 @@ TEST(WaitWindow, NestedWaitsShowOneWindow) {
   }
   EXPECT_EQ(CWaitAVIWnd::Window(), nullptr);
   EXPECT_EQ(CWaitAVIWnd::Count(), 0);
+}
+
+// Each kind of wait plays its own clip of the picture set: the mechanism's construction and
+// reconstruction 149, loading 4001, saving 4002, anything else 4000.
+TEST(WaitWindow, EachKindPlaysItsClip) {
+  const std::pair<int, int> kinds[] = {{0, 149}, {1, 149}, {4, 4001}, {5, 4002}, {2, 4000}, {1000, 4000}};
+  for (const auto& [kind, clip] : kinds) {
+    CWaitAVIWnd wait(nullptr, kind);
+    auto* animation = CWaitAVIWnd::Window()->findChild<pictures::CAnimatedPicture*>("1056");
+    ASSERT_NE(animation, nullptr) << kind;
+    EXPECT_TRUE(animation->IsPlaying()) << kind;
+    const QList<QPixmap> frames = pictures::AnimationFrames(pictures::PictureOwner::Stavelo, clip);
+    ASSERT_EQ(animation->FrameCount(), frames.size()) << kind;
+    EXPECT_EQ(animation->pixmap().toImage(), frames[animation->CurrentFrame()].toImage()) << kind;
+  }
+  // The four clips differ, and each moves from frame to frame.
+  std::set<std::vector<uchar>> firsts;
+  for (int clip : {149, 4000, 4001, 4002}) {
+    const QList<QPixmap> frames = pictures::AnimationFrames(pictures::PictureOwner::Stavelo, clip);
+    ASSERT_GT(frames.size(), 2) << clip;
+    const QImage a = frames[0].toImage(), b = frames[frames.size() / 2].toImage();
+    EXPECT_NE(a, b) << clip;
+    firsts.insert(std::vector<uchar>(a.constBits(), a.constBits() + a.sizeInBytes()));
+  }
+  EXPECT_EQ(firsts.size(), 4u);
 }
 
 TEST(ColorEdit, ActiveFieldsArePink) {

@@ -54,18 +54,40 @@ struct Placed {
   QRect cell;
 };
 
+// Where each picture of a cell goes, relative to the cell's pictures' corner: side by side,
+// in rows as wide as the gallery allows (a long image list takes several rows).
+std::vector<QPoint> Layout(const std::vector<QPixmap>& pixmaps, QSize* extent)
+{
+  constexpr int kRowWidth = kWidth - 2 * kMargin - 10;
+  std::vector<QPoint> at;
+  int x = 0, y = 0, rowHeight = 0, width = 0;
+  for (const QPixmap& pixmap : pixmaps) {
+    if (x > 0 && x + pixmap.width() > kRowWidth) {
+      x = 0;
+      y += rowHeight + 3;
+      rowHeight = 0;
+    }
+    at.emplace_back(x, y);
+    x += pixmap.width() + 3;
+    width = std::max(width, x - 3);
+    rowHeight = std::max(rowHeight, pixmap.height());
+  }
+  *extent = QSize(width, y + rowHeight);
+  return at;
+}
+
 int ShownWidth(const std::vector<QPixmap>& pixmaps)
 {
-  int width = 0;
-  for (const QPixmap& pixmap : pixmaps) width += pixmap.width() + 3;
-  return width - 3;
+  QSize extent;
+  Layout(pixmaps, &extent);
+  return extent.width();
 }
 
 int ShownHeight(const std::vector<QPixmap>& pixmaps)
 {
-  int height = 0;
-  for (const QPixmap& pixmap : pixmaps) height = std::max(height, pixmap.height());
-  return height;
+  QSize extent;
+  Layout(pixmaps, &extent);
+  return extent.height();
 }
 
 QImage Gallery()
@@ -114,10 +136,16 @@ QImage Gallery()
     painter.setBrush(QColor(248, 248, 248));
     painter.drawRect(cell.cell.adjusted(0, 0, -1, -1));
     const int pictureHeight = cell.cell.height() - kLabel - 8;
-    int x = cell.cell.left() + (cell.cell.width() - ShownWidth(cell.pixmaps)) / 2;
-    for (const QPixmap& pixmap : cell.pixmaps) {
-      painter.drawPixmap(x, cell.cell.top() + 4 + (pictureHeight - pixmap.height()) / 2, pixmap);
-      x += pixmap.width() + 3;
+    QSize extent;
+    const std::vector<QPoint> at = Layout(cell.pixmaps, &extent);
+    const bool oneRow = std::all_of(at.begin(), at.end(), [](const QPoint& p) { return p.y() == 0; });
+    const int left = cell.cell.left() + (cell.cell.width() - extent.width()) / 2;
+    for (std::size_t k = 0; k < cell.pixmaps.size(); ++k) {
+      const QPixmap& pixmap = cell.pixmaps[k];
+      // One row: each picture centred on the row's height; several rows: from the top.
+      const int top = oneRow ? cell.cell.top() + 4 + (pictureHeight - pixmap.height()) / 2
+                             : cell.cell.top() + 4 + (pictureHeight - extent.height()) / 2 + at[k].y();
+      painter.drawPixmap(left + at[k].x(), top, pixmap);
     }
     painter.setPen(QColor(60, 60, 60));
     painter.drawText(QRect(cell.cell.left(), cell.cell.bottom() - kLabel - 2, cell.cell.width(), kLabel),
