@@ -293,6 +293,19 @@ TEST_F(TrajectoryDialogTest, WithoutAResultFileTheDialogStaysUsableAndOKKeepsThe
 
 TEST_F(TrajectoryDialogTest, ThePositionsStepAroundAndTheSpeedSetsThePeriod)
 {
+  // "Rembobiner" and "Avance rapide" repeat at the display options' delay.
+  const int savedRepeat = CDynParams::Get().repeatInterval;
+  CDynParams::Get().repeatInterval = 37;
+  {
+    CPositionGroup repeating;
+    for (int id : {CPositionGroup::kIdPrevious, CPositionGroup::kIdNext}) {
+      auto* button = Control<QAbstractButton>(repeating, id);
+      EXPECT_TRUE(button->autoRepeat()) << id;
+      EXPECT_EQ(button->autoRepeatDelay(), 37) << id;
+      EXPECT_EQ(button->autoRepeatInterval(), 37) << id;
+    }
+  }
+  CDynParams::Get().repeatInterval = savedRepeat;
   CPositionGroup group;
   group.SetLast(11);
   group.SetInterval(5);
@@ -518,6 +531,48 @@ TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOn
   EXPECT_TRUE(context.dialogOpen);
   registration.Release();
   EXPECT_FALSE(context.dialogOpen);
+}
+
+// The application's rule: the trajectory dialog holds it while open, with its animation
+// flag while "Auto" plays; a consultation opened over it gives it back on closing.
+TEST_F(TrajectoryDialogTest, TheWindowsHoldTheApplicationsRuleWithTheirAnimation)
+{
+  struct RecordingRule : IOpenDialogRule {
+    void SetOpenDialog(const void* window, bool isDialog, int animation) override
+    {
+      open = isDialog ? window : nullptr;
+      playing = animation;
+    }
+    const void* GetOpenDialog() const override { return open; }
+    const void* open = nullptr;
+    int playing = 0;
+  } rule;
+  IOpenDialogRule* previousRule = COpenDialog::SetRule(&rule);
+  Compute();
+  {
+    auto* trajectory = new CTrajectory();
+    trajectory->SetName(L"Trajectoire1");
+    CTrajectoryDlg dialog;
+    EXPECT_EQ(rule.open, &dialog);
+    dialog.SetTrajectory(trajectory, false);
+    *Control<CColorEdit>(dialog, 1498) = L"Bielle";
+    emit Control<CColorEdit>(dialog, 1498)->editingFinished();
+    dialog.GetPositionGroup()->SetAnimating(true);
+    EXPECT_EQ(rule.playing, 1);
+    dialog.GetPositionGroup()->SetAnimating(false);
+    EXPECT_EQ(rule.playing, 0);
+    auto consulted = AddCouplerTrajectory();
+    {
+      CDlgConsultTrajectory consultation(&dialog);
+      consultation.SetTrajectory(consulted.get());
+      EXPECT_EQ(rule.open, &consultation);
+      consultation.OnCommand(CHelpDialog::kIdCancel);
+    }
+    EXPECT_EQ(rule.open, &dialog);
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(rule.open, nullptr);
+  COpenDialog::SetRule(previousRule);
 }
 
 }  // namespace

@@ -101,18 +101,9 @@ bool DialogAlreadyOpen() { return CurrentModelContext().dialogOpen || COpenDialo
 
 // The modeless dialog as the open dialog, in the context of the tab that opened it, and with
 // the application's rule.
-void Register(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Register(dialog);
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(dialog, true, 0);
-}
+void Register(QWidget* dialog, COpenDialogRegistration& registration) { registration.Register(dialog); }
 
-void Unregister(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Release();
-  IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == dialog) rule->SetOpenDialog(nullptr, false, 0);
-}
+void Unregister(QWidget*, COpenDialogRegistration& registration) { registration.Release(); }
 
 // ---- CChangeRefPos ----
 

@@ -142,6 +142,7 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_entityList->installEventFilter(this);
   connect(m_entityList, &CSymbolList::deleted, this, InContext(m_registration.CommandContext(), [this](int, CSymbolList*) { OnEntitiesDeleted(); }));
   m_positions->onPosition = [this](int index) { ShowPosition(index); };
+  m_positions->onAnimation = [this](bool running) { m_registration.SetAnimation(running ? 1 : 0); };
 
   m_registration.Register(this);
 
