@@ -8,6 +8,8 @@
 #include "shared/text/textfile.h"
 #include "shared/utility/utility.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
@@ -166,7 +168,10 @@ std::wstring AdviceFolder()
   std::wstring folder = CSpline::GetSupportFolder();
   if (!folder.empty()) return folder;
   if (CUtility::GetCurrentPath(L"DLLPath", folder) && !folder.empty()) return folder + L"/Support";
-  return {};
+  // No installation known: the folder of the add-in's own file (a build's lib/).
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&AdviceFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  return std::filesystem::path(info.dli_fname).parent_path().wstring() + L"/Support";
 }
 
 void AcquireAdviceLibrary()

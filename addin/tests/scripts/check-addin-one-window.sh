@@ -31,4 +31,6 @@ available one-window-closed.txt
 # A click in the tree under the open sheet: the part's menu offers no change.
 grep -q 'Modifier.*grisé' one-window-part-tree.txt || { echo "Modifier... offered under the sheet"; cat one-window-part-tree.txt; exit 1; }
 grep -q 'Effacer.*grisé' one-window-part-tree.txt || { echo "Effacer... offered under the sheet"; exit 1; }
+# The advice on the pivot, shipped beside the add-in, is offered.
+grep -q 'CButtonST 1267 "Conseils utiles"$' one-window-link-sheet.txt || { echo "no advice button"; grep 1267 one-window-link-sheet.txt; exit 1; }
 echo "one window ok"
