@@ -15,6 +15,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/grid_lines.h"
 #include "shared/controls/smallcontrols.h"
 #include "platform/texts/encoding.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QLocale>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QUrl>
@@ -402,7 +404,10 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setSortingEnabled(true);
   m_list->sortByColumn(0, Qt::AscendingOrder);
+  // Sorted by name, with no sort header: no arrow on "Document".
   m_list->header()->setSectionsClickable(false);
+  m_list->header()->setSortIndicatorShown(false);
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   m_list->setMinimumSize(420, 200);
   m_list->setColumnWidth(0, 280);
   layout->addWidget(m_list, 1);
@@ -438,7 +443,13 @@ std::wstring CDlgDocument::TypeText(const std::wstring& path)
   static const QMimeDatabase database;
   const QMimeType type = database.mimeTypeForFile(QString::fromStdWString(path), QMimeDatabase::MatchExtension);
   if (!type.isValid() || type.isDefault()) return {};
-  return type.comment().toStdWString();
+  // The description in French whatever the system's language: the type's comment follows
+  // the default locale, set to French for the reading.
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const QString comment = type.comment();
+  QLocale::setDefault(previous);
+  return comment.toStdWString();
 }
 
 void CDlgDocument::SetDocuments(const std::vector<std::wstring>& documents)

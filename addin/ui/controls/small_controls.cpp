@@ -2,6 +2,7 @@
 #include "addin/ui/controls/small_controls.h"
 
 #include "platform/texts/string_table.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/englishlocale.h"
 
 #include <QButtonGroup>
@@ -43,8 +44,20 @@ CSymbolList::CSymbolList(QWidget* parent) : QListWidget(parent)
 
 CSymbolList::~CSymbolList() = default;
 
+bool CSymbolList::SetIconBitmap(int bitmapId, int imageWidth)
+{
+  const QPixmap strip = pictures::Bitmap(pictures::PictureOwner::Torvik, bitmapId);
+  if (imageWidth <= 0 || strip.isNull() || strip.width() < 2 * imageWidth) return false;
+  m_stateImages = {strip.copy(0, 0, imageWidth, strip.height()), strip.copy(imageWidth, 0, imageWidth, strip.height())};
+  if (!m_userTicks && m_icons) {
+    for (int i = 0; i < count(); ++i) item(i)->setIcon(StateIcon(IsItemChecked(i)));
+  }
+  return true;
+}
+
 QIcon CSymbolList::StateIcon(bool checked) const
 {
+  if (m_stateImages.size() == 2) return QIcon(m_stateImages[checked ? 1 : 0]);
   // A box, ticked when checked.
   QPixmap picture(24, 15);
   picture.fill(Qt::transparent);

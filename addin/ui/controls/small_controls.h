@@ -55,6 +55,10 @@ class CSymbolList : public QListWidget {
   void SetItemSelected(int index, bool selected);
   void SetNotifyCommand(int id) { m_notifyCommand = id; }
   void ShowIcons(bool on) { m_icons = on; }
+  /// The items' two state icons (unchecked, checked) cut from the picture of that number
+  /// (the add-in's picture set), images `imageWidth` pixels wide side by side; false, and the
+  /// icons as they were, when the picture has fewer than two such images.
+  bool SetIconBitmap(int bitmapId, int imageWidth);
   /// The items' two states as boxes the user ticks (set before the first item): a tick or
   /// an untick by the user sends `ticked`; `SetItemChecked` sends nothing.
   void SetUserTicks(bool on);
@@ -90,6 +94,7 @@ class CSymbolList : public QListWidget {
   QIcon StateIcon(bool checked) const;
 
   bool m_icons = true;
+  std::vector<QPixmap> m_stateImages;  ///< unchecked, checked (empty: the drawn box)
   bool m_userTicks = false;
   bool m_ticksConnected = false;
   bool m_settingCheck = false;
