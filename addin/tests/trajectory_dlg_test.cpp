@@ -10,6 +10,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/trajectory_dlg.h"
+#include "recording_rule.h"
 #include "addin/ui/consult_trajectory.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
@@ -537,17 +538,7 @@ TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOn
 // flag while "Auto" plays; a consultation opened over it gives it back on closing.
 TEST_F(TrajectoryDialogTest, TheWindowsHoldTheApplicationsRuleWithTheirAnimation)
 {
-  struct RecordingRule : IOpenDialogRule {
-    void SetOpenDialog(const void* window, bool isDialog, int animation) override
-    {
-      open = isDialog ? window : nullptr;
-      playing = animation;
-    }
-    const void* GetOpenDialog() const override { return open; }
-    const void* open = nullptr;
-    int playing = 0;
-  } rule;
-  IOpenDialogRule* previousRule = COpenDialog::SetRule(&rule);
+  RecordingRule rule;
   Compute();
   {
     auto* trajectory = new CTrajectory();
@@ -572,7 +563,6 @@ TEST_F(TrajectoryDialogTest, TheWindowsHoldTheApplicationsRuleWithTheirAnimation
     dialog.OnCommand(CHelpDialog::kIdCancel);
   }
   EXPECT_EQ(rule.open, nullptr);
-  COpenDialog::SetRule(previousRule);
 }
 
 }  // namespace
