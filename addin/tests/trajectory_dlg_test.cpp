@@ -355,6 +355,20 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   EXPECT_EQ(params.uniformisation, 0);
   EXPECT_EQ(params.vectorParameter, 2);
   EXPECT_EQ(params.vectorScale, 1.5);
+  // Escape and the title bar's cross put them back as Cancel does.
+  for (bool escape : {true, false}) {
+    CTrajFactorDlg dialog(&mechanism->GetTrajectories());
+    dialog.show();
+    Control<QCheckBox>(dialog, 1401)->click();
+    Control<QCheckBox>(dialog, 1398)->click();
+    EXPECT_EQ(params.vectorScale, 4.0) << escape;
+    if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
+    else dialog.close();
+    EXPECT_FALSE(dialog.isVisible()) << escape;
+    EXPECT_EQ(params.uniformisation, 0) << escape;
+    EXPECT_EQ(params.vectorParameter, 2) << escape;
+    EXPECT_EQ(params.vectorScale, 1.5) << escape;
+  }
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     Control<QCheckBox>(dialog, 1401)->click();

@@ -756,6 +756,14 @@ void CTrajFactorDlg::OnCancel()
   close();
 }
 
+void CTrajFactorDlg::reject()
+{
+  // Escape and the title bar's cross are the Cancel button: the values come back.
+  if (m_registration.IsRegistered()) OnCancel();
+  // Reached from a close, the close in progress is not made again: the dialog hides here.
+  if (isVisible()) CHelpDialog::reject();
+}
+
 bool CTrajFactorDlg::OnCommand(int id)
 {
   return OnCommandWith(id, [this] { OnOK(); }, [this] { OnCancel(); });
