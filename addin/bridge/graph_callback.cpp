@@ -46,7 +46,6 @@ CGraphCallback::~CGraphCallback()
   if (m_registration.IsRegistered()) {
     // The open dialog goes back to the window that held it before, for the rule too.
     m_registration.Release();
-    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(COpenDialog::Get(), true, 0);
   } else if (m_nAttached) {
     CurrentModelContext().dialogOpen = m_bPreviousDialog;
   }
@@ -71,7 +70,6 @@ void CGraphCallback::AttachWindow(QWidget* window)
   m_nAttached = 1;
   if (window != nullptr) {
     m_registration.Register(window);
-    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
     return;
   }
   m_bPreviousDialog = CurrentModelContext().dialogOpen;

@@ -459,7 +459,12 @@ int CModelDocData::AddNamedEntity(const wchar_t* part1, const wchar_t* part2, bo
   }
   const std::wstring name1 = part1 != nullptr ? part1 : L"";
   const std::wstring name2 = part2 != nullptr ? part2 : L"";
-  if (name1.empty() && name2.empty()) return 1;
+  if (name1.empty() && name2.empty()) {
+    // No part: the filter an earlier call set goes off, so the assembly's own planes, axes
+    // and sketches are found and picked again.
+    m_selection->CollectSelection(name1, name2);
+    return 1;
+  }
   if (!name1.empty() && !name2.empty()) {
     m_selection->CollectSelection(name1, name2);
   } else {

@@ -87,7 +87,7 @@ int CSelectionAnalyser::AnalyseNamedEntities(std::vector<std::unique_ptr<CTvkEnt
   entities.clear();
   CAssemblyDocData* data = DocData();
   if (m_pAnalyser == nullptr || data == nullptr) return 1;
-  data->AddNamedEntity(Part(0), Part(1), true);
+  // The names the user's picks registered stay: only the stored names are added.
   m_pAnalyser->SetPartNames(Part(0), Part(1));
   for (const std::wstring& name : stored) {
     std::wstring display;
@@ -107,7 +107,7 @@ int CSelectionAnalyser::AnalyseNames(const std::vector<std::wstring>& stored, st
   count = 0;
   CAssemblyDocData* data = DocData();
   if (m_pAnalyser == nullptr || data == nullptr) return 1;
-  data->AddNamedEntity(Part(0), Part(1), true);
+  // The names the user's picks registered stay: only the stored names are added.
   m_pAnalyser->SetPartNames(Part(0), Part(1));
   for (std::size_t i = 0; i < stored.size(); ++i) {
     std::wstring display;

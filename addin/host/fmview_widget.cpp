@@ -238,7 +238,8 @@ QMenu* CTvkTreeWidget::CreateMenu(const CMenuModel& model)
 QMenu* CTvkTreeWidget::OpenContextMenu(const QPoint& position)
 {
   std::unique_ptr<CMenuModel> model;
-  if (QTreeWidgetItem* item = itemAt(position)) {
+  // Only an item's icon or label counts; elsewhere on its row is the tree's background.
+  if (QTreeWidgetItem* item = ItemOnIconOrLabel(position)) {
     // The item alone is the selection, and the tab hears of it once. Hearing of it may show
     // the tree again (a change's notice still waiting runs with the selection's notice), which
     // deletes every item: from then on the item is known by its object only.

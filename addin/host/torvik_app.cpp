@@ -375,8 +375,18 @@ bool CTorvikApp::SendToActiveView(std::uint32_t id)
   RefreshActiveDocument();
   CFMView* view = GetActiveFMView();
   if (view == nullptr) return false;
-  view->Context().dialogOpen = IsDialogOpen();
-  view->Context().menuAvailable = IsMenuAvailable();
+  // The tab's flag is its registered windows'; the rule adds only what it alone knows of (the
+  // planar program's dialog), and takes back only what it added.
+  ModelContext& context = view->Context();
+  const bool open = IsDialogOpen();
+  if (open && !context.dialogOpen) {
+    context.dialogOpen = true;
+    context.dialogOpenByRule = true;
+  } else if (!open && context.dialogOpenByRule) {
+    context.dialogOpen = false;
+    context.dialogOpenByRule = false;
+  }
+  context.menuAvailable = IsMenuAvailable();
   view->OnCommand(id);
   return true;
 }
@@ -418,14 +428,19 @@ void CTorvikApp::WriteOpenDialogValue(std::uint64_t value)
 void CTorvikApp::SetOpenDialog(const void* window, bool isDialog, int animation)
 {
   WriteOpenDialogValue(reinterpret_cast<std::uintptr_t>(window));
+  const bool wasOpen = m_openDialog != nullptr;
   m_openDialog = isDialog ? window : nullptr;
-  m_animation = animation;
+  m_animation = m_openDialog != nullptr ? animation : 0;
   RefreshActiveDocument();
-  if (m_active == nullptr) return;
-  if (m_openDialog != nullptr && !m_documentBlocked) {
-    m_documentBlocked = m_active->BlockUserInterface(2);
-  } else if (m_openDialog == nullptr && m_documentBlocked && m_active->UnblockUserInterface()) {
-    m_documentBlocked = false;
+  if (m_openDialog == nullptr) {
+    // The document the dialog blocked is unblocked, whichever is active now.
+    if (m_blockedDocument != nullptr && m_blockedDocument->UnblockUserInterface()) m_blockedDocument.reset();
+    m_dialogDocument.reset();
+    return;
+  }
+  if (!wasOpen || m_dialogDocument == nullptr) m_dialogDocument = m_active;
+  if (m_blockedDocument == nullptr && m_dialogDocument != nullptr && m_dialogDocument->BlockUserInterface(2)) {
+    m_blockedDocument = m_dialogDocument;
   }
 }
 
@@ -647,6 +662,8 @@ void CTorvikApp::OnDocumentClosing(const std::shared_ptr<tvk::cad::ModelDoc>& do
   }
   m_views.erase(document);
   if (m_active == document) m_active.reset();
+  if (m_dialogDocument == document) m_dialogDocument.reset();
+  if (m_blockedDocument == document) m_blockedDocument.reset();
 }
 
 bool CTorvikApp::DestroysTabAtClose()
@@ -660,9 +677,10 @@ void CTorvikApp::OnActiveDocumentChanged()
 {
   EnsureMenus();
   AddToolbar();
-  if (m_openDialog != nullptr && m_active != nullptr && m_application->ActiveDoc() != m_active &&
-      m_application->ActivateDoc(m_active)) {
-    return;  // the user cannot leave the document of the open dialog
+  // The user cannot leave the document of the open dialog: it is made active again (the
+  // notice comes after the active document was already read, so the dialog's own is kept).
+  if (m_openDialog != nullptr && m_dialogDocument != nullptr && m_application->ActiveDoc() != m_dialogDocument) {
+    m_application->ActivateDoc(m_dialogDocument);
   }
   RefreshActiveDocument();
 }
@@ -791,6 +809,8 @@ void CTorvikApp::Shutdown()
   m_sinks.clear();
   m_views.clear();
   m_active.reset();
+  m_dialogDocument.reset();
+  m_blockedDocument.reset();
 }
 
 std::size_t CTorvikApp::CountSinksOf(const std::shared_ptr<tvk::cad::Object>& source) const

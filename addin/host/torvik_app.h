@@ -197,7 +197,10 @@ class CTorvikApp : public IOpenDialogRule {
   const void* m_openDialog = nullptr;
   IDialogOverlay* m_overlay = nullptr;
   int m_animation = 0;
-  bool m_documentBlocked = false;
+  /// The document the open dialog belongs to (null: none), and the one its user interface
+  /// was blocked in (null: none blocked), which the dialog's end unblocks whatever is active.
+  std::shared_ptr<tvk::cad::ModelDoc> m_dialogDocument;
+  std::shared_ptr<tvk::cad::ModelDoc> m_blockedDocument;
   double m_revision[3] = {0, 0, 0};
   bool m_shutDown = false;
 };

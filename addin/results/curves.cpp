@@ -760,14 +760,17 @@ BOOL CMultiCurve::WriteLabels()
   CIniFile ini(folder + L"/" + base + L".ini");
   const std::wstring section = std::to_wstring(GetIdentifierValue());
   // The labels are a convenience of the study's file: a file that cannot be written is
-  // reported to the caller by the result, and the curve goes on without them.
+  // said to the user (and to the caller by the result), and the curve goes on without them.
   try {
     for (std::size_t i = 0; i < m_descriptions.size(); ++i) {
       const std::wstring key = L"Label #" + std::to_wstring(i + 1);
       const std::wstring head = i + 1 < data->m_columnHeads.size() ? data->m_columnHeads[i + 1] : std::wstring();
       ini.WritePrivateProfileStringW(section.c_str(), key.c_str(), head.c_str());
     }
-  } catch (const CIniFile::SaveError&) {
+  } catch (const CIniFile::SaveError& error) {
+    CurrentModelContext().ShowMessage(error.Message() + L"\nLes légendes de la courbe « " + m_strName +
+                                          L" » ne sont pas enregistrées.",
+                                      tvk::ui::MessageIcon::Warning);
     return 0;
   }
   return 1;

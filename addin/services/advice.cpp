@@ -6,6 +6,9 @@
 #include "shared/ini/inifile.h"
 #include "shared/splines/spline.h"
 #include "shared/text/textfile.h"
+#include "shared/utility/utility.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -158,11 +161,24 @@ bool CAdvice::ShowItem(const std::wstring& name) const
   return true;
 }
 
+std::wstring AdviceFolder()
+{
+  // The installation's support folder, else the "Support" folder beside the add-in, where
+  // the pages of the link kinds ship.
+  std::wstring folder = CSpline::GetSupportFolder();
+  if (!folder.empty()) return folder;
+  if (CUtility::GetCurrentPath(L"DLLPath", folder) && !folder.empty()) return folder + L"/Support";
+  // No installation known: the folder of the add-in's own file (a build's lib/).
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&AdviceFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  return std::filesystem::path(info.dli_fname).parent_path().wstring() + L"/Support";
+}
+
 void AcquireAdviceLibrary()
 {
   if (g_references++ > 0) return;
   g_advice = new CAdvice;
-  g_advice->Load(CSpline::GetSupportFolder());
+  g_advice->Load(AdviceFolder());
 }
 
 void ReleaseAdviceLibrary()

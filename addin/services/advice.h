@@ -63,7 +63,10 @@ class CAdvice {
   std::wstring m_folder;
 };
 
-/// Adds a reference to the shared table; the first builds it from the support folder.
+/// The folder the table is read from: the installation's support folder, else "Support" in
+/// the program folder ("DLLPath"), else "Support" beside the add-in's own file.
+std::wstring AdviceFolder();
+/// Adds a reference to the shared table; the first builds it from that folder.
 void AcquireAdviceLibrary();
 /// Drops a reference; the last deletes the table.
 void ReleaseAdviceLibrary();

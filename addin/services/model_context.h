@@ -166,6 +166,7 @@ struct ModelContext {
   IResultStoreFactory* results = DefaultResultStoreFactory();  ///< opens the studies' result files (null: nothing opens)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
+  bool dialogOpenByRule = false;  ///< the flag raised by the application's rule alone (another program's dialog)
   bool menuAvailable = true;    ///< the menus are available (no animation running)
   /// Held while the context lives: a window that outlives its tab's context (the document
   /// closed under it) watches it and leaves the context alone once it went.

@@ -38,11 +38,15 @@ IOpenDialogRule* COpenDialog::SetRule(IOpenDialogRule* rule)
 
 IOpenDialogRule* COpenDialog::GetRule() { return g_rule; }
 
-void COpenDialogRegistration::Register(QWidget* window)
+void COpenDialogRegistration::Register(QWidget* window, int animation)
 {
   Release();
   m_window = window;
   m_previousWindow = COpenDialog::Set(window);
+  if (IOpenDialogRule* rule = COpenDialog::GetRule()) {
+    m_previousRuleWindow = rule->GetOpenDialog();
+    rule->SetOpenDialog(window, true, animation);
+  }
   // The context of the tab that opened the window, which outlives the command.
   m_context = &CurrentModelContext();
   m_contextAlive = m_context->lifetime;
@@ -55,7 +59,16 @@ void COpenDialogRegistration::Release()
   if (m_window == nullptr) return;
   if (COpenDialog::Get() == m_window) COpenDialog::Set(m_previousWindow);
   if (ModelContext* context = LiveContext()) context->dialogOpen = m_previousFlag;
+  IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (rule != nullptr && rule->GetOpenDialog() == m_window) rule->SetOpenDialog(m_previousRuleWindow, true, 0);
   m_window = nullptr;
+  m_previousRuleWindow = nullptr;
+}
+
+void COpenDialogRegistration::SetAnimation(int animation)
+{
+  IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (m_window != nullptr && rule != nullptr && rule->GetOpenDialog() == m_window) rule->SetOpenDialog(m_window, true, animation);
 }
 
 ModelContext* COpenDialogRegistration::LiveContext() const { return m_contextAlive.expired() ? nullptr : m_context; }

@@ -36,9 +36,11 @@ class COpenDialog {
 struct ModelContext;
 
 /// A window's registration as the open dialog while it lives: the add-in's open dialog (the
-/// parent of the windows it opens) and the flag of the model context in force, with which
-/// every command reports itself unavailable. `Release` (or the destructor) gives back what
-/// was there before.
+/// parent of the windows it opens), the flag of the model context in force, with which
+/// every command reports itself unavailable, and the application's rule (the mechanism's
+/// menu items and toolbar buttons greyed, the document blocked, a delete refused). `Release`
+/// (or the destructor) gives back what was there before: a window opened over another gives
+/// the rule back to it.
 class COpenDialogRegistration {
  public:
   COpenDialogRegistration() = default;
@@ -46,8 +48,11 @@ class COpenDialogRegistration {
   COpenDialogRegistration(const COpenDialogRegistration&) = delete;
   COpenDialogRegistration& operator=(const COpenDialogRegistration&) = delete;
 
-  /// Registers the window (a registration held already is released first).
-  void Register(QWidget* window);
+  /// Registers the window (a registration held already is released first); `animation` 1
+  /// while the window plays an animation (the menus unavailable).
+  void Register(QWidget* window, int animation = 0);
+  /// The window's animation started (1) or stopped (0), told to the rule while it holds it.
+  void SetAnimation(int animation);
   /// Ends the registration; nothing when none is held.
   void Release();
   bool IsRegistered() const { return m_window != nullptr; }
@@ -65,6 +70,7 @@ class COpenDialogRegistration {
 
   QWidget* m_window = nullptr;
   QWidget* m_previousWindow = nullptr;
+  const void* m_previousRuleWindow = nullptr;
   ModelContext* m_context = nullptr;
   std::weak_ptr<const bool> m_contextAlive;
   bool m_previousFlag = false;

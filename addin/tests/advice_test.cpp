@@ -167,6 +167,37 @@ TEST_F(AdviceTest, MechanismsShareOneTableThatTheLastOneFrees)
   EXPECT_EQ(GetAdviceLibrary()->FindItem(L"Pivot"), nullptr);
 }
 
+// The table that ships beside the add-in: a page for every link kind, in French, that the
+// link sheet's advice button finds.
+TEST(ShippedAdvice, EveryLinkKindHasItsPage)
+{
+  CAdvice advice;
+  advice.Load(TORVIK_SOURCE_DIR L"/addin/support");
+  EXPECT_EQ(advice.GetCount(), static_cast<int>(CAdvice::Keys().size()));
+  for (const CAdvice::Key& key : CAdvice::Keys()) {
+    SCOPED_TRACE(tvk::WideToUtf8(key.name));
+    const CAdviceItem* item = advice.FindItem(key.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(advice.HasItemFile(key.name));
+    EXPECT_EQ(item->label.rfind(L"Conseils ", 0), 0u);
+    std::wstring problem;
+    const auto bytes = ReadAdvicePage(TORVIK_SOURCE_DIR L"/addin/support", item->file, problem);
+    ASSERT_TRUE(bytes.has_value()) << tvk::WideToUtf8(problem);
+    const std::vector<RtfParagraph> page = ReadRtf(*bytes);
+    ASSERT_GE(page.size(), 3u);
+    ASSERT_FALSE(page[0].runs.empty());
+    EXPECT_TRUE(page[0].runs[0].bold);
+    std::wstring text;
+    for (const RtfParagraph& paragraph : page) {
+      for (const RtfRun& run : paragraph.runs) text += run.text;
+    }
+    EXPECT_EQ(text.find(L'\uFFFD'), std::wstring::npos);
+    // French letters read from their escapes.
+    EXPECT_NE(text.find_first_of(L"éèêàâîôûç"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"\\'"), std::wstring::npos);
+  }
+}
+
 // ---- the rich-text reader ----
 
 struct RtfCase {

@@ -542,6 +542,61 @@ TEST_F(ConstructTest, AStoredNameNoLongerFoundKeepsItsFlag)
   EXPECT_EQ(flags[0], 1);
 }
 
+// A two-part analysis or pick leaves the selection's part filter on; a later use without
+// parts (a gravity or load frame on the assembly's own plane) turns it off again.
+TEST_F(ConstructTest, TheAssemblyPlaneIsFoundAndPickedAfterATwoPartUse)
+{
+  Open("four-bar");
+  std::array<double, 12> frame{};
+  std::vector<std::uint16_t> flags{1};
+  ASSERT_TRUE(assembly->FindFrame({L"Plan de face@"}, flags, frame));
+  struct Before {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Before> befores = {
+      {"a link analysis by objects", [&] {
+         std::vector<std::uint16_t> linkFlags;
+         std::vector<LinkRecord> results;
+         assembly->AnalyseEntities(14, L"Bati<1>", L"Manivelle<1>", {}, linkFlags, results);
+       }},
+      {"a pick between two parts", [&] { assembly->PrepareEntitySelection(L"Bati<1>", L"Manivelle<1>"); }},
+      {"a pick on one part", [&] { assembly->PrepareEntitySelection(L"Bati<1>", L""); }},
+  };
+  auto plane = document->FeatureByName("Plan de face");
+  ASSERT_NE(plane, nullptr);
+  for (const Before& before : befores) {
+    before.run();
+    flags = {1};
+    EXPECT_TRUE(assembly->FindFrame({L"Plan de face@"}, flags, frame)) << before.what;
+    EXPECT_EQ(flags[0], 0) << before.what;
+    before.run();
+    document->ClearSelection();
+    plane->Select(true, 0);
+    std::vector<std::wstring> names;
+    EXPECT_EQ(assembly->MarkSelectedEntities(L"", L"", names), 1) << before.what;
+    EXPECT_EQ(names.size(), 1u) << before.what;
+  }
+}
+
+TEST_F(ConstructTest, AnalysingStoredNamesKeepsTheNamesThePicksRegistered)
+{
+  Open("four-bar");
+  CAssemblyDocData* data = context.GetAssemblyDocData();
+  ASSERT_NE(data, nullptr);
+  std::wstring picked;
+  ASSERT_TRUE(data->GetMarkerName(Mark("Bati-1", "top"), picked));
+  CEntityAnalyser analyser(14);
+  CSelectionAnalyser selection(&analyser, L"Bati<1>", L"Manivelle<1>");
+  std::vector<std::unique_ptr<CTvkEntity>> entities;
+  std::vector<std::wstring> names;
+  int count = -1;
+  selection.AnalyseNamedEntities(entities, names, {Mark("Manivelle-1", "top")}, count);
+  std::unique_ptr<CTvkEntity> record;
+  EXPECT_TRUE(data->GetNamedEntity(picked, record));
+  EXPECT_NE(record, nullptr);
+}
+
 TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
 {
   Open("belt");

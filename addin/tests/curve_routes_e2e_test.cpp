@@ -94,7 +94,7 @@ class CurveRoutes : public AddinOnScreen {
     const QList<QTreeWidgetItem*> items = tree->findItems("Résultats", Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_FALSE(items.isEmpty());
     tree->scrollToItem(items.front());
-    QMenu* menu = tree->OpenContextMenu(tree->visualItemRect(items.front()).center());
+    QMenu* menu = tree->OpenContextMenu(tree->LabelPoint(items.front()));
     ASSERT_NE(menu, nullptr);
     auto* action = menu->findChild<QAction*>(QString::number(id));
     ASSERT_NE(action, nullptr) << id;

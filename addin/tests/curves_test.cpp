@@ -594,7 +594,11 @@ TEST_F(CurvesTest, AMultipleCurveWritesOneLabelPerSubCurveIntoTheIni)
   // A study file that cannot be written: the labels are not written, and the curve says so.
   std::filesystem::remove(std::filesystem::path(studyFolder + L"/" + base + L".ini"));
   std::filesystem::create_directory(std::filesystem::path(studyFolder + L"/" + base + L".ini"));
+  const std::size_t said = messages->Messages().size();
   EXPECT_FALSE(multi.WriteLabels());
+  ASSERT_EQ(messages->Messages().size(), said + 1);
+  EXPECT_NE(messages->Messages().back().text.find(L"Impossible d'écrire le fichier"), std::wstring::npos);
+  EXPECT_NE(messages->Messages().back().text.find(L"ne sont pas enregistrées"), std::wstring::npos);
 }
 
 TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)

@@ -222,6 +222,37 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
   EXPECT_TRUE(doc->GetUserInterfaceBlock() == 0);
 }
 
+// The user cannot leave the document of an open dialog: the other document made active is
+// left again at once, and the dialog's end unblocks the very document it blocked.
+TEST(AddinMenus, AnOpenDialogKeepsItsDocumentActiveAndUnblocksItAtTheEnd)
+{
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  const auto other = std::filesystem::current_path() / "slider-crank-copy.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/slider-crank.tvkasm", other,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(harness.User().Open(other.string(), &error)) << error;
+  auto second = harness.User().Document();
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
+  auto first = harness.User().Document();
+  ASSERT_NE(first, second);
+
+  int dialog = 0;
+  TheApplication->SetOpenDialog(&dialog, true, 0);
+  EXPECT_EQ(first->GetUserInterfaceBlock(), 2);
+  app->ActivateDoc(second);
+  EXPECT_EQ(app->ActiveDoc(), first);
+  EXPECT_EQ(TheApplication->GetActiveDocument(), first);
+  // Made active behind the add-in's back, the other document is closed over the dialog.
+  app->ActivateDoc(second);
+  TheApplication->SetOpenDialog(nullptr, false, 0);
+  EXPECT_EQ(first->GetUserInterfaceBlock(), 0);
+  EXPECT_EQ(second->GetUserInterfaceBlock(), 0);
+  harness.Unload();
+}
+
 // In the CAD program a model call with no context installed is a handler that forgot its
 // window's: said on the standard error, and answered with the active assembly's context.
 TEST(AddinStart, AModelCallOutsideAnyContextIsSaidAndGetsTheActiveAssemblys)

@@ -149,7 +149,7 @@ class TabOnScreen : public ::testing::Test {
   QPoint At(QTreeWidgetItem* item)
   {
     tree->scrollToItem(item);
-    return tree->visualItemRect(item).center();
+    return tree->LabelPoint(item);
   }
   QMenu* MenuAt(QTreeWidgetItem* item) { return tree->OpenContextMenu(At(item)); }
   static const QAction* Entry(const QMenu* menu, std::uint32_t id)
@@ -276,6 +276,19 @@ TEST_F(TabOnScreen, ContextMenusShowEachNodesEntriesByIdentifier)
     menu->close();
     Settle();
   }
+  // On an item's row but away from its icon and label: the tree's own menu, the selection
+  // left empty and nobody told.
+  QTreeWidgetItem* bielle = FindItem(*tree, "Bielle<1>");
+  const QPoint onLabel = At(bielle);
+  tree->ClearSelection();
+  const std::size_t notices = view->GetSelectedObjects().size();
+  QMenu* row = tree->OpenContextMenu(QPoint(tree->viewport()->width() - 4, onLabel.y()));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->objectName(), QString("17945"));
+  EXPECT_TRUE(tree->selectedItems().isEmpty());
+  EXPECT_EQ(view->GetSelectedObjects().size(), notices);
+  row->close();
+  Settle();
   // The inter-study results have no menu; away from the items, the tree's own.
   EXPECT_EQ(MenuAt(tree->topLevelItem(1)), nullptr);
   QMenu* own = tree->OpenContextMenu(QPoint(5, tree->viewport()->height() - 5));

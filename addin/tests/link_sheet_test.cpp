@@ -1392,6 +1392,8 @@ TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
   const std::filesystem::path folder = std::filesystem::absolute("advice-pages");
   std::filesystem::create_directories(folder);
   { std::ofstream(folder / "pivot.rtf") << "{\\rtf1 Pivot}"; }
+  // A table of its own: the pivot's page alone (not the pages shipped beside the add-in).
+  *advice = CAdvice();
   advice->SetFolder(folder.wstring());
   advice->AddItem(L"Pivot", CLink::GetKindName(14), L"pivot.rtf", L"");
   std::vector<std::wstring> shown;

@@ -141,7 +141,9 @@ TEST_F(PicksInTheModel, AMotorTorquesPivotIsPickedByItsHole)
                   pick + "window CLoadDefineSheet dump " + (folder / "motor-pivot.txt").string() + "\n" +
                   "window CLoadDefineSheet press 12324\n"
                   "window CLoadDefineSheet type 1106 2.5\n"
-                  "window CLoadDefineSheet press 12325\n"),
+                  "window CLoadDefineSheet press 12325\n"
+                  // The sheet stays open for the next load: closed before the next pick's menu.
+                  "window CLoadDefineSheet close\n"),
               "");
     std::ifstream dump(folder / "motor-pivot.txt");
     const std::string shown((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());

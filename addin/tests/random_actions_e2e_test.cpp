@@ -257,31 +257,31 @@ const char* OutcomeName(Outcome outcome)
   return "?";
 }
 
-// A link sheet open while its link is deleted, or while the mechanism is built again after a
-// part was suppressed: the link waits for the sheet, which then closes as it would have; the
-// tree saved is the tree shown, and comes back.
+// A link sheet open while the user tries to delete its link, or to build the mechanism again
+// after a part was suppressed: under the open sheet those commands are greyed, so the link
+// and the mechanism stay as they were; the tree saved is the tree shown, and comes back.
 TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
 {
   const struct {
     const char* what;
     const char* script;
   } cases[] = {
-      {"deleted then closed",
-       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\nwindow press \"Effacer...\"\n"
-       "window 17781 press 1032\nwindow CLinkDefineSheet close\n"},
-      {"deleted then ended",
-       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\nwindow press \"Effacer...\"\n"
-       "window 17781 press 1032\nwindow CLinkDefineSheet press 2\n"},
-      {"rebuilt after a suppression",
-       "treemenu Pivot2\nwindow press \"Modifier...\"\nsuppress Balancier-1\n"
-       "menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
-      {"rebuilt then picked",
+      {"delete tried then closed",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\ntry window press \"Effacer...\"\n"
+       "try window 17781 press 1032\ntry window key Escape\nwindow CLinkDefineSheet close\n"},
+      {"delete tried then ended",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\ntry window press \"Effacer...\"\n"
+       "try window 17781 press 1032\ntry window key Escape\nwindow CLinkDefineSheet press 2\n"},
+      {"rebuild tried after a suppression",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\ntry suppress Balancier-1\n"
+       "try menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
+      {"rebuild tried then picked",
        "treemenu Pivot3\nwindow press \"Modifier...\"\nwindow press \"Suivant >\"\n"
-       "menu Torvik>Ajout des composants>Construction automatique\nclick 400 300\nclick 420 310 ctrl\n"
+       "try menu Torvik>Ajout des composants>Construction automatique\nclick 400 300\nclick 420 310 ctrl\n"
        "window CLinkDefineSheet close\n"},
-      {"rebuilt then saved",
+      {"rebuild tried then saved",
        "treemenu Pivot4\nwindow press \"Modifier...\"\n"
-       "menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
+       "try menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
   };
   const fs::path root = fs::current_path() / "link-sheet";
   for (const auto& c : cases) {
@@ -301,9 +301,8 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
     EXPECT_NE(opened.find("Pivot4"), std::string::npos) << opened;
     EXPECT_EQ(ReadAll(folder / "before.txt"), opened) << c.what;
     EXPECT_EQ(ReadAll(folder / "after.txt"), opened) << c.what;
-    // The user was told why.
-    EXPECT_NE(run.out.find("est ouvert dans la fenêtre « Modification de la liaison »"), std::string::npos)
-        << c.what << "\n" << run.out;
+    // The commands that would have changed the mechanism were not offered.
+    EXPECT_NE(run.err.find("greyed"), std::string::npos) << c.what << "\n" << Tail(run.err);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "addin/ui/simulation_pages.h"
 #include "four_bar_kinematic_fixture.h"
 #include "platform/tests/qt_test_app.h"
+#include "recording_rule.h"
 #include "shared/tables/tvktable.h"
 
 #include <QLabel>
@@ -100,6 +101,7 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
   ASSERT_EQ(table->GetRecordNumber(), 11);
 
   double now = 0.0;
+  RecordingRule rule;
   QPointer<CSimulationDlg> player = new CSimulationDlg;
   player->setAttribute(Qt::WA_DeleteOnClose);
   player->SetClock([&now] { return now; });
@@ -119,7 +121,11 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
     ExpectRecord(*table, record);
     ExpectRockerAngle(record / 10.0);
   });
+  // The player holds the application's rule; while it plays, with its animation flag.
+  EXPECT_EQ(rule.open, player.data());
+  EXPECT_EQ(rule.playing, 0);
   player->OnPlay();
+  EXPECT_EQ(rule.playing, 1);
   for (int i = 0; i < 5; ++i) {
     now = player->GetFrameDeadline();
     player->LoopTurn();
@@ -127,6 +133,7 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
   EXPECT_EQ(shown, (std::vector<int>{3, 6, 9, 0, 3, 6}));
   // Backwards from 9.
   player->OnPause();
+  EXPECT_EQ(rule.playing, 0);
   player->GoToPosition(9);
   player->SetReverse(1);
   player->OnPause();
@@ -139,6 +146,7 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
   // Escape while playing: stopped at 0.
   QTest::keyClick(player.data(), Qt::Key_Escape);
   EXPECT_TRUE(player->IsStopped());
+  EXPECT_EQ(rule.playing, 0);
   EXPECT_EQ(player->CurrentPosition(), 0);
   ExpectRecord(*table, 0);
   EXPECT_FALSE(mechanism->IsVisible());
@@ -148,6 +156,7 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
   player->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(player.isNull());
+  EXPECT_EQ(rule.open, nullptr);
   EXPECT_TRUE(AtInitialPlace());
   EXPECT_TRUE(mechanism->IsVisible());
   EXPECT_TRUE(mechanism->GetParts().GetAt(2)->IsVisible());

@@ -11,6 +11,7 @@
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/study_dialogs.h"
+#include "shared/controls/grid_lines.h"
 #include "dialog_controls.h"
 #include "four_bar_builder.h"
 #include "model_fixtures.h"
@@ -19,6 +20,7 @@
 #include "shared/controls/smallcontrols.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,19 @@ namespace tvk_model_test {
 namespace {
 
 using tvk_dialog_test::Control;
+
+// Whether the row's bottom edge is drawn in the grid colour along its whole width.
+bool RowHasGridLine(QTreeWidget* list, int row)
+{
+  const QImage image = list->viewport()->grab().toImage();
+  const QColor line = CGridLinesDelegate::LineColour(list);
+  const QRect r = list->visualItemRect(list->topLevelItem(row));
+  if (r.width() < 40) return false;
+  for (int x = r.left() + 10; x < r.right() - 10; ++x) {
+    if (image.pixelColor(x, r.bottom()) != line) return false;
+  }
+  return true;
+}
 
 // Runs the requested dialog: `act` works on it once shown and gives the button to press.
 class StudyDialogTest : public ModelTest {
@@ -276,6 +291,8 @@ TEST_F(StudyDialogTest, TheMergeNeedsTwoCheckedStudiesAndListsNoLockedOne)
   auto* list = Control<CListCtrlEx>(dialog, CMergeStudyDlg::kIdList);
   ASSERT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(list->topLevelItem(1)->text(0), "Seconde");
+  EXPECT_TRUE(RowHasGridLine(list, 0));
+  EXPECT_TRUE(RowHasGridLine(list, 1));
   EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
   auto* ok = Control<QPushButton>(dialog, CHelpDialog::kIdOk);
   EXPECT_FALSE(ok->isEnabled());
@@ -482,7 +499,9 @@ TEST_F(StudyDialogTest, DocumentsAreAddedOnceRemovedAndOpenedFromTheAssemblysFol
     // Sorted: "../Notes/calcul.xls", "ancien.txt", "cahier.txt", "inconnu.zzq".
     EXPECT_EQ(list->topLevelItem(0)->text(0), "../Notes/calcul.xls");
     EXPECT_EQ(list->topLevelItem(2)->text(0), "cahier.txt");
-    EXPECT_FALSE(list->topLevelItem(2)->text(1).isEmpty());  // a text file has a type
+    EXPECT_EQ(list->topLevelItem(2)->text(1), "document texte brut");  // in French, whatever the system's language
+    EXPECT_FALSE(list->header()->isSortIndicatorShown());
+    EXPECT_TRUE(RowHasGridLine(list, 0));
     EXPECT_TRUE(list->topLevelItem(3)->text(1).isEmpty());   // an unknown extension none
     list->topLevelItem(0)->setSelected(true);
     static_cast<CDlgDocument&>(dialog).OnOpenDocument();

@@ -10,6 +10,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/trajectory_dlg.h"
+#include "recording_rule.h"
 #include "addin/ui/consult_trajectory.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
@@ -293,6 +294,19 @@ TEST_F(TrajectoryDialogTest, WithoutAResultFileTheDialogStaysUsableAndOKKeepsThe
 
 TEST_F(TrajectoryDialogTest, ThePositionsStepAroundAndTheSpeedSetsThePeriod)
 {
+  // "Rembobiner" and "Avance rapide" repeat at the display options' delay.
+  const int savedRepeat = CDynParams::Get().repeatInterval;
+  CDynParams::Get().repeatInterval = 37;
+  {
+    CPositionGroup repeating;
+    for (int id : {CPositionGroup::kIdPrevious, CPositionGroup::kIdNext}) {
+      auto* button = Control<QAbstractButton>(repeating, id);
+      EXPECT_TRUE(button->autoRepeat()) << id;
+      EXPECT_EQ(button->autoRepeatDelay(), 37) << id;
+      EXPECT_EQ(button->autoRepeatInterval(), 37) << id;
+    }
+  }
+  CDynParams::Get().repeatInterval = savedRepeat;
   CPositionGroup group;
   group.SetLast(11);
   group.SetInterval(5);
@@ -341,6 +355,20 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   EXPECT_EQ(params.uniformisation, 0);
   EXPECT_EQ(params.vectorParameter, 2);
   EXPECT_EQ(params.vectorScale, 1.5);
+  // Escape and the title bar's cross put them back as Cancel does.
+  for (bool escape : {true, false}) {
+    CTrajFactorDlg dialog(&mechanism->GetTrajectories());
+    dialog.show();
+    Control<QCheckBox>(dialog, 1401)->click();
+    Control<QCheckBox>(dialog, 1398)->click();
+    EXPECT_EQ(params.vectorScale, 4.0) << escape;
+    if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
+    else dialog.close();
+    EXPECT_FALSE(dialog.isVisible()) << escape;
+    EXPECT_EQ(params.uniformisation, 0) << escape;
+    EXPECT_EQ(params.vectorParameter, 2) << escape;
+    EXPECT_EQ(params.vectorScale, 1.5) << escape;
+  }
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     Control<QCheckBox>(dialog, 1401)->click();
@@ -518,6 +546,37 @@ TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOn
   EXPECT_TRUE(context.dialogOpen);
   registration.Release();
   EXPECT_FALSE(context.dialogOpen);
+}
+
+// The application's rule: the trajectory dialog holds it while open, with its animation
+// flag while "Auto" plays; a consultation opened over it gives it back on closing.
+TEST_F(TrajectoryDialogTest, TheWindowsHoldTheApplicationsRuleWithTheirAnimation)
+{
+  RecordingRule rule;
+  Compute();
+  {
+    auto* trajectory = new CTrajectory();
+    trajectory->SetName(L"Trajectoire1");
+    CTrajectoryDlg dialog;
+    EXPECT_EQ(rule.open, &dialog);
+    dialog.SetTrajectory(trajectory, false);
+    *Control<CColorEdit>(dialog, 1498) = L"Bielle";
+    emit Control<CColorEdit>(dialog, 1498)->editingFinished();
+    dialog.GetPositionGroup()->SetAnimating(true);
+    EXPECT_EQ(rule.playing, 1);
+    dialog.GetPositionGroup()->SetAnimating(false);
+    EXPECT_EQ(rule.playing, 0);
+    auto consulted = AddCouplerTrajectory();
+    {
+      CDlgConsultTrajectory consultation(&dialog);
+      consultation.SetTrajectory(consulted.get());
+      EXPECT_EQ(rule.open, &consultation);
+      consultation.OnCommand(CHelpDialog::kIdCancel);
+    }
+    EXPECT_EQ(rule.open, &dialog);
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(rule.open, nullptr);
 }
 
 }  // namespace

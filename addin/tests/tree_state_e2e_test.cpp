@@ -157,7 +157,7 @@ class TreeState : public AddinOnScreen {
   {
     ASSERT_NE(item, nullptr) << id;
     tree->scrollToItem(item);
-    QMenu* menu = tree->OpenContextMenu(tree->visualItemRect(item).center());
+    QMenu* menu = tree->OpenContextMenu(tree->LabelPoint(item));
     ASSERT_NE(menu, nullptr) << id;
     auto* action = menu->findChild<QAction*>(QString::number(id));
     ASSERT_NE(action, nullptr) << id;

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "shared/pictures/pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -528,6 +530,7 @@ TEST(Panels, ARollupOfThreePicturedPagesOpensClosesAndReachesItsPages)
     // The picture's square and its key pixels inside the band in the header colour; the open
     // picture's key pixels too.
     const QRect band = rollup.HeaderRect(i);
+    EXPECT_EQ(band.height(), 20) << i;  // from its top to 20 pixels below, exclusive
     const QImage shown = image();
     EXPECT_EQ(shown.pixelColor(band.left() + 5 + 7, band.bottom() - 30 + 1 + 23), QColor(Qt::blue)) << i;
     EXPECT_EQ(shown.pixelColor(band.left() + 5 + 1, band.bottom() - 2), header) << i;
@@ -750,12 +753,38 @@ TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
   ASSERT_TRUE(ShowFocused(owner));
   CXTitleTip tip;
   ASSERT_TRUE(tip.Create(&owner));
-  tip.Show(QRect(10, 10, 200, 20), "court");
+  // The tip is as wide as the reference alphabet at least: a cell wider than that shows none.
+  const QFontMetrics metrics(owner.font());
+  const int reference = metrics.horizontalAdvance(QString::fromLatin1(CXTitleTip::kReference));
+  tip.Show(QRect(10, 10, reference + 40, 20), "court");
   EXPECT_FALSE(tip.isVisible());
   tip.Show(QRect(10, 10, 40, 20), "Un texte bien plus long que sa cellule");
   EXPECT_TRUE(tip.isVisible());
   EXPECT_EQ(tip.text(), QString("Un texte bien plus long que sa cellule"));
+  // 2 pixels below the cell's top, from its left less one; the mouse is the tip's.
+  EXPECT_EQ(tip.geometry().top(), owner.mapToGlobal(QPoint(0, 12)).y());
+  EXPECT_EQ(tip.geometry().left(), owner.mapToGlobal(QPoint(9, 0)).x());
+  EXPECT_GE(tip.width(), reference);
+  EXPECT_EQ(QWidget::mouseGrabber(), &tip);
   tip.Hide();
+  EXPECT_FALSE(tip.isVisible());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// A text of five characters in a cell narrower than five "A": the tip's right edge passes
+// the cell, so it shows, though the text itself fits.
+TEST(TitleTip, TheShowTestIsOnTheTipsRightEdge)
+{
+  QWidget owner;
+  ASSERT_TRUE(ShowFocused(owner));
+  const QFontMetrics metrics(owner.font());
+  CXTitleTip tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  const int width = metrics.horizontalAdvance("AAAAA");
+  tip.Show(QRect(10, 10, width + 4, 20), "iiiii", 0, 5);
+  EXPECT_TRUE(tip.isVisible());
+  tip.Hide();
+  tip.Show(QRect(10, 10, width + 40, 20), "iiiii", 0, 5);
   EXPECT_FALSE(tip.isVisible());
 }
 
@@ -784,6 +813,28 @@ TEST(SymbolList, EveryItemChangeIsToldWithItsIndex)
     ASSERT_GE(notices.count(), 1) << c.what;
     EXPECT_EQ(notices[0][0].toInt(), c.index) << c.what;
   }
+}
+
+// The state icons cut from the picture set's strip 134 (24 x 15, unchecked then checked);
+// a picture narrower than two images changes nothing.
+TEST(SymbolList, TheStateIconsComeFromTheirBitmap)
+{
+  CSymbolList list;
+  list.AddItem(L"a");
+  list.AddItem(L"b");
+  list.SetItemChecked(1, true);
+  const QList<QPixmap> images = pictures::ImageList(pictures::PictureOwner::Torvik, 134);
+  ASSERT_EQ(images.size(), 2);
+  ASSERT_TRUE(list.SetIconBitmap(134, 24));
+  for (int i = 0; i < 2; ++i) {
+    const QImage shown = list.item(i)->icon().pixmap(24, 15).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, images[i].toImage().convertToFormat(QImage::Format_ARGB32)) << i;
+  }
+  list.SetItemChecked(0, true);
+  EXPECT_EQ(list.item(0)->icon().pixmap(24, 15).toImage().convertToFormat(QImage::Format_ARGB32),
+            images[1].toImage().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_FALSE(list.SetIconBitmap(134, 20000));
+  EXPECT_FALSE(list.SetIconBitmap(-5, 24));
 }
 
 // The browse button's "...": blue while enabled and light grey while not without icons; a
@@ -923,6 +974,46 @@ TEST(Panels, TheRollupsKeyTitleWheelAndWidth)
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(rollup.viewport(), &notch);
   EXPECT_EQ(rollup.verticalScrollBar()->value(), 60);
+}
+
+// A new page keeps the position in proportion (page 298 at 120, then 148: 59), within what
+// is left to scroll.
+TEST(Panels, AScrollWindowScalesItsPositionWithThePage)
+{
+  QWidget frame;
+  frame.resize(400, 400);
+  auto* scroll = new CScrollWnd(&frame);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setGeometry(0, 0, 200, 298);
+  frame.show();
+  scroll->SetDisplaySize(100, 1000);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_EQ(bar->pageStep(), 298);
+  bar->setValue(120);
+  scroll->resize(200, 148);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->pageStep(), 148);
+  EXPECT_EQ(bar->value(), 59);
+  // Less to scroll than the scaled position: the last place but one.
+  bar->setValue(800);
+  scroll->SetDisplaySize(100, 400);
+  EXPECT_EQ(bar->value(), 400 - 148 - 1);
+}
+
+// One panel of 54 pixels under its 22-pixel header, 12 pixels above and below: the range
+// is 100 pixels and a line 10.
+TEST(Panels, ALineIsATenthOfTheRangeToTheExclusiveBottom)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 60);
+  panel.show();
+  auto* content = new QWidget;
+  content->resize(250, 54);
+  panel.AddPanel(content, QString("Panneau"));
+  QApplication::processEvents();
+  QScrollBar* bar = panel.verticalScrollBar();
+  EXPECT_EQ(bar->maximum() + bar->pageStep(), 100);
+  EXPECT_EQ(bar->singleStep(), 10);
 }
 
 // A bare scroll window draws its own state: green, a red frame around the display it

@@ -172,14 +172,11 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
 
   // The open dialog while it lives, in the context of the tab that opened it.
   m_registration.Register(this);
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(this, true, 0);
 }
 
 CHyperstaticite::~CHyperstaticite()
 {
   m_registration.Release();
-  IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == this) rule->SetOpenDialog(nullptr, false, 0);
 }
 
 bool CHyperstaticite::Initialise()

@@ -15,6 +15,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/grid_lines.h"
 #include "shared/controls/smallcontrols.h"
 #include "platform/texts/encoding.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QLocale>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QUrl>
@@ -101,18 +103,9 @@ bool DialogAlreadyOpen() { return CurrentModelContext().dialogOpen || COpenDialo
 
 // The modeless dialog as the open dialog, in the context of the tab that opened it, and with
 // the application's rule.
-void Register(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Register(dialog);
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(dialog, true, 0);
-}
+void Register(QWidget* dialog, COpenDialogRegistration& registration) { registration.Register(dialog); }
 
-void Unregister(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Release();
-  IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == dialog) rule->SetOpenDialog(nullptr, false, 0);
-}
+void Unregister(QWidget*, COpenDialogRegistration& registration) { registration.Release(); }
 
 // ---- CChangeRefPos ----
 
@@ -411,7 +404,10 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setSortingEnabled(true);
   m_list->sortByColumn(0, Qt::AscendingOrder);
+  // Sorted by name, with no sort header: no arrow on "Document".
   m_list->header()->setSectionsClickable(false);
+  m_list->header()->setSortIndicatorShown(false);
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   m_list->setMinimumSize(420, 200);
   m_list->setColumnWidth(0, 280);
   layout->addWidget(m_list, 1);
@@ -447,7 +443,13 @@ std::wstring CDlgDocument::TypeText(const std::wstring& path)
   static const QMimeDatabase database;
   const QMimeType type = database.mimeTypeForFile(QString::fromStdWString(path), QMimeDatabase::MatchExtension);
   if (!type.isValid() || type.isDefault()) return {};
-  return type.comment().toStdWString();
+  // The description in French whatever the system's language: the type's comment follows
+  // the default locale, set to French for the reading.
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const QString comment = type.comment();
+  QLocale::setDefault(previous);
+  return comment.toStdWString();
 }
 
 void CDlgDocument::SetDocuments(const std::vector<std::wstring>& documents)

@@ -113,10 +113,7 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
   }
   // The open dialog while it lives, in the context of the tab that opened it.
   m_registration.Register(this);
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(this, true, 0);
-  m_group->onAnimation = InContext(Context(), [](bool running) {
-    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(COpenDialog::Get(), true, running ? 1 : 0);
-  });
+  m_group->onAnimation = InContext(Context(), [this](bool running) { m_registration.SetAnimation(running ? 1 : 0); });
 }
 
 CModelConsultation::~CModelConsultation()
@@ -147,9 +144,6 @@ CModelConsultation::~CModelConsultation()
       m_mechanism->SetShowTrajectories(m_switches[2]);
     }
     m_mechanism->SetResultDialogOpen(false);
-  }
-  if (IOpenDialogRule* rule = COpenDialog::GetRule(); rule != nullptr && COpenDialog::Get() == this) {
-    rule->SetOpenDialog(nullptr, true, 0);
   }
   m_registration.Release();
   if (assembly != nullptr) assembly->Redraw();

@@ -154,7 +154,7 @@ CPartPropertyPage::CPartPropertyPage(CPartDefineSheet& sheet) : CHelpPropertyPag
     return field;
   };
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(Text("Masse (kg) :"), this));
+  top->addWidget(new QLabel(Text("Masse (Kg) :"), this));
   top->addWidget(edit(kMass, this));
   m_compute = new QPushButton(Text("Calculer"), this);
   m_compute->setObjectName(QString::number(kIdCompute));

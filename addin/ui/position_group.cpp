@@ -8,7 +8,10 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "addin/results/consult_geometry.h"
+#include "addin/services/dyn_params.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/help_dialog.h"
 #include "shared/controls/buttonst.h"
@@ -37,9 +40,14 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   pictures::SetButtonPicture(m_previous, kTorvik, kIconPrevious, 18029, 18030);
   pictures::SetButtonPicture(m_next, kTorvik, kIconNext, 18031, 18032);
   pictures::SetButtonPicture(m_lastButton, kTorvik, kIconLast, 18027, 18028);
-  // Held down, "Rembobiner" and "Avance rapide" step again and again.
-  m_previous->ActivateAutoRepeat(true);
-  m_next->ActivateAutoRepeat(true);
+  // Held down, "Rembobiner" and "Avance rapide" step again and again, at the delay of the
+  // display options ("delai auto repeat").
+  const int repeat = std::max(1, CDynParams::Get().repeatInterval);
+  for (CButtonST* button : {m_previous, m_next}) {
+    button->ActivateAutoRepeat(true);
+    button->setAutoRepeatDelay(repeat);
+    button->setAutoRepeatInterval(repeat);
+  }
   m_positionEdit = Named(new QLineEdit(QStringLiteral("0"), this), kIdPosition);
   m_intervalEdit = Named(new QLineEdit(QStringLiteral("1"), this), kIdInterval);
   m_intervalSpin = Named(new QSpinBox(this), kIdIntervalSpin);

@@ -416,6 +416,7 @@ void CSimulationDlg::OnPlay()
   m_bPlaying = true;
   m_bPaused = false;
   m_bStop = false;
+  m_registration.SetAnimation(1);  // "Propriétés..." and the like unavailable while it plays
   m_tabs->setTabEnabled(kTabSelection, false);
   m_tabs->setTabEnabled(kTabAvi, false);
   m_tabs->setCurrentIndex(kTabMovement);
@@ -447,10 +448,12 @@ void CSimulationDlg::OnPause()
     m_bPlaying = true;
     m_bPaused = false;
     m_bStop = false;
+    m_registration.SetAnimation(1);
     SetButtonStates(kPushed, kEnabledReleased, kEnabledReleased);
   } else {
     m_bPlaying = false;
     m_bPaused = true;
+    m_registration.SetAnimation(0);
     m_bStop = false;
     SetButtonStates(kEnabledReleased, kPushed, kEnabledReleased);
     FinishRecording();
@@ -465,6 +468,7 @@ void CSimulationDlg::OnStop()
   m_bPlaying = false;
   m_bPaused = false;
   m_bStop = true;
+  m_registration.SetAnimation(0);
   m_loop.stop();
   m_timer.Stop();
   WatchEscape(false);

@@ -153,6 +153,7 @@ CMergeStudyDlg::CMergeStudyDlg(CCaseStudy* study, std::vector<CCaseStudy*> studi
   m_list->setHeaderLabels({Text(kColumnTitle)});
   // The one column spans the list, so that whole names show.
   m_list->header()->setStretchLastSection(true);
+  m_list->SetGridLines(true);
   layout->addWidget(m_list, 1);
   // A push-like check box: pressed while duplicates are removed.
   auto* noDuplicates = Named(new CButtonST(this), kIdNoDuplicates);

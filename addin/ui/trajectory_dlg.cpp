@@ -142,6 +142,7 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_entityList->installEventFilter(this);
   connect(m_entityList, &CSymbolList::deleted, this, InContext(m_registration.CommandContext(), [this](int, CSymbolList*) { OnEntitiesDeleted(); }));
   m_positions->onPosition = [this](int index) { ShowPosition(index); };
+  m_positions->onAnimation = [this](bool running) { m_registration.SetAnimation(running ? 1 : 0); };
 
   m_registration.Register(this);
 
@@ -753,6 +754,14 @@ void CTrajFactorDlg::OnCancel()
   Rescale();
   m_registration.Release();
   close();
+}
+
+void CTrajFactorDlg::reject()
+{
+  // Escape and the title bar's cross are the Cancel button: the values come back.
+  if (m_registration.IsRegistered()) OnCancel();
+  // Reached from a close, the close in progress is not made again: the dialog hides here.
+  if (isVisible()) CHelpDialog::reject();
 }
 
 bool CTrajFactorDlg::OnCommand(int id)

@@ -170,6 +170,7 @@ class CTrajFactorDlg : public CHelpDialog {
   bool OnCommand(int id) override;
   void OnOK();
   void OnCancel();
+  void reject() override;
 
  private:
   void Choose(int id);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTreeView>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -153,6 +154,21 @@ bool RevealTreeItem(QWidget& window, const std::string& text, QTreeView*& tree, 
   return true;
 }
 
+// The middle of the label of the item shown in that rectangle: a right click counts only on
+// an item's icon or label, and the row may be much wider than its text.
+QPoint LabelPoint(const QTreeView& tree, const QRect& rect)
+{
+  const QModelIndex index = tree.indexAt(rect.center());
+  if (!index.isValid()) return rect.center();
+  int left = rect.left() + 4;
+  if (!index.data(Qt::DecorationRole).isNull()) {
+    const QSize icon = tree.iconSize().isValid() ? tree.iconSize() : QSize(tree.style()->pixelMetric(QStyle::PM_SmallIconSize), 0);
+    left += icon.width() + 4;
+  }
+  const int x = left + tree.fontMetrics().horizontalAdvance(index.data().toString()) / 2;
+  return QPoint(std::min(x, rect.right() - 1), rect.center().y());
+}
+
 // Opens the context menu of an add-in tree's item as a right click on it does.
 bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why)
 {
@@ -163,7 +179,7 @@ bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why
     why = "the tree of " + text + " has no context menu";
     return false;
   }
-  emit tree->customContextMenuRequested(rect.center());
+  emit tree->customContextMenuRequested(LabelPoint(*tree, rect));
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "addin/ui/image_list.h"
 #include "shared/controls/colorref.h"
+#include "shared/controls/grid_lines.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/utility.h"
 
@@ -28,9 +29,15 @@ const QString kEllipsis = QStringLiteral("...");
 }  // namespace
 
 /// Draws each cell's shortened text; a shortened text is left-aligned.
-class CListCtrlEx::Delegate : public QStyledItemDelegate {
+class CListCtrlEx::Delegate : public CGridLinesDelegate {
  public:
-  explicit Delegate(CListCtrlEx& list) : QStyledItemDelegate(&list), m_list(list) {}
+  explicit Delegate(CListCtrlEx& list) : CGridLinesDelegate(&list), m_list(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    if (m_list.m_gridLines) CGridLinesDelegate::paint(painter, option, index);
+    else QStyledItemDelegate::paint(painter, option, index);
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -89,6 +96,12 @@ void CListCtrlEx::SetTextBkColor(std::uint32_t colour)
   QPalette colours = palette();
   colours.setColor(QPalette::AlternateBase, m_textBk);
   setPalette(colours);
+  viewport()->update();
+}
+
+void CListCtrlEx::SetGridLines(bool on)
+{
+  m_gridLines = on;
   viewport()->update();
 }
 

@@ -39,6 +39,9 @@ class CListCtrlEx : public QTreeWidget {
   /// default) or ends with the last column.
   void SetClientWidthSelection(bool on);
   bool GetClientWidthSelection() const { return m_clientWidth; }
+  /// Grid lines along every cell's right and bottom edges (off by default).
+  void SetGridLines(bool on);
+  bool GetGridLines() const { return m_gridLines; }
   /// The colours of the texts, of the texts' background (the rows' fill) and of the list
   /// (0x00BBGGRR).
   void SetTextColor(std::uint32_t colour);
@@ -79,6 +82,7 @@ class CListCtrlEx : public QTreeWidget {
   bool OnCheckBox(QTreeWidgetItem* item, const QPoint& at) const;
   bool m_fullRow = true;
   bool m_clientWidth = true;
+  bool m_gridLines = false;
   QColor m_textBk;  ///< invalid: the list's base colour
   std::vector<QPixmap> m_images;
   bool m_ownImages = false;

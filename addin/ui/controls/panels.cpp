@@ -152,9 +152,16 @@ void CScrollWnd::UpdateScrollBars()
   } axes[] = {{horizontalScrollBar(), client.width(), m_display.width()},
               {verticalScrollBar(), client.height(), m_display.height()}};
   for (const auto& axis : axes) {
+    // The position keeps its place in proportion to the page (page 298 at 120, then a page
+    // of 148: 59), then stays within what there is to scroll.
+    const int oldPage = axis.bar->pageStep();
+    int position = axis.bar->value();
+    if (oldPage > 0 && position > 0) position = static_cast<int>(static_cast<long long>(position) * axis.client / oldPage);
+    position = std::max(0, std::min(position, axis.display - axis.client - 1));
     // A bar that has nothing to scroll stays, disabled.
     axis.bar->setPageStep(axis.client);
     axis.bar->setRange(0, std::max(0, axis.display - axis.client));
+    axis.bar->setValue(position);
     axis.bar->setEnabled(axis.display > axis.client);
   }
   setHorizontalScrollBarPolicy(m_display.width() > client.width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -436,7 +443,8 @@ void CRollupCtrl::PlacePages()
   for (Page& page : m_pages) {
     const int left = x0 + kSide, right = x0 + m_minimumWidth - kSide;
     const int top = y + kSide;
-    page.header = QRect(QPoint(left, top), QPoint(right, page.noHeader ? top : top + kBand));
+    // The band from the top to 20 pixels below it, exclusive of its bottom and right edges.
+    page.header = page.noHeader ? QRect(QPoint(left, top), QPoint(right, top)) : QRect(left, top, right - left, kBand);
     const int gap = page.noHeader ? kNoHeaderGap : kTopGap;
     if (!page.window) {
       y += gap;
@@ -481,9 +489,7 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
       painter.restore();
       painter.fillRect(band.adjusted(0, band.height() / 2, 0, 0), m_headerColour);
       painter.setPen(page.enabled ? m_text : QColor(128, 128, 128));
-      const bool pictured = !(page.open ? m_openPicture : m_closedPicture).isNull();
-      const QString mark = pictured ? QString() : page.open ? QStringLiteral("- ") : QStringLiteral("+ ");
-      painter.drawText(TitleRect(static_cast<int>(i)), Qt::AlignCenter, mark + page.title);
+      painter.drawText(TitleRect(static_cast<int>(i)), Qt::AlignCenter, page.title);
     }
     if (!page.picture.isNull()) {
       // The rows standing out above the band take the background, the others the header.
@@ -629,7 +635,9 @@ void CCollapsiblePanel::ArrangePanels()
 void CCollapsiblePanel::UpdateScrollRange()
 {
   if ((m_options & kOwnScrollBar) != 0 || m_panels.empty()) return;
-  const int bottom = GetPanelRect(GetPanelCount() - 1, true).bottom() + m_marginY + verticalScrollBar()->value();
+  // The rectangle's bottom is its top plus its height (the row just below it).
+  const QRect last = GetPanelRect(GetPanelCount() - 1, true);
+  const int bottom = last.top() + last.height() + m_marginY + verticalScrollBar()->value();
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, bottom - viewport()->height()));
   // A line is a tenth of the whole range, the panels' full height (the bar's own maximum is

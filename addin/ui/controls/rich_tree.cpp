@@ -395,6 +395,25 @@ int CRichTreeCtrl::CanEditLabel(QTreeWidgetItem*) { return 1; }
 
 // ---- mouse and keys ----
 
+QTreeWidgetItem* CRichTreeCtrl::ItemOnIconOrLabel(const QPoint& position) const
+{
+  QTreeWidgetItem* item = nullptr;
+  const Hit hit = HitTest(position, &item);
+  return hit == Hit::kIcon || hit == Hit::kLabel ? item : nullptr;
+}
+
+QPoint CRichTreeCtrl::LabelPoint(QTreeWidgetItem* item) const
+{
+  const QModelIndex index = indexFromItem(item);
+  const QRect rect = visualRect(index);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = rect;
+  static_cast<Delegate*>(itemDelegate())->Init(&option, index);
+  const QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  return QPoint(text.left() + option.fontMetrics.horizontalAdvance(item->text(0)) / 2, rect.center().y());
+}
+
 CRichTreeCtrl::Hit CRichTreeCtrl::HitTest(const QPoint& position, QTreeWidgetItem** hit) const
 {
   QTreeWidgetItem* item = itemAt(position);

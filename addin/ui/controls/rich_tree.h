@@ -100,6 +100,11 @@ class CRichTreeCtrl : public CTreeCtrlEx {
   void ChooseBackgroundColour();
 
   void ClearSelection();
+  /// The item whose icon or label is at the point (viewport coordinates); null elsewhere
+  /// (the row's free part, the indentation, the button, the empty space).
+  QTreeWidgetItem* ItemOnIconOrLabel(const QPoint& position) const;
+  /// The middle of the item's label (viewport coordinates): where a click on it lands.
+  QPoint LabelPoint(QTreeWidgetItem* item) const;
   void AddToSelection(QTreeWidgetItem* item);
   int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
   /// The n-th (1-based) entry of the selection map in its own order; null for 0, beyond
@@ -167,6 +172,7 @@ class CRichTreeCtrl : public CTreeCtrlEx {
 
   /// Set while the deriving class fills the tree: item changes are no label edits.
   bool m_filling = false;
+
 
  private:
   enum class Hit { kNone, kButton, kIcon, kLabel, kRow };

@@ -2,8 +2,8 @@
 #include "addin/ui/controls/small_controls.h"
 
 #include "platform/texts/string_table.h"
-#include "shared/utility/englishlocale.h"
 #include "shared/pictures/pictures.h"
+#include "shared/utility/englishlocale.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

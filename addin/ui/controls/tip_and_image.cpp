@@ -56,13 +56,16 @@ void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int ch
   // Nothing while no window of the program has the focus.
   if (QApplication::focusWidget() == nullptr) return;
   const QFontMetrics metrics(m_owner->font());
+  // The longer of the text and a reference: as many "A" as the characters asked, else the
+  // reference alphabet.
   const QString reference = characters > 0 ? QString(characters, QLatin1Char('A')) : QString::fromLatin1(kReference);
-  const int measured = std::max(metrics.horizontalAdvance(text), characters > 0 ? metrics.horizontalAdvance(reference) : 0);
+  const int measured = std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(reference));
   // The frame and the label's margin around the text.
   const int chrome = 2 * (margin() + frameWidth());
-  QRect tip(cell.left() + offset - 1, cell.top() - 2, measured + 2 * offset + chrome, metrics.height() + chrome);
-  // Shown only when the text passes the cell.
-  if (cell.left() + offset + metrics.horizontalAdvance(text) <= cell.right() - offset) return;
+  // From the cell's left plus the offset less one, 2 pixels below the cell's top.
+  QRect tip(cell.left() + offset - 1, cell.top() + 2, measured + 2 * offset + chrome, metrics.height() + chrome);
+  // Shown only when the tip's right edge passes the cell's right edge less the offset.
+  if (tip.right() <= cell.right() - offset) return;
   if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth() + chrome));
   QRect global(m_owner->mapToGlobal(tip.topLeft()), tip.size());
   QRect area;
@@ -78,9 +81,32 @@ void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int ch
   setGeometry(global);
   show();
   raise();
+  // The mouse is the tip's while it shows: a move away from the hover rectangle hides it,
+  // wherever the pointer goes.
+  setMouseTracking(true);
+  grabMouse();
 }
 
 void CXTitleTip::Hide() { hide(); }
+
+void CXTitleTip::hideEvent(QHideEvent* event)
+{
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+  QLabel::hideEvent(event);
+}
+
+void CXTitleTip::mouseMoveEvent(QMouseEvent* event)
+{
+  const QPointF global = event->globalPosition();
+  if (m_owner == nullptr || m_hover.contains(m_owner->mapFromGlobal(global).toPoint())) return;
+  // Out of the hover rectangle: hidden, and the move goes to the window under the pointer.
+  hide();
+  QWidget* below = QApplication::widgetAt(global.toPoint());
+  if (below == nullptr) return;
+  QMouseEvent forwarded(QEvent::MouseMove, below->mapFromGlobal(global), global, event->button(), event->buttons(),
+                        event->modifiers());
+  QApplication::sendEvent(below, &forwarded);
+}
 
 bool CXTitleTip::eventFilter(QObject* watched, QEvent* event)
 {
