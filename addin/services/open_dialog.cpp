@@ -3,12 +3,22 @@
 
 #include "addin/services/model_context.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace torvik_10102006 {
 
 namespace {
 QWidget* g_openDialog = nullptr;
 QWidget* g_tab = nullptr;
 IOpenDialogRule* g_rule = nullptr;
+// The windows registered and not yet released, in the order they were registered.
+std::vector<const QWidget*> g_registered;
+
+bool StillRegistered(const void* window)
+{
+  return std::find(g_registered.begin(), g_registered.end(), window) != g_registered.end();
+}
 }  // namespace
 
 QWidget* COpenDialog::Set(QWidget* dialog)
@@ -45,8 +55,10 @@ void COpenDialogRegistration::Register(QWidget* window, int animation)
   m_previousWindow = COpenDialog::Set(window);
   if (IOpenDialogRule* rule = COpenDialog::GetRule()) {
     m_previousRuleWindow = rule->GetOpenDialog();
+    m_previousIsRegistration = StillRegistered(m_previousRuleWindow);
     rule->SetOpenDialog(window, true, animation);
   }
+  g_registered.push_back(window);
   // The context of the tab that opened the window, which outlives the command.
   m_context = &CurrentModelContext();
   m_contextAlive = m_context->lifetime;
@@ -59,8 +71,15 @@ void COpenDialogRegistration::Release()
   if (m_window == nullptr) return;
   if (COpenDialog::Get() == m_window) COpenDialog::Set(m_previousWindow);
   if (ModelContext* context = LiveContext()) context->dialogOpen = m_previousFlag;
+  if (auto at = std::find(g_registered.begin(), g_registered.end(), m_window); at != g_registered.end()) g_registered.erase(at);
   IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == m_window) rule->SetOpenDialog(m_previousRuleWindow, true, 0);
+  if (rule != nullptr && rule->GetOpenDialog() == m_window) {
+    // Back to the window that held the rule before, unless that one ended first (a window
+    // closed with its parent): then to the last one still registered.
+    const void* back = m_previousRuleWindow;
+    if (m_previousIsRegistration && !StillRegistered(back)) back = g_registered.empty() ? nullptr : g_registered.back();
+    rule->SetOpenDialog(back, true, 0);
+  }
   m_window = nullptr;
   m_previousRuleWindow = nullptr;
 }

@@ -71,6 +71,7 @@ class COpenDialogRegistration {
   QWidget* m_window = nullptr;
   QWidget* m_previousWindow = nullptr;
   const void* m_previousRuleWindow = nullptr;
+  bool m_previousIsRegistration = false;  ///< the previous holder was a registered window
   ModelContext* m_context = nullptr;
   std::weak_ptr<const bool> m_contextAlive;
   bool m_previousFlag = false;

@@ -579,5 +579,29 @@ TEST_F(TrajectoryDialogTest, TheWindowsHoldTheApplicationsRuleWithTheirAnimation
   EXPECT_EQ(rule.open, nullptr);
 }
 
+// Windows that end in another order than they opened (a window closed with its parent):
+// the rule never goes back to a window that ended.
+TEST_F(TrajectoryDialogTest, TheRuleGoesBackOnlyToAWindowStillOpen)
+{
+  RecordingRule rule;
+  QDialog first, second, third;
+  COpenDialogRegistration a, b, c;
+  a.Register(&first);
+  b.Register(&second);
+  EXPECT_EQ(rule.open, &second);
+  a.Release();
+  EXPECT_EQ(rule.open, &second);
+  b.Release();
+  EXPECT_EQ(rule.open, nullptr);
+  a.Register(&first);
+  b.Register(&second);
+  c.Register(&third);
+  b.Release();
+  c.Release();
+  EXPECT_EQ(rule.open, &first);
+  a.Release();
+  EXPECT_EQ(rule.open, nullptr);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
