@@ -175,14 +175,13 @@ void Collection(QPainter& p, int emblem, bool open)
   p.restore();
 }
 
-// The unknown object, and the strip's spare places.
+// An object without a picture of its own, and the strip's spare places.
 void Unknown(QPainter& p, int shape)
 {
   p.setPen(QPen(kGrey, 1.2));
   p.setBrush(QColor(235, 235, 235));
-  if (shape == 0) {
-    p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
-    Question(p, kGrey);
+  if (shape == 0) {  // an object of no kind of its own (the mechanism, its analysis, results)
+    TorvikEmblem(p, QColor(90, 110, 140));
   } else if (shape == 1) {
     p.drawRect(QRectF(3.5, 3.5, 9, 9));
   } else if (shape == 2) {

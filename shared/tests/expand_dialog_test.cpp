@@ -46,7 +46,7 @@ TEST(ExpandDialog, ThePlusButtonShowsTheLowerPartAndTheMinusHidesIt) {
 }
 
 // A button with an icon shows no "+" or "-" beside it, in either state.
-TEST(ExpandDialog, AButtonWithAnIconShowsNoSign) {
+TEST(ExpandDialog, AButtonWithAnIconShowsItsSignBesideIt) {
   QDialog dialog;
   auto* layout = new QVBoxLayout(&dialog);
   auto* button = new QCheckBox(&dialog);
@@ -58,10 +58,11 @@ TEST(ExpandDialog, AButtonWithAnIconShowsNoSign) {
   layout->addWidget(lower);
   CExpandDialog expander;
   expander.Initialize(&dialog, button, nullptr, nullptr, lower, false);
-  EXPECT_TRUE(button->text().isEmpty());
+  EXPECT_EQ(button->text(), QString("+"));
   button->click();
   EXPECT_TRUE(expander.IsExpanded());
-  EXPECT_TRUE(button->text().isEmpty());
+  EXPECT_EQ(button->text(), QString("-"));
+  EXPECT_FALSE(button->icon().isNull());
 }
 
 TEST(ExpandDialog, WithoutItsWidgetsItIsInert) {

@@ -59,6 +59,7 @@ scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scrat
 scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-export-picture.txt --size 900x520
 scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm examples/curves/piston-position.crb "$scratch" && SCRATCH="$scratch" xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-study-pictures.txt --size 900x520
 scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-simulation-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-simulation-recording-picture.txt --size 900x520
 EOF
 
 # The commands that are not run here: the fuzzers' runs of minutes, the build command, the
@@ -107,6 +108,7 @@ docs/pictures/torvik-merge.png
 docs/pictures/torvik-password.png
 docs/pictures/torvik-unlock.png
 docs/pictures/torvik-simulation.png
+docs/pictures/torvik-simulation-recording.png
 docs/pictures/calculation-window.png
 docs/pictures/calculation-loads-page.png
 docs/pictures/calculation-dof-page.png
