@@ -37,10 +37,10 @@ CGraphCallback::CGraphCallback() : m_engine(ISimulationEngine::Create())
 CGraphCallback::~CGraphCallback()
 {
   if (m_engine != nullptr) {
+    m_engine->SetDisplayMode(m_nDisplayMode);
     // Record 0 only after positions were shown: a curve window never synchronised leaves
     // the document as it was.
     if (m_bPlaced) m_engine->ShowPosition(0, 1);
-    m_engine->SetDisplayMode(m_nDisplayMode);
   }
   m_engine.reset();  // the engine puts the parts back
   if (m_registration.IsRegistered()) {

@@ -16,6 +16,8 @@
 #include "platform/texts/encoding.h"
 #include "dialog_controls.h"
 
+#include "shared/pictures/pictures.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -67,6 +69,9 @@ void CheckOpenAssistant(QWidget& parent, ModelContext& context)
   EXPECT_TRUE(context.dialogOpen);
   EXPECT_EQ(COpenDialog::Get(), dialog);
   EXPECT_EQ(Control<QLabel>(*dialog, 1332)->text(), "3");
+  // The picture 17923 where the solutions will come.
+  EXPECT_EQ(Control<QLabel>(*dialog, 1334)->pixmap().toImage(),
+            pictures::Bitmap(pictures::PictureOwner::Torvik, 17923).toImage());
   // "Analyser", "Fin" and "Aide": icon buttons with the hand cursor.
   for (int id : {1330, 1, 9}) {
     auto* button = Control<QPushButton>(*dialog, id);

@@ -165,6 +165,12 @@ TEST_F(PlayerTest, TheButtonsAndTheWindowShowTheirNumberedPictures)
     button->setEnabled(wasEnabled);
     if (button->isCheckable()) button->SetCheck(wasChecked);
   }
+  // The hand over "Arrêter" alone.
+  const Qt::CursorShape hand = pictures::Cursor(pictures::PictureOwner::Torvik, 17848).shape();
+  EXPECT_EQ(Find<CButtonST>(dialog, S::kIdStop)->cursor().shape(), hand);
+  for (int id : {S::kIdPlay, S::kIdPause, S::kIdFirst, S::kIdLast}) {
+    EXPECT_NE(Find<CButtonST>(dialog, id)->cursor().shape(), hand) << id;
+  }
   EXPECT_EQ(shown(Find<CButtonST>(dialog, S::kIdOptions)->icon()), set(17895));
   EXPECT_EQ(shown(dialog.windowIcon()), set(17909));
   dialog.SetRecording(1);

@@ -13,6 +13,7 @@
 #include "addin/ui/modal_runner.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
+#include "shared/pictures/pictures.h"
 #include "shared/utility/utility.h"
 
 #include <QBrush>
@@ -34,26 +35,6 @@
 namespace {
 
 QString Text(const std::wstring& text) { return QString::fromStdWString(text); }
-
-// The picture shown where the solutions come: a four-bar whose pivots are marked.
-QPixmap AssistantPicture()
-{
-  QPixmap picture(240, 120);
-  picture.fill(Qt::white);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF a(40, 95), b(70, 35), c(180, 25), d(200, 95);
-  painter.setPen(QPen(QColor(0, 0, 160), 4));
-  painter.drawLine(a, b);
-  painter.drawLine(b, c);
-  painter.drawLine(c, d);
-  painter.setPen(QPen(Qt::darkGray, 2, Qt::DashLine));
-  painter.drawLine(a, d);
-  painter.setPen(QPen(Qt::black, 2));
-  painter.setBrush(QColor(255, 130, 132));
-  for (const QPointF& p : {a, b, c, d}) painter.drawEllipse(p, 6, 6);
-  return picture;
-}
 
 }  // namespace
 
@@ -157,7 +138,8 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   auto* stack = new QStackedLayout(m_lower);
   stack->setStackingMode(QStackedLayout::StackAll);
   m_picture = Named(new QLabel(m_lower), kPicture);
-  m_picture->setPixmap(AssistantPicture());
+  // The picture (17923) where the solutions come.
+  m_picture->setPixmap(pictures::Bitmap(pictures::PictureOwner::Torvik, 17923));
   m_picture->setAlignment(Qt::AlignCenter);
   m_tabs = Named(new QTabWidget(m_lower), kTabs);
   m_tabs->setMinimumSize(360, 200);

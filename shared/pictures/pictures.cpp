@@ -241,6 +241,21 @@ std::vector<Entry> BuildTable()
                        "mechanism tree: three images per object kind (normal, selected, expanded), overlays "
                        "123 plain, 124 error, 125 friction, 163 locked",
                        [](QPainter& p, int i) { TreeImage(p, i); }));
+  // The hyperstatism assistant's picture, where its solutions come: a four-bar, its pivots marked.
+  t.push_back(MakeBitmap(kTorvik, 17923, QSize(240, 120), "hyperstatism assistant: a four-bar, its pivots marked",
+                         [](QPainter& p, int) {
+                           p.fillRect(QRect(0, 0, 240, 120), Qt::white);
+                           const QPointF a(40, 95), b(70, 35), c(180, 25), d(200, 95);
+                           p.setPen(QPen(QColor(0, 0, 160), 4));
+                           p.drawLine(a, b);
+                           p.drawLine(b, c);
+                           p.drawLine(c, d);
+                           p.setPen(QPen(Qt::darkGray, 2, Qt::DashLine));
+                           p.drawLine(a, d);
+                           p.setPen(QPen(Qt::black, 2));
+                           p.setBrush(QColor(255, 130, 132));
+                           for (const QPointF& q : {a, b, c, d}) p.drawEllipse(q, 6, 6);
+                         }));
   t.push_back(MakeBitmap(kTorvik, 17929, QSize(120, 60), "spring dialog: a compression spring",
                          [](QPainter& p, int) { Spring(p, 120, 60, false); }));
   t.push_back(MakeBitmap(kTorvik, 17931, QSize(120, 60), "spring dialog: a traction spring",

@@ -63,7 +63,7 @@ const Expected kExpected[] = {
     {kTorvik, 18168, PictureKind::Bitmap, {16, 18}, 1},    {kTorvik, 17873, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17876, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18167, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17883, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17884, PictureKind::Icon, {32, 32}, 1},
-    {kTorvik, 17978, PictureKind::Bitmap, {148, 44}, 1},   {kTorvik, 18190, PictureKind::Icon, {32, 32}, 1},
+    {kTorvik, 17978, PictureKind::Bitmap, {148, 44}, 1},   {kTorvik, 17923, PictureKind::Bitmap, {240, 120}, 1},   {kTorvik, 18190, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 18218, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18194, PictureKind::Icon, {32, 32}, 1},
     {kTorvik, 17895, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 18122, PictureKind::ImageList, {16, 16}, 12},
     {kTorvik, 17909, PictureKind::Icon, {32, 32}, 1},      {kTorvik, 17908, PictureKind::Icon, {32, 32}, 1},
