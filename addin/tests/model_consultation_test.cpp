@@ -23,14 +23,18 @@
 #include "four_bar_kinematic_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -847,9 +851,9 @@ TEST_F(ConsultationControlsTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto
   EXPECT_EQ(group.GetPosition(), 0);
 }
 
-// The spin beside each scale, multiplier and size is the edit's arrows: it shows no number
-// of its own, steps the number typed in the edit, and a keystroke that makes no number is
-// undone.
+// The spin beside each scale, multiplier, size and interval is the edit's arrows: it shows
+// no number of its own, steps the number typed in the edit, and a keystroke that makes no
+// number is undone.
 TEST_F(ConsultationControlsTest, EachSpinStepsTheNumberItsEditHolds)
 {
   RunKinematicStudy();
@@ -863,6 +867,8 @@ TEST_F(ConsultationControlsTest, EachSpinStepsTheNumberItsEditHolds)
       {kTorsor, 1186, 1187, "3.5", "2.5"},    {kTorsor, 1189, 1190, "3.5", "2.5"},
       {kIsolation, 1186, 1187, "3.5", "2.5"}, {kIsolation, 1189, 1190, "3.5", "2.5"},
       {kEqualProjections, 1186, 1187, "3.5", "2.5"}, {kAxoids, 1231, 1011, "3.25", "2.75"},
+      {kAxoids, 1230, 1010, "4", "2"},         {kTorsor, 1230, 1010, "4", "2"},
+      {kIsolation, 1230, 1010, "4", "2"},      {kEqualProjections, 1230, 1010, "4", "2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.window << " " << c.edit);
@@ -971,6 +977,50 @@ TEST_F(ConsultationControlsTest, WithNoPartListedTheStepsMoveNothing)
       EXPECT_EQ(group.GetPosition(), 0) << id;
     }
     EXPECT_FALSE(group.IsAnimating());
+  }
+}
+
+// The value grid: its first column keeps its width (or its labels' when wider) and the
+// three value columns share the rest of the grid's client width equally (the equal projections' one pixel less each), as
+// the window is widened; the grid is never too narrow for the longest value.
+TEST_F(ConsultationControlsTest, TheValueColumnsShareTheWidthAfterTheFirst)
+{
+  RunKinematicStudy();
+  struct Case {
+    Window window;
+    int first, less;
+  };
+  const Case cases[] = {{kTorsor, 45, 0}, {kIsolation, 45, 0}, {kEqualProjections, 55, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window);
+    auto dialog = Open(c.window);
+    dialog->show();
+    Control<QAbstractButton>(*dialog, 1317)->click();
+    auto* grid = Control<QTableWidget>(*dialog, 1435);
+    ASSERT_NE(grid, nullptr);
+    const int longest = grid->fontMetrics().horizontalAdvance(CModelConsultation::FormatValue(-1.0e-100, 0.0));
+    int previous = 0;
+    for (int wider : {0, 90, 301}) {
+      SCOPED_TRACE(wider);
+      dialog->resize(dialog->minimumSizeHint().width() + wider, dialog->height());
+      QApplication::processEvents();
+      const int client = grid->viewport()->width();
+      // Its own width unless its bold labels need more in this font, and no more than they do.
+      const int first = grid->columnWidth(0);
+      int labels = 0;
+      for (int row = 0; row < grid->rowCount(); ++row) {
+        labels = std::max(labels, QFontMetrics(grid->item(row, 0)->font()).horizontalAdvance(grid->item(row, 0)->text()));
+      }
+      EXPECT_GE(first, c.first);
+      EXPECT_GT(first, labels);
+      EXPECT_LE(first, std::max(c.first, labels + 24));
+      for (int column = 1; column < 4; ++column) {
+        EXPECT_EQ(grid->columnWidth(column), (client - first) / 3 - c.less) << column;
+      }
+      EXPECT_GT(grid->columnWidth(1), longest);
+      EXPECT_GT(grid->columnWidth(1), previous);
+      previous = grid->columnWidth(1);
+    }
   }
 }
 

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace torvik_10102006;
 
@@ -49,7 +51,8 @@ TEST_F(PositionGroupTest, StepButtonsWrapAtBothEnds)
 {
   ASSERT_NE(Find<QPushButton>(group, 1179), nullptr);
   EXPECT_EQ(Find<QPushButton>(group, 1179)->toolTip(), QString("Fin [36]"));
-  Find<QSpinBox>(group, 1010)->setValue(5);
+  // Four steps up of the interval's arrows.
+  for (int i = 0; i < 4; ++i) Find<QWidget>(group, 1010)->findChild<QToolButton*>("up")->click();
   EXPECT_EQ(Find<QLineEdit>(group, 1230)->text(), QString("5"));
   Find<QPushButton>(group, 1179)->click();  // last
   Find<QPushButton>(group, 1178)->click();  // next past the last: 0
@@ -59,6 +62,36 @@ TEST_F(PositionGroupTest, StepButtonsWrapAtBothEnds)
   Find<QPushButton>(group, 1176)->click();  // first
   EXPECT_EQ(moves, (std::vector<int>{36, 0, 5, 0, 36, 0}));
   EXPECT_EQ(Find<QLineEdit>(group, 1092)->text(), QString("0"));
+}
+
+// The interval's arrows show no number of their own; the steps go by the number typed in the
+// interval's edit, which takes no number past 100, and the arrows step that number.
+TEST_F(PositionGroupTest, TheStepsGoByTheIntervalTyped)
+{
+  auto* edit = Find<QLineEdit>(group, 1230);
+  auto* arrows = Find<QWidget>(group, 1010);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_TRUE(arrows->findChildren<QLineEdit*>().isEmpty());
+  struct Case {
+    const char* typed;
+    const char* kept;
+    int ups;            ///< arrow clicks up (down when negative) after typing
+    const char* after;  ///< the edit after the clicks
+    int next;           ///< the position after "Avance rapide" from 0
+  } cases[] = {{"7", "7", 0, "7", 7},      {"150", "15", 0, "15", 15}, {"15", "15", 2, "17", 17},
+               {"3", "3", -5, "1", 1},     {"99", "99", 3, "100", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    group.GoFirst();
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    EXPECT_EQ(edit->text(), QString(c.kept));
+    for (int i = 0; i < std::abs(c.ups); ++i) arrows->findChild<QToolButton*>(c.ups > 0 ? "up" : "down")->click();
+    EXPECT_EQ(edit->text(), QString(c.after));
+    Find<QPushButton>(group, 1178)->click();
+    EXPECT_EQ(group.GetPosition(), c.next);
+  }
 }
 
 TEST_F(PositionGroupTest, TypedPositionsOutsideTheRecordsMoveNothing)

@@ -17,11 +17,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <set>
@@ -360,11 +360,24 @@ TEST_F(PlayerTest, TheIncrementStaysBetweenOneAndTheLastPosition)
     EXPECT_EQ(dialog.GetIncrement(), c.increment);
     EXPECT_EQ(Find<QLineEdit>(page, CSimMvtDlg::kIdIncrement)->text().toInt(), c.increment);
   }
-  // The spin itself never leaves the bounds.
+  // The increment is shown once, by its edit; its arrows step it by 1 and never leave the
+  // bounds.
   page.SetMaxIncrement(10);
-  auto* spin = Find<QSpinBox>(page, CSimMvtDlg::kIdSpin);
-  spin->setValue(50);
-  EXPECT_EQ(dialog.GetIncrement(), 10);
+  auto* edit = Find<QLineEdit>(page, CSimMvtDlg::kIdIncrement);
+  auto* arrows = Find<QWidget>(page, CSimMvtDlg::kIdSpin);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_TRUE(arrows->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_TRUE(edit->isReadOnly());
+  struct Click {
+    const char* arrow;
+    int times, increment;
+  } clicks[] = {{"up", 2, 3}, {"up", 50, 10}, {"down", 4, 6}, {"down", 50, 1}};
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(std::string(click.arrow) + " " + std::to_string(click.times));
+    for (int i = 0; i < click.times; ++i) arrows->findChild<QToolButton*>(click.arrow)->click();
+    EXPECT_EQ(dialog.GetIncrement(), click.increment);
+    EXPECT_EQ(edit->text().toInt(), click.increment);
+  }
 }
 
 TEST_F(PlayerTest, AnUntickedPartStaysStill)

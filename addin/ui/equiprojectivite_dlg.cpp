@@ -89,7 +89,7 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
   BuildFrame(upper,
              {QStringLiteral(" Point I"), QStringLiteral(" Position"), QStringLiteral(" Vitesse"), QStringLiteral(" "),
               QStringLiteral(" Point II"), QStringLiteral(" Position"), QStringLiteral(" Vitesse")},
-             {}, 55);
+             {}, 55, 1);
   m_valueLabel->setText(QStringLiteral("Valeurs aux points de passage"));
   SetPlaceholders({{L" X", L" Y", L" Z"}, {L" Vx", L" Vy", L" Vz"}, {nullptr, nullptr, nullptr},
                    {nullptr, nullptr, nullptr}, {L" X", L" Y", L" Z"}, {L" Vx", L" Vy", L" Vz"}});

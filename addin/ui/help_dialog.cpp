@@ -2,9 +2,11 @@
 #include "addin/ui/help_dialog.h"
 
 #include "addin/ui/dialog_icons.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,20 @@ constexpr StandardButton kStandardButtons[] = {
 };
 
 }  // namespace
+
+CNumEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+                         double step, QGridLayout* grid, int row, int column)
+{
+  auto* edit = Named(new CNumEdit(parent), editId);
+  auto* spin = Named(new CNumSpinCtrl(parent), spinId);
+  spin->SetBuddy(edit);
+  spin->SetRange(low, high);
+  spin->SetDelta(step);
+  spin->SetPos(value);
+  grid->addWidget(edit, row, column);
+  grid->addWidget(spin, row, column + 1);
+  return edit;
+}
 
 CHelpDialog::CHelpDialog(int templateId, QWidget* parent) : QDialog(parent), m_nTemplate(templateId)
 {

@@ -13,6 +13,8 @@
 #include <vector>
 
 class CButtonST;
+class CNumEdit;
+class QGridLayout;
 class QPushButton;
 
 namespace torvik_10102006 {
@@ -26,6 +28,12 @@ W* Named(W* widget, int id)
   widget->setObjectName(QString::number(id));
   return widget;
 }
+
+/// A numeric edit with its spin (range and step), side by side in a grid row from a column;
+/// the spin is the edit's arrows: it shows no number of its own and steps the number the
+/// edit holds, typed or not.
+CNumEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+                         double step, QGridLayout* grid, int row, int column);
 
 /// Base of the add-in's dialogs. A derived dialog builds its controls in its constructor,
 /// each named by its control identifier (`objectName` = the number), its buttons preferably

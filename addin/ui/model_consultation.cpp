@@ -12,6 +12,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
+#include "addin/ui/controls/list_columns.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "numeric_controls/num_edit.h"
@@ -162,11 +163,11 @@ void CModelConsultation::done(int result)
 int CModelConsultation::GetPosition() const { return m_group->GetPosition(); }
 int CModelConsultation::GetLastPosition() const { return m_group->GetLast(); }
 
-void CModelConsultation::FitGrid(int firstColumnWidth)
+void CModelConsultation::FitGrid(int firstColumnWidth, int valueColumnLess)
 {
-  // Each column at least as wide as the window's own pixels, and as its widest text needs in
-  // this font: the bold labels and titles, and the longest number a value cell can show (a
-  // negative one with a three-digit exponent), tried in every value cell and taken away again.
+  // What each column needs in this font: the bold labels and titles, and the longest number
+  // a value cell can show (a negative one with a three-digit exponent), tried in every value
+  // cell and taken away again.
   const QString longest = FormatValue(-1.0e-100, 0.0);
   for (int r = 1; r < m_grid->rowCount(); ++r) {
     for (int c = 1; c < 4; ++c) m_grid->item(r, c)->setText(longest);
@@ -175,20 +176,22 @@ void CModelConsultation::FitGrid(int firstColumnWidth)
   for (int r = 1; r < m_grid->rowCount(); ++r) {
     for (int c = 1; c < 4; ++c) m_grid->item(r, c)->setText(QString());
   }
-  m_grid->setColumnWidth(0, std::max(firstColumnWidth, m_grid->columnWidth(0)));
-  int total = m_grid->columnWidth(0);
-  for (int c = 1; c < 4; ++c) {
-    m_grid->setColumnWidth(c, std::max(kValueColumnWidth, m_grid->columnWidth(c)));
-    total += m_grid->columnWidth(c);
-  }
-  m_grid->setMinimumWidth(total + 2 * m_grid->frameWidth());
+  // The first column keeps its width, or what its labels need when they need more; the value
+  // columns share the rest of the client width equally. The grid is never so narrow that a
+  // value column cannot show the longest number.
+  const int first = std::max(firstColumnWidth, m_grid->columnWidth(0));
+  int value = kValueColumnWidth;
+  for (int c = 1; c < 4; ++c) value = std::max(value, m_grid->columnWidth(c));
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid->setMinimumWidth(first + 3 * (value + valueColumnLess) + 2 * m_grid->frameWidth());
+  KeepFirstColumnAndEqualShares(m_grid, m_grid->horizontalHeader(), first, valueColumnLess);
   // Every row shown, none behind a scroll bar.
   m_grid->resizeRowsToContents();
   m_grid->setMinimumHeight(m_grid->verticalHeader()->length() + 2 * m_grid->frameWidth());
 }
 
 void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles,
-                                    int firstColumnWidth)
+                                    int firstColumnWidth, int valueColumnLess)
 {
   m_layout = new QVBoxLayout(this);
   m_layout->addWidget(upper);
@@ -239,7 +242,7 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
     m_grid->item(0, c + 1)->setFont(bold);
     m_grid->item(0, c + 1)->setForeground(Qt::black);
   }
-  FitGrid(firstColumnWidth);
+  FitGrid(firstColumnWidth, valueColumnLess);
   lowerLayout->addWidget(m_grid);
   auto* expandedMarker = Named(new QFrame(m_lower), kIdExpandedMarker);
   expandedMarker->setFrameShape(QFrame::HLine);
@@ -327,21 +330,6 @@ QLineEdit* CModelConsultation::AddVectorRows(QWidget* group, QGridLayout* grid, 
   grid->addWidget(MakePicker(ids.projectionColour, ReadColour(ids.projectionColourValue, 0xC0C0C0), group), 1,
                   checkColumns);
   return scale;
-}
-
-CNumEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
-                                             double high, double step, QGridLayout* grid, int row, int column)
-{
-  // The spin is the edit's arrows: it steps the number the edit holds, typed or not.
-  auto* edit = Named(new CNumEdit(parent), editId);
-  auto* spin = Named(new CNumSpinCtrl(parent), spinId);
-  spin->SetBuddy(edit);
-  spin->SetRange(low, high);
-  spin->SetDelta(step);
-  spin->SetPos(value);
-  grid->addWidget(edit, row, column);
-  grid->addWidget(spin, row, column + 1);
-  return edit;
 }
 
 CColourPickerXP* CModelConsultation::MakePicker(int id, std::uint32_t colour, QWidget* parent)

@@ -63,7 +63,7 @@ class CModelConsultation : public CHelpDialog {
   static constexpr int kIdCollapsedMarker = 1298;
   static constexpr int kIdExpandedMarker = 1299;
   static constexpr int kIdReference = 1075;
-  /// The value columns' width when their texts need less, in pixels.
+  /// The value columns' least width when their texts need less, in pixels.
   static constexpr int kValueColumnWidth = 110;
   /// The upper bound of the scale and multiplier edits (their spins' range, from 0).
   static constexpr double kMaxScale = 100000;
@@ -123,21 +123,18 @@ class CModelConsultation : public CHelpDialog {
 
   /// Lays out the dialog: the upper part given, the position group, then (with row labels)
   /// the expander and the grid below, and OK and Help.
-  void BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles, int firstColumnWidth);
+  void BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles, int firstColumnWidth,
+                  int valueColumnLess = 0);
   void AddCloseButtons();
-  /// The grid's columns wide enough for their texts, the first at least `firstColumnWidth`,
-  /// and the grid tall enough for all its rows.
-  void FitGrid(int firstColumnWidth);
+  /// The grid's first column `firstColumnWidth` wide (or as its labels need), the three value
+  /// columns each a third of the rest of the client width less `valueColumnLess`, the grid
+  /// never too narrow for the longest value nor too short for all its rows.
+  void FitGrid(int firstColumnWidth, int valueColumnLess);
   /// Puts the placeholders (rows from 1, columns 1 to 3) back into the grid.
   void SetPlaceholders(const std::vector<std::array<const wchar_t*, 3>>& rows);
   void SetCell(int row, int column, const QString& text);
   CColourPickerXP* MakePicker(int id, std::uint32_t colour, QWidget* parent);
   QCheckBox* MakeCheck(int id, const wchar_t* text, bool checked, QWidget* parent);
-  /// A numeric edit with its spin (range and step), side by side in a grid row from a column;
-  /// the spin shows no number of its own and steps the edit's.
-  CNumEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
-                            double step, QGridLayout* grid, int row, int column);
-
   /// What a vector's group shows of it: its colour and scale, whether its projections are
   /// drawn and their colour (kept under "Options" as `projectionColourValue`).
   struct VectorRowIds {

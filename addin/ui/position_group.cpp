@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "addin/services/dyn_params.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/help_dialog.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/pictures/pictures.h"
 
@@ -49,10 +49,6 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
     button->setAutoRepeatInterval(repeat);
   }
   m_positionEdit = Named(new QLineEdit(QStringLiteral("0"), this), kIdPosition);
-  m_intervalEdit = Named(new QLineEdit(QStringLiteral("1"), this), kIdInterval);
-  m_intervalSpin = Named(new QSpinBox(this), kIdIntervalSpin);
-  m_intervalSpin->setRange(1, 100);
-  m_intervalSpin->setValue(1);
   m_auto = Named(new CButtonST(this), kIdAuto);
   m_auto->setCheckable(true);
   m_auto->setText(QStringLiteral("Auto"));
@@ -68,8 +64,8 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   layout->addWidget(m_next, 0, 3);
   layout->addWidget(m_lastButton, 0, 4);
   layout->addWidget(new QLabel(QStringLiteral("Intervalle"), this), 1, 0, 1, 2);
-  layout->addWidget(m_intervalEdit, 1, 2);
-  layout->addWidget(m_intervalSpin, 1, 3);
+  // The interval's arrows step the number its edit holds, typed or not, by 1 within 1 to 100.
+  m_intervalEdit = MakeNumberEdit(this, kIdInterval, kIdIntervalSpin, 1, 1, kMaxInterval, 1, layout, 1, 2);
   layout->addWidget(m_auto, 2, 0, 1, 2);
   layout->addWidget(m_speed, 2, 2, 1, 3);
 
@@ -79,18 +75,6 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   connect(m_next, &QPushButton::clicked, this, [this] { if (HasSomething()) GoNext(); });
   connect(m_lastButton, &QPushButton::clicked, this, [this] { if (HasSomething()) GoLastPosition(); });
   connect(m_positionEdit, &QLineEdit::textEdited, this, [this] { OnPositionEdited(); });
-  connect(m_intervalSpin, &QSpinBox::valueChanged, this, [this](int v) {
-    if (!m_updating) m_intervalEdit->setText(QString::number(v));
-  });
-  connect(m_intervalEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (ok && v >= 1 && v <= 100) {
-      m_updating = true;
-      m_intervalSpin->setValue(v);
-      m_updating = false;
-    }
-  });
   connect(m_auto, &QPushButton::toggled, this, [this](bool on) { SetAnimating(on); });
   connect(m_speed, &QSlider::valueChanged, this, [this] {
     if (m_animating) m_timer->start(GetTimerPeriod());
@@ -142,20 +126,20 @@ bool CPositionGroup::ValuesRead() const
   bool ok = false;
   const double interval = m_intervalEdit->text().toDouble(&ok);
   return ParsePosition(m_positionEdit->text().toStdWString(), kMaxPosition) >= 0 && ok && interval >= 1 &&
-         interval <= 100 && (!valuesRead || valuesRead());
+         interval <= kMaxInterval && (!valuesRead || valuesRead());
 }
 
 bool CPositionGroup::HasSomething() const { return !mayAnimate || mayAnimate(); }
 
 bool CPositionGroup::MayStart() const { return ValuesRead() && HasSomething(); }
 
-int CPositionGroup::GetInterval() const { return m_intervalSpin->value(); }
-
-void CPositionGroup::SetInterval(int interval)
+int CPositionGroup::GetInterval() const
 {
-  m_intervalSpin->setValue(interval);
-  m_intervalEdit->setText(QString::number(m_intervalSpin->value()));
+  // The edit's number, truncated; a text that does not read steps by 1.
+  return std::clamp(static_cast<int>(m_intervalEdit->GetValue()), 1, kMaxInterval);
 }
+
+void CPositionGroup::SetInterval(int interval) { m_intervalEdit->SetValue(std::clamp(interval, 1, kMaxInterval)); }
 
 int CPositionGroup::GetSpeed() const { return m_speed->value(); }
 

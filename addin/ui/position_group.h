@@ -9,9 +9,9 @@
 #include <functional>
 
 class CButtonST;
+class CNumEdit;
 class QLineEdit;
 class QSlider;
-class QSpinBox;
 class QTimer;
 
 namespace torvik_10102006 {
@@ -32,6 +32,8 @@ class CPositionGroup : public QGroupBox {
   };
   /// The largest position the position edit takes.
   static constexpr int kMaxPosition = 100000;
+  /// The largest interval.
+  static constexpr int kMaxInterval = 100;
 
   explicit CPositionGroup(QWidget* parent = nullptr);
   ~CPositionGroup() override;
@@ -48,7 +50,7 @@ class CPositionGroup : public QGroupBox {
   /// Next past the last gives 0; previous below 0 gives the last.
   void GoNext();
   void GoPrevious();
-  /// The step in positions, 1 to 100.
+  /// The step in positions, 1 to 100: the number the interval edit holds, truncated.
   int GetInterval() const;
   void SetInterval(int interval);
   /// The animation speed, 0 to 100.
@@ -97,15 +99,13 @@ class CPositionGroup : public QGroupBox {
   CButtonST* m_next;
   CButtonST* m_lastButton;
   QLineEdit* m_positionEdit;
-  QSpinBox* m_intervalSpin;
-  QLineEdit* m_intervalEdit;
+  CNumEdit* m_intervalEdit;
   CButtonST* m_auto;
   QSlider* m_speed;
   QTimer* m_timer;
   int m_last = 0;
   int m_position = 0;
   bool m_animating = false;
-  bool m_updating = false;
 };
 
 }  // namespace torvik_10102006

@@ -9,6 +9,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/simulation_dlg.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/smallcontrols.h"
 
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -184,14 +184,10 @@ CSimMvtDlg::CSimMvtDlg(CSimulationDlg* player, QWidget* parent) : CSimPage(kTemp
   m_speed->setPageStep(50);
   layout->addWidget(m_speed, 0, 1, 1, 2);
   layout->addWidget(new QLabel(QStringLiteral("Incrément"), this), 1, 0);
-  m_increment = Named(new QLineEdit(QStringLiteral("1"), this), kIdIncrement);
+  // The increment is only shown; its arrows step it by 1 within 1 and the bound.
+  m_increment = MakeNumberEdit(this, kIdIncrement, kIdSpin, 1, 1, 1, 1, layout, 1, 1);
   m_increment->setReadOnly(true);
   m_increment->setMaximumWidth(60);
-  layout->addWidget(m_increment, 1, 1);
-  m_spin = Named(new QSpinBox(this), kIdSpin);
-  m_spin->setRange(1, 1);
-  m_spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  layout->addWidget(m_spin, 1, 2);
   m_reverse = Named(new QCheckBox(QStringLiteral("Sens inverse"), this), kIdReverse);
   layout->addWidget(m_reverse, 2, 0, 1, 3);
   auto* frames = new QGroupBox(QStringLiteral("Repères"), this);
@@ -209,8 +205,8 @@ CSimMvtDlg::CSimMvtDlg(CSimulationDlg* player, QWidget* parent) : CSimPage(kTemp
   connect(m_reverse, &QCheckBox::toggled, this, InContext(Context(), [this](bool on) {
     if (!m_setting && m_pPlayer != nullptr) m_pPlayer->SetReverse(on ? 1 : 0);
   }));
-  connect(m_spin, &QSpinBox::valueChanged, this, InContext(Context(), [this](int value) {
-    if (!m_setting) ApplyIncrement(value);
+  connect(m_increment, &QLineEdit::textChanged, this, InContext(Context(), [this] {
+    if (!m_setting) ApplyIncrement(static_cast<long long>(m_increment->GetValue()));
   }));
   connect(m_parts, &QCheckBox::toggled, this, InContext(Context(), [this] { ApplyFrames(); }));
   connect(m_links, &QCheckBox::toggled, this, InContext(Context(), [this] { ApplyFrames(); }));
@@ -219,8 +215,7 @@ CSimMvtDlg::CSimMvtDlg(CSimulationDlg* player, QWidget* parent) : CSimPage(kTemp
 void CSimMvtDlg::SetIncrementText(int increment)
 {
   m_setting = true;
-  m_increment->setText(QString::number(increment));
-  m_spin->setValue(increment);
+  m_increment->SetValue(increment);
   m_setting = false;
 }
 
@@ -235,7 +230,7 @@ void CSimMvtDlg::SetMaxIncrement(int last)
 {
   m_maxIncrement = std::max(1, last);
   m_setting = true;
-  m_spin->setRange(1, m_maxIncrement);
+  m_increment->SetRange(1, m_maxIncrement);
   m_setting = false;
 }
 
@@ -263,7 +258,8 @@ void CSimMvtDlg::GetFrameChecks(int& parts, int& links) const
 
 void CSimMvtDlg::OnSpinDelta(int delta)
 {
-  const long long current = m_pPlayer != nullptr ? m_pPlayer->GetIncrement() : m_spin->value();
+  const long long current = m_pPlayer != nullptr ? m_pPlayer->GetIncrement()
+                                                   : static_cast<long long>(m_increment->GetValue());
   ApplyIncrement(current + delta);
 }
 

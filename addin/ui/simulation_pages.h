@@ -11,11 +11,11 @@
 #include <vector>
 
 class CColorEdit;
+class CNumEdit;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSlider;
-class QSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -114,8 +114,7 @@ class CSimMvtDlg : public CSimPage {
   void ApplyFrames();
 
   QSlider* m_speed = nullptr;
-  QLineEdit* m_increment = nullptr;
-  QSpinBox* m_spin = nullptr;
+  CNumEdit* m_increment = nullptr;
   QCheckBox* m_reverse = nullptr;
   QCheckBox* m_parts = nullptr;
   QCheckBox* m_links = nullptr;

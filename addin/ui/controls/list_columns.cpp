@@ -11,56 +11,29 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace torvik_10102006 {
 
 namespace {
 
-// Sets the columns again whenever the list it watches is resized.
-class ColumnShares : public QObject {
+// Runs its work whenever the widget it watches is resized.
+class ResizeWatch : public QObject {
  public:
-  ColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator, int less,
-               int lastLess)
-      : QObject(list),
-        m_list(list),
-        m_header(header),
-        m_numerators(std::move(numerators)),
-        m_denominator(denominator),
-        m_less(less),
-        m_lastLess(lastLess)
+  ResizeWatch(QWidget* watched, std::function<void()> apply) : QObject(watched), m_apply(std::move(apply))
   {
-    m_header->setStretchLastSection(false);
-    list->installEventFilter(this);
-    Apply();
+    watched->installEventFilter(this);
+    m_apply();
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override
+  bool eventFilter(QObject*, QEvent* event) override
   {
-    if (watched == m_list && event->type() == QEvent::Resize) Apply();
+    if (event->type() == QEvent::Resize) m_apply();
     return false;
   }
 
  private:
-  void Apply()
-  {
-    const int width = m_list->width() - m_list->verticalScrollBar()->sizeHint().width() -
-                      2 * m_list->frameWidth() - m_less;
-    int used = 0;
-    int column = 0;
-    for (int numerator : m_numerators) {
-      const int share = std::max(0, width * numerator / m_denominator);
-      m_header->resizeSection(column++, share);
-      used += share;
-    }
-    if (column < m_header->count()) m_header->resizeSection(column, std::max(0, width - used - m_lastLess));
-  }
-
-  QAbstractScrollArea* m_list;
-  QHeaderView* m_header;
-  std::vector<int> m_numerators;
-  int m_denominator;
-  int m_less;
-  int m_lastLess;
+  std::function<void()> m_apply;
 };
 
 QStyle* StyleOf(const QStyleOptionViewItem& option)
@@ -73,7 +46,32 @@ QStyle* StyleOf(const QStyleOptionViewItem& option)
 void KeepColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator,
                       int less, int lastLess)
 {
-  new ColumnShares(list, header, std::move(numerators), denominator, less, lastLess);
+  header->setStretchLastSection(false);
+  new ResizeWatch(list, [=] {
+    const int width =
+        list->width() - list->verticalScrollBar()->sizeHint().width() - 2 * list->frameWidth() - less;
+    int used = 0;
+    int column = 0;
+    for (int numerator : numerators) {
+      const int share = std::max(0, width * numerator / denominator);
+      header->resizeSection(column++, share);
+      used += share;
+    }
+    if (column < header->count()) header->resizeSection(column, std::max(0, width - used - lastLess));
+  });
+}
+
+void KeepFirstColumnAndEqualShares(QAbstractScrollArea* list, QHeaderView* header, int first, int less)
+{
+  header->setStretchLastSection(false);
+  QWidget* client = list->viewport();
+  new ResizeWatch(client, [=] {
+    header->resizeSection(0, first);
+    const int others = header->count() - 1;
+    if (others <= 0) return;
+    const int share = std::max(0, (client->width() - first) / others - less);
+    for (int column = 1; column <= others; ++column) header->resizeSection(column, share);
+  });
 }
 
 QRect CCentredCheckDelegate::CheckRect(const QStyleOptionViewItem& option)

@@ -20,6 +20,11 @@ namespace torvik_10102006 {
 void KeepColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator,
                       int less, int lastLess);
 
+/// Keeps a grid's first column `first` pixels wide and each of its other columns an equal
+/// share of the rest of its client width (integer division) less `less` pixels, each time the
+/// grid's client area is resized.
+void KeepFirstColumnAndEqualShares(QAbstractScrollArea* list, QHeaderView* header, int first, int less);
+
 /// Draws the check box of a checkable cell in the middle of the cell, where a click or the
 /// space bar toggles it; other cells as usual.
 class CCentredCheckDelegate : public QStyledItemDelegate {
