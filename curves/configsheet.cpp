@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -135,6 +136,10 @@ CPageGeneral::CPageGeneral(QWidget* parent) : QWidget(parent) {
   c->addWidget(import);
   c->addWidget(exportButton);
   grid->addWidget(configurations, 2, 0, 1, 2);
+  // "Ecrêtage :" (1069): a hidden edit, not one of the options.
+  auto* clipping = named(new QLineEdit(this), 1069);
+  clipping->setAccessibleName(QString::fromUtf8("Ecrêtage :"));
+  clipping->hide();
   auto sendToSheet = [this](bool import) {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
       if (auto* sheet = dynamic_cast<CConfigSheet*>(w)) return import ? sheet->ImportConfig() : sheet->ExportConfig();

@@ -237,6 +237,7 @@ void CCurvanoDlg::BuildControls() {
   m_coordinates = named(new CXListCtrlEx(this), IDC_COORDINATES, QRect(8, 26, 210, 250));
   m_placeholder = named(new CPropRect(this), IDC_SHEET, QRect(226, 26, 426, 250));
   m_curveList = named(new QTableWidget(this), IDC_CURVES, QRect(8, 284, 380, 128));
+  SetFlatScrollBars(m_curveList);
   m_curveList->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_curveList->setSelectionMode(QAbstractItemView::SingleSelection);
   m_curveList->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -98,6 +98,14 @@ class ElidingHeader : public QHeaderView {
 
 }  // namespace
 
+void SetFlatScrollBars(QAbstractScrollArea* view)
+{
+  auto* flat = new FlatScrollBarStyle;
+  flat->setParent(view);
+  view->verticalScrollBar()->setStyle(flat);
+  view->horizontalScrollBar()->setStyle(flat);
+}
+
 CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new QMenu(this)) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -112,10 +120,7 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);
   connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { OnRowChanged(row); });
-  auto* flat = new FlatScrollBarStyle;
-  flat->setParent(this);
-  verticalScrollBar()->setStyle(flat);
-  horizontalScrollBar()->setStyle(flat);
+  SetFlatScrollBars(this);
   m_tipTimer.setSingleShot(true);
   connect(&m_tipTimer, &QTimer::timeout, this, [this] { ShowWindowTip(); });
   m_trackTimer.setSingleShot(true);

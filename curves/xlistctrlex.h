@@ -13,6 +13,9 @@
 
 class QMenu;
 
+/// Draws the view's scroll bars flat: a plain channel, a plain thumb and plain arrow boxes.
+void SetFlatScrollBars(QAbstractScrollArea* view);
+
 class CXListCtrlEx : public QTableWidget {
  public:
   enum : int { kMsgRowSelected = 1044, kMsgShowTip = 1054, kMsgHideTip = 1055 };

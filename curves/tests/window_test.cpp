@@ -128,6 +128,19 @@ TEST_F(CurveWindow, ANullBlockOpensTheEmptyWindow) {
   EXPECT_EQ(Find<QTableWidget>(m.window, 1013)->rowCount(), 0);
 }
 
+// The coordinate list and the curve list have flat scroll bars: a style of their own, not
+// the application's relief.
+TEST_F(CurveWindow, BothListsHaveFlatScrollBars) {
+  Modeless m(CCrbDataStruct{});
+  ASSERT_NE(m.window, nullptr);
+  for (int id : {1013, 1014}) {
+    auto* list = Find<QTableWidget>(m.window, id);
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_NE(list->verticalScrollBar()->style(), list->style()) << id;
+    EXPECT_NE(list->horizontalScrollBar()->style(), list->style()) << id;
+  }
+}
+
 TEST_F(CurveWindow, ConfigUnitsCancelWritesNothingAndOkWritesTheUnits) {
   const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
   answers.Set({.runDialog = [](QDialog& sheet) {
