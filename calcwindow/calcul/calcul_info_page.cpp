@@ -86,7 +86,7 @@ void CCalculInfoPage::Fill(CCondition* condition)
 void CCalculInfoPage::SetSingleButton()
 {
   m_bStartMode = false;
-  m_ok->setText(QStringLiteral("OK"));
+  m_ok->setAccessibleName(QStringLiteral("OK"));
   m_ok->setToolTip(QStringLiteral("OK"));
   m_cancel->hide();
 }

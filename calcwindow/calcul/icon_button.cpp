@@ -11,7 +11,7 @@ CButtonST* IconButton(QWidget* parent, const QString& text, int id, int normal, 
 {
   auto* button = new CButtonST(parent);
   SetControlId(button, id);
-  button->setText(text);
+  button->setAccessibleName(text);
   button->SetTooltipText(text.toStdWString());
   button->DrawBorder(true);
   button->setAutoDefault(false);

@@ -1,4 +1,4 @@
-// The icon buttons of the calculation window and its dialogs: a text, a tooltip, the icons of
+// The icon buttons of the calculation window and its dialogs: a tooltip, the icons of
 // the picture set for the normal, pressed and disabled states, a border and the hand cursor.
 #pragma once
 
@@ -9,7 +9,8 @@ class QWidget;
 
 namespace kinomat {
 
-/// An icon button with its control identifier, its text (also its tooltip) and the window's
+/// An icon button with its control identifier, its name (its tooltip; it shows no text, the
+/// icon says it, and screen readers read the name) and the window's
 /// icons by number (other and disabled 0: none, the normal one shown), bordered, with the
 /// window's hand cursor 3060.
 CButtonST* IconButton(QWidget* parent, const QString& text, int id, int normal, int other = 0, int disabled = 0);

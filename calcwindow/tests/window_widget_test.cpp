@@ -1139,7 +1139,8 @@ TEST(CalculInfoPage, InSingleButtonModeOkTakesCancelsPlace)
   auto* ok = FindControl<QPushButton>(&single, CCalculInfoPage::IDOK);
   EXPECT_TRUE(cancel->isVisible());
   EXPECT_FALSE(FindControl<QPushButton>(&single, CCalculInfoPage::IDCANCEL)->isVisible());
-  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(ok->toolTip(), "OK");
+  EXPECT_TRUE(ok->text().isEmpty());  // the icon alone
   EXPECT_EQ(ok->geometry(), cancel->geometry());
   CGridMessageBox box;
   box.AddColumn(L"Liaison");
@@ -1193,6 +1194,7 @@ TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
     auto* button = FindControl<CButtonST>(c.window, c.id);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_TRUE(button->text().isEmpty());  // the icon alone says it
     EXPECT_EQ(button->cursor().shape(), hand);
     EXPECT_FALSE(button->isFlat());  // bordered
     button->setEnabled(true);
