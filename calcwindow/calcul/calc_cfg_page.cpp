@@ -168,7 +168,7 @@ std::string UsePictureLook()
 
 void SizeForPicture(QWidget& window)
 {
-  window.resize(760, 530);
+  window.resize(780, 530);
   QApplication::processEvents();
 }
 
@@ -291,6 +291,8 @@ void CCalculCfgPage::BuildControls()
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
   m_progress->hide();
   m_progress->setMinimumWidth(200);
+  // Wide enough for every grid's headings whole, whatever the buttons' row asks.
+  setMinimumWidth(780);
   m_runState = kinomat::Identified(new QLabel(this), IDC_RUN_STATE);
   m_runState->hide();
   m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP, 3058, 3059);

@@ -57,7 +57,7 @@ int RunModal(QDialog& dialog);
 /// set before the window opens. Returns an empty text, or a message naming the font file
 /// that could not be loaded.
 std::string UsePictureLook();
-/// The window at the pictures' size, 760 x 530.
+/// The window at the pictures' size, 780 x 530.
 void SizeForPicture(QWidget& window);
 /// Opens a topic of the product's help file through the platform's help service.
 void ShowHelpTopic(const wchar_t* topic);
