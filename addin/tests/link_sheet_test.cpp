@@ -765,7 +765,9 @@ TEST(LinkOptions, PresetLinesGiveTheNumberTheyStartWithOrAreNamedByFileAndLine)
     }
     const auto shown = messages->Messages();
     ASSERT_EQ(shown.size(), c.named.empty() ? 0u : 1u) << c.kind;
-    if (!c.named.empty()) EXPECT_NE(shown.front().text.find(file.wstring()), std::wstring::npos);
+    if (!c.named.empty()) {
+      EXPECT_NE(shown.front().text.find(file.wstring()), std::wstring::npos);
+    }
     for (const wchar_t* line : c.named) EXPECT_NE(shown.front().text.find(line), std::wstring::npos) << line;
     tvk::ui::SetMessageService(previous);
   }
@@ -1165,7 +1167,9 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       EXPECT_EQ(cam->GetContactMode(), 1);
     } else if (auto* belt = dynamic_cast<CCourroieData*>(data)) {
       // Forced radii go to the analysis as stored (its records stand in for its answer).
-      if (belt->GetForceValues() != 0) EXPECT_NEAR(assembly.hints.radius1, 0.005, 1e-12);
+      if (belt->GetForceValues() != 0) {
+        EXPECT_NEAR(assembly.hints.radius1, 0.005, 1e-12);
+      }
       EXPECT_NEAR(*belt->GetFirstRadius(), 0.1, 1e-12);
       EXPECT_NEAR(*belt->GetSecondRadius(), 0.05, 1e-12);
       EXPECT_NEAR(*belt->GetCentreDistance(), 0.3, 1e-12);

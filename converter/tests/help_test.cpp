@@ -61,7 +61,9 @@ TEST(HelpBox, EachWindowAndButtonShowsItsIcon) {
     auto* button = window.findChild<QToolButton*>(QString::number(b.control));
     ASSERT_NE(button, nullptr) << b.control;
     EXPECT_EQ(button->icon().pixmap(32, 32, QIcon::Normal).toImage(), Parlux(b.icon, 32)) << b.control;
-    if (b.other != 0) EXPECT_EQ(button->icon().pixmap(32, 32, QIcon::Active).toImage(), Parlux(b.other, 32)) << b.control;
+    if (b.other != 0) {
+      EXPECT_EQ(button->icon().pixmap(32, 32, QIcon::Active).toImage(), Parlux(b.other, 32)) << b.control;
+    }
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.control;
   }
 }
