@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionToolButton>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -23,7 +25,6 @@ CBrowseButton::CBrowseButton(QLineEdit* edit, int commandId)
   setText(kText);
   setObjectName(QString::number(commandId));
   setCursor(Qt::ArrowCursor);
-  setAutoRaise(true);
   setFocusPolicy(Qt::NoFocus);
   connect(this, &QToolButton::clicked, this, [this] {
     if (m_active) emit command(m_commandId);
@@ -100,6 +101,36 @@ void CBrowseButton::FitTextTo(const QSize& room) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
   }
   setFont(font);
+}
+
+void CBrowseButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = rect();
+  const bool pressed = isDown();
+  if (!m_activeIcon.isNull()) {
+    painter.fillRect(area, Qt::white);
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const QPoint shift = pressed && m_active ? QPoint(1, 1) : QPoint(0, 0);
+    const QPixmap picture = icon().pixmap(side, side);
+    painter.drawPixmap(QPoint(area.width() - side - 1, 2) + shift, picture);
+    return;
+  }
+  const QPalette& colours = palette();
+  QRect inside = area;
+  if (pressed) {
+    // Flat: a one-pixel frame in the shadow colour.
+    painter.setPen(colours.color(QPalette::Dark));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    inside.adjust(1, 1, -1, -1);
+  } else {
+    qDrawWinButton(&painter, area, colours, false, nullptr);
+    inside.adjust(2, 2, -2, -2);
+  }
+  painter.fillRect(inside, colours.color(QPalette::Button));
+  painter.setPen(colours.color(QPalette::ButtonText));
+  painter.setFont(font());
+  painter.drawText(inside.translated(pressed ? QPoint(1, 1) : QPoint(0, 0)),
+                   Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
 }
 
 bool CBrowseButton::eventFilter(QObject* watched, QEvent* e) {

@@ -1,7 +1,7 @@
 // The "..." push button drawn inside an edit: it carries a command identifier and an active
 // flag; while active its text is blue and a click sends the command, while inactive it is grey.
 // It may show a text of its own, or a pair of icons (active and inactive) instead, and be
-// given its width.
+// given its width. It is drawn as a small push button: raised edge at rest, flat while pressed.
 #pragma once
 
 #include <QIcon>
@@ -43,6 +43,11 @@ class CBrowseButton : public QToolButton {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  /// A text button (or one without icons): the raised edge (flat while pressed) around the
+  /// button face, the text centred, one pixel down and right while pressed. An icon button:
+  /// white, the active or inactive icon at the right end, two pixels from the top, one pixel
+  /// down and right while pressed and active.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Place();

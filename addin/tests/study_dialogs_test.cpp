@@ -11,6 +11,7 @@
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/study_dialogs.h"
+#include "shared/controls/buttonst.h"
 #include "shared/controls/grid_lines.h"
 #include "dialog_controls.h"
 #include "four_bar_builder.h"
@@ -165,9 +166,17 @@ TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)
   EXPECT_EQ(comment, L"ligne 1\nligne 2\nligne 3\n");
   EXPECT_EQ(shown.back(), CDlgEditor::kTemplate);
 
-  // The editor choice: the radio of the mode given is ticked, the other one is taken.
+  // The editor choice: the radio of the mode given is ticked, the other one is taken; OK and
+  // Cancel are plain buttons.
   for (int mode : {0, 1}) {
     act = [&](QDialog& dialog) {
+      for (int id : {CHelpDialog::kIdOk, CHelpDialog::kIdCancel}) {
+        auto* button = Control<QPushButton>(dialog, id);
+        EXPECT_TRUE(button->icon().isNull()) << id;
+        EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor) << id;
+        EXPECT_EQ(dynamic_cast<CButtonST*>(button), nullptr) << id;
+      }
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Choix de l'éditeur de courbes"));
       EXPECT_EQ(Control<QRadioButton>(dialog, CEditorChoiceDlg::kIdFirst + mode)->isChecked(), true);
       Control<QRadioButton>(dialog, CEditorChoiceDlg::kIdFirst + 1 - mode)->setChecked(true);
       return CHelpDialog::kIdOk;
@@ -502,6 +511,13 @@ TEST_F(StudyDialogTest, DocumentsAreAddedOnceRemovedAndOpenedFromTheAssemblysFol
     EXPECT_EQ(list->topLevelItem(2)->text(1), "document texte brut");  // in French, whatever the system's language
     EXPECT_FALSE(list->header()->isSortIndicatorShown());
     EXPECT_TRUE(RowHasGridLine(list, 0));
+    // "Document" two thirds of the client width, "Type" one third, the list wide or narrow.
+    for (int wider : {0, 150}) {
+      dialog.resize(dialog.width() + wider, dialog.height());
+      const int client = list->viewport()->width();
+      EXPECT_EQ(list->columnWidth(0), client * 2 / 3) << wider;
+      EXPECT_EQ(list->columnWidth(1), client / 3) << wider;
+    }
     EXPECT_TRUE(list->topLevelItem(3)->text(1).isEmpty());   // an unknown extension none
     list->topLevelItem(0)->setSelected(true);
     static_cast<CDlgDocument&>(dialog).OnOpenDocument();

@@ -13,9 +13,12 @@
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/buttonst.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,35 @@ TEST(DialogBase, ADialogWithoutStandardButtonsKeepsItsOwn)
   EXPECT_TRUE(own->icon().isNull());
   EXPECT_EQ(own->text(), QString("Mien"));
   EXPECT_EQ(own->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(DialogBase, AnyEditOneLineOrManyBecomesReadOnly)
+{
+  CHelpDialog dialog(17002);
+  CHelpPropertyPage page(17003);
+  for (QWidget* window : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&page)}) {
+    Named(new QLineEdit(window), 1000);
+    Named(new QTextEdit(window), 1001);
+    Named(new QPlainTextEdit(window), 1002);
+    Named(new QLabel("Texte", window), 1003);
+  }
+  const auto readOnly = [](QWidget& window, int id) {
+    QWidget* item = window.findChild<QWidget*>(QString::number(id));
+    if (auto* line = qobject_cast<QLineEdit*>(item)) return line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(item)) return text->isReadOnly();
+    return qobject_cast<QPlainTextEdit*>(item)->isReadOnly();
+  };
+  for (int id : {1000, 1001, 1002}) {
+    EXPECT_EQ(dialog.SetItemReadOnly(id, true), 1) << id;
+    EXPECT_TRUE(readOnly(dialog, id)) << id;
+    EXPECT_EQ(page.SetItemReadOnly(id, true), 1) << id;
+    EXPECT_TRUE(readOnly(page, id)) << id;
+    EXPECT_EQ(dialog.SetItemReadOnly(id, false), 1) << id;
+    EXPECT_FALSE(readOnly(dialog, id)) << id;
+  }
+  // No edit, or no item at all: nothing done.
+  EXPECT_EQ(dialog.SetItemReadOnly(1003, true), 0);
+  EXPECT_EQ(page.SetItemReadOnly(1004, true), 0);
 }
 
 TEST(ModelessSheet, ItsThreeButtonsSitRightToLeftAtTheBottomAndItGoesWithItsWindow)

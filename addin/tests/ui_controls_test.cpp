@@ -237,6 +237,44 @@ TEST(BrowseButton, OneIconOnlyIsRefusedAndClicksWaitForTheOwner)
   EXPECT_EQ(FindBrowseButton(&archive)->text(), QString("..."));
 }
 
+TEST(BrowseButton, RaisedAtRestFlatWhenPressedAndIconsOnWhite)
+{
+  QLineEdit edit;
+  edit.resize(200, 24);
+  ASSERT_TRUE(AttachTextButton(&edit, 777, "...", 24));
+  CBrowseButton* text = FindBrowseButton(&edit);
+  const QPalette colours = text->palette();
+  const int w = text->width(), h = text->height();
+  // At rest: light upper-left edge, shadowed lower-right edge, the button face inside.
+  QImage rest = text->grab().toImage();
+  EXPECT_NE(rest.pixelColor(0, 0), rest.pixelColor(w - 1, h - 1));
+  EXPECT_EQ(rest.pixel(2, 2), colours.color(QPalette::Button).rgb());
+  // Pressed: flat, one frame colour all round.
+  text->setDown(true);
+  QImage down = text->grab().toImage();
+  EXPECT_EQ(down.pixel(0, 0), colours.color(QPalette::Dark).rgb());
+  EXPECT_EQ(down.pixel(w - 1, h - 1), colours.color(QPalette::Dark).rgb());
+  EXPECT_EQ(down.pixel(1, 1), colours.color(QPalette::Button).rgb());
+
+  QPixmap picture(16, 16);
+  picture.fill(Qt::blue);
+  QLineEdit field;
+  field.resize(200, 24);
+  ASSERT_TRUE(AttachBrowseButton(&field, 1391, QIcon(picture), QIcon(picture), 18));
+  CBrowseButton* icon = FindBrowseButton(&field);
+  icon->SetActive(true);
+  // White, the icon from one pixel inside the right end and two from the top; pressed, it
+  // moves one pixel down and right.
+  const QImage still = icon->grab().toImage();
+  EXPECT_EQ(still.pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(still.pixelColor(icon->width() - 17, 2), QColor(Qt::blue));
+  EXPECT_EQ(still.pixelColor(icon->width() - 17, 1), QColor(Qt::white));
+  icon->setDown(true);
+  const QImage pressed = icon->grab().toImage();
+  EXPECT_EQ(pressed.pixelColor(icon->width() - 17, 2), QColor(Qt::white));
+  EXPECT_EQ(pressed.pixelColor(icon->width() - 16, 3), QColor(Qt::blue));
+}
+
 TEST(Colours, HlsRoundTripsAndGreysAndFactors)
 {
   int worst = 0;
@@ -617,6 +655,30 @@ TEST(Panels, ACollapsiblePanelDrawsItsIconsImagesAndColoursAndAClickActivatesIt)
   panel.AddPanel(sink, "Messages");
   EXPECT_TRUE(tvk::SendControlMessage(&panel, 3036, 1, 2));
   EXPECT_EQ(sink->received.size(), 1u);
+}
+
+TEST(Panels, WithoutIconsTheHeaderShowsNoOpenOrClosedMark)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 200);
+  panel.show();
+  panel.SetOptions(CCollapsiblePanel::kFlatHeaders);
+  auto* content = new QWidget;
+  content->resize(250, 60);
+  ASSERT_EQ(panel.AddPanel(content, "Seul"), 0);
+  panel.SetPanelColours(0, QColor(), Qt::green, Qt::darkGreen);
+  for (bool open : {true, false}) {
+    panel.OpenPanel(0, open, false);
+    const QImage shown = panel.viewport()->grab().toImage();
+    const QRect band = panel.GetPanelRect(0, true);
+    // The icon's place, 24 pixels left of the band's right end: the header's fill only.
+    const QRect place(band.left() + band.width() - 24, band.top() + 3, 16, 16);
+    int other = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+      for (int x = place.left(); x <= place.right(); ++x) other += shown.pixel(x, y) != QColor(Qt::green).rgb();
+    }
+    EXPECT_EQ(other, 0) << open;
+  }
 }
 
 TEST(Panels, ThreeClosedRollupPagesScrollTheirHeightLessForty)

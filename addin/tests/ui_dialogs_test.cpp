@@ -110,7 +110,13 @@ TEST_F(OptionsSheetTest, PagesShowTheirControlsAndThePitchInTheDocumentsUnit)
     pages = sheet.Tabs()->count();
     pitchLabel = Find<QLabel>(sheet.Tabs()->widget(0), 1059)->text();
     pitch = Find<QLineEdit>(sheet.Tabs()->widget(0), 1216)->text();
-    restore = Find<QPushButton>(&sheet, 1196)->text();
+    auto* all = Find<QPushButton>(&sheet, 1196);
+    restore = all->text();
+    // Left edge 15, right edge 17 plus the width of its text; "Annuler"'s top and height.
+    const QRect cancel = Find<QPushButton>(&sheet, 2)->geometry();
+    const int right = 17 + sheet.fontMetrics().horizontalAdvance(restore);
+    EXPECT_EQ(all->geometry(), QRect(QPoint(15, cancel.top()), QPoint(right - 1, cancel.bottom())));
+    EXPECT_TRUE(all->isVisible());
     sheet.reject();
   });
   EXPECT_EQ(caption, QString("Options de Torvik"));

@@ -2,6 +2,7 @@
 // value-table columns, shortened texts, label and item clicks, the selection moves, the
 // drop-down's height, the edit's valid characters and the group headings.
 #include "addin/ui/controls/combo_list.h"
+#include "addin/ui/controls/list_columns.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "platform/tests/qt_test_app.h"
 #include "shared/tables/tvktable.h"
@@ -9,8 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -291,5 +294,36 @@ TEST(ComboList, ClosingTheDropDownWritesTheCell)
     ASSERT_EQ(edited.count(), 1) << c.text;
     EXPECT_EQ(edited[0][3].toString(), QString(c.text));
     EXPECT_EQ(row->text(1), QString(c.text));
+  }
+}
+
+TEST(ListTips, ACutTextShowsWholeInATipAndAnItemsOwnTipComesFirst)
+{
+  CListCtrlEx drawn;
+  QTreeWidget plain;
+  ShowCellTips(&plain);
+  for (QTreeWidget* list : {static_cast<QTreeWidget*>(&drawn), &plain}) {
+    list->setColumnCount(1);
+    list->header()->setStretchLastSection(false);
+    list->resize(700, 200);
+    list->show();
+    list->setColumnWidth(0, 60);
+    auto* cut = new QTreeWidgetItem(list, {QString::fromUtf8("Une étude au nom bien trop long pour sa colonne")});
+    auto* whole = new QTreeWidgetItem(list, {QStringLiteral("A")});
+    auto* own = new QTreeWidgetItem(list, {QString::fromUtf8("Une autre étude au nom bien trop long")});
+    own->setToolTip(0, QStringLiteral("Conseil"));
+    const auto index = [&](QTreeWidgetItem* item) { return list->indexFromItem(item, 0); };
+    EXPECT_EQ(CellTip(list, index(whole), [&](const QModelIndex& at) { return IsTextCut(list, at); }), QString());
+    EXPECT_TRUE(IsTextCut(list, index(cut)));
+    for (QTreeWidgetItem* item : {cut, own}) {
+      const QPoint at = list->visualItemRect(item).center();
+      QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &help);
+      EXPECT_EQ(QToolTip::text(), item == own ? QStringLiteral("Conseil") : cut->text(0));
+    }
+    // Wide enough, the text is whole and tells nothing more.
+    list->setColumnWidth(0, 690);
+    EXPECT_FALSE(IsTextCut(list, index(cut)));
+    EXPECT_EQ(CellTip(list, index(cut)), QString());
   }
 }

@@ -9,7 +9,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace torvik_10102006 {
 
@@ -88,13 +90,21 @@ int CHelpDialog::ShowItem(int id, bool show)
   return previous;
 }
 
-int CHelpDialog::SetItemReadOnly(int id, bool readOnly)
+int SetEditReadOnly(QWidget* item, bool readOnly)
 {
-  auto* edit = qobject_cast<QLineEdit*>(Item(id));
-  if (edit == nullptr) return 0;
-  edit->setReadOnly(readOnly);
+  if (auto* line = qobject_cast<QLineEdit*>(item)) {
+    line->setReadOnly(readOnly);
+  } else if (auto* text = qobject_cast<QTextEdit*>(item)) {
+    text->setReadOnly(readOnly);
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(item)) {
+    plain->setReadOnly(readOnly);
+  } else {
+    return 0;
+  }
   return 1;
 }
+
+int CHelpDialog::SetItemReadOnly(int id, bool readOnly) { return SetEditReadOnly(Item(id), readOnly); }
 
 bool CHelpDialog::OnHelp()
 {

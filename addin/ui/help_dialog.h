@@ -29,6 +29,10 @@ W* Named(W* widget, int id)
   return widget;
 }
 
+/// Makes an edit read-only or editable, a one-line or a multi-line one; 1 when done, 0 when
+/// the item is no edit (or missing).
+int SetEditReadOnly(QWidget* item, bool readOnly);
+
 /// A numeric edit with its spin (range and step), side by side in a grid row from a column;
 /// the spin is the edit's arrows: it shows no number of its own and steps the number the
 /// edit holds, typed or not.

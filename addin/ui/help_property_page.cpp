@@ -1,10 +1,10 @@
 // The add-in's property page base.
 #include "addin/ui/help_property_page.h"
 
+#include "addin/ui/help_dialog.h"
 #include "addin/ui/modeless_sheet.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 
 namespace torvik_10102006 {
 
@@ -27,13 +27,7 @@ void CHelpPropertyPage::ShowItem(int id, bool show)
   if (QWidget* item = Item(id)) item->setVisible(show);
 }
 
-int CHelpPropertyPage::SetItemReadOnly(int id, bool readOnly)
-{
-  auto* edit = qobject_cast<QLineEdit*>(Item(id));
-  if (edit == nullptr) return 0;
-  edit->setReadOnly(readOnly);
-  return 1;
-}
+int CHelpPropertyPage::SetItemReadOnly(int id, bool readOnly) { return SetEditReadOnly(Item(id), readOnly); }
 
 bool CHelpPropertyPage::OnInitDialog() { return true; }
 

@@ -7,6 +7,7 @@
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
@@ -110,6 +111,7 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   m_list->setHeaderLabels({QString::fromUtf8("Liaisons"), QString::fromUtf8("Equivalences")});
   m_list->setRootIsDecorated(false);
   m_list->setAllColumnsShowFocus(true);
+  m_list->SetGridLines(true);
   m_list->setMinimumSize(360, 160);
   layout->addWidget(m_list);
   connect(m_list, &QTreeWidget::itemChanged, this, InContext(*m_pContext, [this](QTreeWidgetItem*, int column) {
@@ -213,7 +215,7 @@ int CHyperstaticite::EquivalenceColumnWidth() const
 void CHyperstaticite::OnListChanged()
 {
   auto& rows = m_search.Rows();
-  for (int i = 0; i < m_list->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i)
+  for (int i = 0; i < GetListItemCount(m_list) && i < static_cast<int>(rows.size()); ++i)
     rows[static_cast<std::size_t>(i)].ticked = m_list->topLevelItem(i)->checkState(0) == Qt::Checked;
   RemovePages();
   ShowTabs(false);

@@ -12,6 +12,8 @@
 #include "addin/results/simulbase.h"
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/list_columns.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
 #include "shared/controls/buttonst.h"
@@ -409,7 +411,10 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_list->header()->setSortIndicatorShown(false);
   m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   m_list->setMinimumSize(420, 200);
-  m_list->setColumnWidth(0, 280);
+  // "Document" two thirds of the client width, "Type" one third, whatever the list's size;
+  // a path or type cut by its column shows whole in a tip.
+  KeepClientShares(m_list, m_list->header(), {2, 1}, 3);
+  ShowCellTips(m_list);
   layout->addWidget(m_list, 1);
   auto* row = new QHBoxLayout;
   CButtonST* add = AddButton(kIdAdd, QStringLiteral("&Ajouter"));
@@ -461,7 +466,7 @@ void CDlgDocument::SetDocuments(const std::vector<std::wstring>& documents)
 
 void CDlgDocument::AddItem(const std::wstring& path)
 {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+  for (int i = 0; i < GetListItemCount(m_list); ++i) {
     if (m_list->topLevelItem(i)->text(0).compare(QString::fromStdWString(path), Qt::CaseInsensitive) == 0) return;
   }
   new QTreeWidgetItem(m_list, {QString::fromStdWString(path), QString::fromStdWString(TypeText(path))});
@@ -470,7 +475,7 @@ void CDlgDocument::AddItem(const std::wstring& path)
 void CDlgDocument::Rebuild()
 {
   m_documents.clear();
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) m_documents.push_back(m_list->topLevelItem(i)->text(0).toStdWString());
+  for (int i = 0; i < GetListItemCount(m_list); ++i) m_documents.push_back(m_list->topLevelItem(i)->text(0).toStdWString());
 }
 
 void CDlgDocument::OnAdd()

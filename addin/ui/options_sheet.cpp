@@ -11,6 +11,7 @@
 #include "shared/utility/utility.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -524,10 +525,17 @@ COptionsSheet::COptionsSheet(CMechanism* mechanism, const LengthUnit& unit, QWid
     buttons->addWidget(made);
     return made;
   };
-  QPushButton* restore = button(kIdRestoreAll, "Tout &restaurer");
+  // "Tout restaurer" sits outside the row: left edge 15, right edge 17 plus the width of its
+  // text in the sheet's font, at the top and height of "Annuler"; the row keeps its room.
+  auto* restore = Named(new QPushButton(Text("Tout &restaurer"), this), kIdRestoreAll);
+  restore->setAutoDefault(false);
+  m_restore = restore;
+  buttons->addSpacing(RestoreAllRight());
   buttons->addStretch(1);
   QPushButton* ok = button(kIdOk, "OK");
   QPushButton* cancel = button(kIdCancel, "Annuler");
+  m_cancel = cancel;
+  cancel->installEventFilter(this);
   m_apply = button(kIdApply, "Appli&quer");
   QPushButton* help = button(kIdHelp, "Aide");
   ok->setDefault(true);
@@ -543,6 +551,23 @@ COptionsSheet::COptionsSheet(CMechanism* mechanism, const LengthUnit& unit, QWid
 }
 
 COptionsSheet::~COptionsSheet() = default;
+
+bool COptionsSheet::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == m_cancel && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) PlaceRestoreAll();
+  return QDialog::eventFilter(watched, event);
+}
+
+int COptionsSheet::RestoreAllRight() const
+{
+  return kRestoreRightPast + fontMetrics().horizontalAdvance(m_restore->text());
+}
+
+void COptionsSheet::PlaceRestoreAll()
+{
+  const QRect cancel = m_cancel->geometry();
+  m_restore->setGeometry(kRestoreLeft, cancel.top(), RestoreAllRight() - kRestoreLeft, cancel.height());
+}
 
 void COptionsSheet::SetModified(bool modified) { m_apply->setEnabled(modified); }
 

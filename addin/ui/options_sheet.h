@@ -124,6 +124,10 @@ class COptionsMiscPage : public QWidget {
 class COptionsSheet : public QDialog {
  public:
   enum : int { kIdOk = 1, kIdCancel = 2, kIdHelp = 9, kIdApply = 12321, kIdRestoreAll = 1196, kIdTabs = 12320 };
+  /// "Tout restaurer": its left edge, and its right edge less the width of its text.
+  static constexpr int kRestoreLeft = 15, kRestoreRightPast = 17;
+  /// The right edge of "Tout restaurer": 17 plus the width of its text in the sheet's font.
+  int RestoreAllRight() const;
   static const wchar_t* const kCaption;
 
   /// Over the current mechanism (may be null) in the document's length unit.
@@ -144,6 +148,8 @@ class COptionsSheet : public QDialog {
 
  protected:
   void done(int result) override;
+  /// Keeps "Tout restaurer" beside "Annuler"'s top and height when that button moves.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   /// F1 anywhere in the sheet opens the active page's topic, as "Aide" does.
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -151,6 +157,7 @@ class COptionsSheet : public QDialog {
   void ApplyPages();
   bool ValidateActivePage();
   void OnTabChanged(int index);
+  void PlaceRestoreAll();
 
   CMechanism* m_mechanism;
   COptionsData m_copy;
@@ -159,6 +166,8 @@ class COptionsSheet : public QDialog {
   COptionsMiscPage* m_misc;
   QTabWidget* m_tabs;
   QPushButton* m_apply;
+  QPushButton* m_restore;
+  QPushButton* m_cancel;
   int m_activeIndex = 0;
   bool m_switching = false;
 };

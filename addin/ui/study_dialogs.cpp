@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -199,7 +200,7 @@ bool CMergeStudyDlg::OnInitDialog()
 void CMergeStudyDlg::UpdateOk()
 {
   int checked = 0;
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) checked += m_list->topLevelItem(i)->checkState(0) == Qt::Checked;
+  for (int i = 0; i < GetListItemCount(m_list); ++i) checked += m_list->topLevelItem(i)->checkState(0) == Qt::Checked;
   EnableItem(kIdOk, checked >= 2);
 }
 
@@ -207,7 +208,7 @@ bool CMergeStudyDlg::OnCommand(int id)
 {
   if (id == kIdOk) {
     m_chosen.clear();
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    for (int i = 0; i < GetListItemCount(m_list); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(0) == Qt::Checked) {
         m_chosen.push_back(static_cast<CCaseStudy*>(item->data(0, Qt::UserRole).value<void*>()));
@@ -301,7 +302,23 @@ CEditorChoiceDlg::CEditorChoiceDlg(QWidget* parent) : CHelpDialog(kTemplate, par
   m_first->setChecked(true);
   layout->addWidget(m_first);
   layout->addWidget(m_second);
-  layout->addLayout(OkCancelRow(*this));
+  // OK and Cancel are the dialog's own plain buttons: no icons, no hand cursor.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (const auto& [id, text] : {std::pair{kIdOk, "OK"}, std::pair{kIdCancel, "Annuler"}}) {
+    auto* button = Named(new QPushButton(QString::fromUtf8(text), this), id);
+    button->setDefault(id == kIdOk);
+    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    row->addWidget(button);
+  }
+  layout->addLayout(row);
+}
+
+bool CEditorChoiceDlg::OnInitDialog()
+{
+  // Only the caption: the buttons keep their plain look.
+  setWindowTitle(QString::fromStdWString(m_strCaption));
+  return true;
 }
 
 void CEditorChoiceDlg::SetChoice(int choice) { (choice == 1 ? m_second : m_first)->setChecked(true); }

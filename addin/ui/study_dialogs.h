@@ -130,13 +130,16 @@ class CDlgEditor : public CHelpDialog {
 };
 
 /// "Choix de l'éditeur de courbes" (18160): the radio group from 1622, 0 the first editor,
-/// 1 the second.
+/// 1 the second; its OK and Cancel are plain buttons, without icons or hand cursor.
 class CEditorChoiceDlg : public CHelpDialog {
  public:
   enum : int { kTemplate = 18160, kIdFirst = 1622, kIdSecond = 1623 };
   explicit CEditorChoiceDlg(QWidget* parent = nullptr);
   void SetChoice(int choice);
   int GetChoice() const;
+
+ protected:
+  bool OnInitDialog() override;
 
  private:
   QRadioButton* m_first = nullptr;

@@ -1,14 +1,17 @@
 // Column shares, centred check boxes and grid lines of the add-in's report lists.
 #include "addin/ui/controls/list_columns.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +37,34 @@ class ResizeWatch : public QObject {
 
  private:
   std::function<void()> m_apply;
+};
+
+// Shows a list's cell tips when the pointer rests on a cell.
+class CellTipWatch : public QObject {
+ public:
+  CellTipWatch(QAbstractItemView* list, CutTest cut) : QObject(list), m_list(list), m_cut(std::move(cut))
+  {
+    list->viewport()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_list->indexAt(help->pos());
+    const QString tip = index.isValid() ? CellTip(m_list, index, m_cut) : QString();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, m_list->viewport(), m_list->visualRect(index));
+    }
+    return true;
+  }
+
+ private:
+  QAbstractItemView* m_list;
+  CutTest m_cut;
 };
 
 QStyle* StyleOf(const QStyleOptionViewItem& option)
@@ -73,6 +104,43 @@ void KeepFirstColumnAndEqualShares(QAbstractScrollArea* list, QHeaderView* heade
     for (int column = 1; column <= others; ++column) header->resizeSection(column, share);
   });
 }
+
+void KeepClientShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator)
+{
+  header->setStretchLastSection(false);
+  QWidget* client = list->viewport();
+  new ResizeWatch(client, [=] {
+    int column = 0;
+    for (int numerator : numerators) header->resizeSection(column++, std::max(0, client->width() * numerator / denominator));
+  });
+}
+
+bool IsTextCut(const QAbstractItemView* list, const QModelIndex& index)
+{
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return false;
+  const QStyle* style = list->style();
+  // The view's margin each side of a cell's text, check box and icon.
+  const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  int room = list->visualRect(index).width() - margins;
+  if (index.data(Qt::CheckStateRole).isValid()) room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + margins;
+  if (!index.data(Qt::DecorationRole).isNull()) {
+    const int icon = list->iconSize().isValid() ? list->iconSize().width()
+                                                : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    room -= icon + margins;
+  }
+  return list->fontMetrics().horizontalAdvance(text) > room;
+}
+
+QString CellTip(const QAbstractItemView* list, const QModelIndex& index, const CutTest& cut)
+{
+  const QString own = index.data(Qt::ToolTipRole).toString();
+  if (!own.isEmpty()) return own;
+  const bool isCut = cut ? cut(index) : IsTextCut(list, index);
+  return isCut ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+void ShowCellTips(QAbstractItemView* list, CutTest cut) { new CellTipWatch(list, std::move(cut)); }
 
 QRect CCentredCheckDelegate::CheckRect(const QStyleOptionViewItem& option)
 {

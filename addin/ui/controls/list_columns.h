@@ -6,8 +6,10 @@
 
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <vector>
 
+class QAbstractItemView;
 class QAbstractScrollArea;
 class QHeaderView;
 
@@ -24,6 +26,21 @@ void KeepColumnShares(QAbstractScrollArea* list, QHeaderView* header, std::vecto
 /// share of the rest of its client width (integer division) less `less` pixels, each time the
 /// grid's client area is resized.
 void KeepFirstColumnAndEqualShares(QAbstractScrollArea* list, QHeaderView* header, int first, int less);
+
+/// Keeps a list's columns at shares of its client width, column i `numerators[i]` over
+/// `denominator` of it, each time the client area is resized.
+void KeepClientShares(QAbstractScrollArea* list, QHeaderView* header, std::vector<int> numerators, int denominator);
+
+/// Whether a cell's text is wider than the room its cell leaves it (beside its check box and
+/// icon, within the view's margins).
+bool IsTextCut(const QAbstractItemView* list, const QModelIndex& index);
+/// Whether a cell shows its text cut.
+using CutTest = std::function<bool(const QModelIndex&)>;
+/// The tip of a cell: its own tip when it has one, else its whole text when `cut` (by default
+/// `IsTextCut`) says the cell shows it cut, else nothing.
+QString CellTip(const QAbstractItemView* list, const QModelIndex& index, const CutTest& cut = {});
+/// Shows `CellTip` when the pointer rests on a cell of the list; no tip where it is empty.
+void ShowCellTips(QAbstractItemView* list, CutTest cut = {});
 
 /// Draws the check box of a checkable cell in the middle of the cell, where a click or the
 /// space bar toggles it; other cells as usual.

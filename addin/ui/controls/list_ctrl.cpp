@@ -2,6 +2,7 @@
 // shares of the width, its value-table filling and its selection moves.
 #include "addin/ui/controls/list_ctrl.h"
 
+#include "addin/ui/controls/list_columns.h"
 #include "addin/ui/image_list.h"
 #include "shared/controls/colorref.h"
 #include "shared/controls/grid_lines.h"
@@ -69,6 +70,12 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : QTreeWidget(parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setItemDelegate(new Delegate(*this));
   header()->setStretchLastSection(false);
+  // A text shortened with "..." shows whole in a tip when the pointer rests on it; an item's
+  // own tip shows as it is.
+  ShowCellTips(this, [this](const QModelIndex& index) {
+    const QTreeWidgetItem* item = itemFromIndex(index);
+    return item != nullptr && ShownText(item, index.column()) != item->text(index.column());
+  });
 }
 
 CListCtrlEx::~CListCtrlEx() = default;

@@ -21,7 +21,8 @@ namespace torvik_10102006 {
 /// when the click is on the item's text and 43010 elsewhere on the item (its icon), with the
 /// list itself; a click below the last item sends nothing. Texts too long for their column
 /// are shortened with `ShortenText` (first column offset 4, the others 12); a shortened text
-/// is drawn left-aligned whatever its column's alignment.
+/// is drawn left-aligned whatever its column's alignment, and shows whole in a tip when the
+/// pointer rests on it; an item's own tip (its tool tip) shows instead when it has one.
 class CListCtrlEx : public QTreeWidget {
   Q_OBJECT
  public:

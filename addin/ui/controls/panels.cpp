@@ -879,14 +879,11 @@ void CCollapsiblePanel::DrawHeader(QPainter& painter, int index)
   painter.drawPixmap(bandRect.left(), bandRect.bottom() + 1 - m_headerHeight, HeaderPicture(index, pictureSize));
   QRect textArea = bandRect.adjusted(10, 0, -4, 0);
   if ((m_options & kNoIcon) == 0) {
-    const QRect iconRect(bandRect.right() - 24, bandRect.top() + 3, 16, 16);
+    // The open or closed icon the owner gave (none until it gives them), 24 pixels left of
+    // the band's right end.
+    const QRect iconRect(bandRect.left() + bandRect.width() - 24, bandRect.top() + 3, 16, 16);
     const QIcon& icon = panel.open ? m_openIcon : m_closedIcon;
-    if (!icon.isNull()) {
-      icon.paint(&painter, iconRect);
-    } else {
-      painter.setPen(m_appearance.colours[kCaptionText]);
-      painter.drawText(iconRect, Qt::AlignCenter, panel.open ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
-    }
+    if (!icon.isNull()) icon.paint(&painter, iconRect);
     textArea.adjust(0, 0, -26, 0);
   }
   if (panel.image >= 0 && panel.image < static_cast<int>(m_images.size())) {

@@ -5,6 +5,7 @@
 #include "shared/pictures/pictures.h"
 #include "shared/utility/englishlocale.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -244,6 +245,12 @@ void CSymbolList::keyPressEvent(QKeyEvent* event)
     emit deleted(kCmdDeleted, this);
   }
   QListWidget::keyPressEvent(event);
+}
+
+int GetListItemCount(const QAbstractItemView* list)
+{
+  const QAbstractItemModel* model = list != nullptr ? list->model() : nullptr;
+  return model != nullptr ? model->rowCount(list->rootIndex()) : 0;
 }
 
 // ---- CTypeBarCtrl ----

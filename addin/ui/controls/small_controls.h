@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QButtonGroup;
 class QToolButton;
 
@@ -113,6 +114,9 @@ class CSymbolList : public QListWidget {
 /// a text.
 /// The text broken between words into lines no wider than `width` pixels in that font; a
 /// word wider than that stays whole on a line of its own.
+/// The number of items of a list, whatever its kind (its model's rows at the top).
+int GetListItemCount(const QAbstractItemView* list);
+
 QString BreakBetweenWords(const QFontMetrics& fm, const QString& text, int width);
 
 class CTypeBarCtrl : public QWidget {
