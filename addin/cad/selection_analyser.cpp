@@ -107,7 +107,9 @@ int CSelectionAnalyser::AnalyseNames(const std::vector<std::wstring>& stored, st
   count = 0;
   CAssemblyDocData* data = DocData();
   if (m_pAnalyser == nullptr || data == nullptr) return 1;
-  // The names the user's picks registered stay: only the stored names are added.
+  // The selection manager starts again filtered on the two parts, so a stored entity that now
+  // lies on another component is not found and keeps its flag.
+  data->AddNamedEntity(Part(0), Part(1), true);
   m_pAnalyser->SetPartNames(Part(0), Part(1));
   for (std::size_t i = 0; i < stored.size(); ++i) {
     std::wstring display;

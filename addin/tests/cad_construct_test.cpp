@@ -13,6 +13,8 @@
 #include "addin/cad/entity_analyser.h"
 #include "addin/services/model_context.h"
 #include "addin/linksloads/linkkinds.h"
+#include "addin/linksloads/linkdata.h"
+#include "platform/texts/encoding.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -595,6 +597,34 @@ TEST_F(ConstructTest, AnalysingStoredNamesKeepsTheNamesThePicksRegistered)
   std::unique_ptr<CTvkEntity> record;
   EXPECT_TRUE(data->GetNamedEntity(picked, record));
   EXPECT_NE(record, nullptr);
+}
+
+// A stored entity of a component that is neither of the link's parts is refused: its flag
+// stays up and the link by objects reports it.
+TEST_F(ConstructTest, AStoredEntityOfAThirdPartIsRefused)
+{
+  Open("four-bar");
+  std::vector<std::uint16_t> flags{1, 1};
+  std::vector<LinkRecord> results;
+  assembly->AnalyseEntities(14, L"Bati<1>", L"Manivelle<1>", {Mark("Bati-1", "hole_a"), Mark("Bielle-1", "hole_a")},
+                            flags, results);
+  EXPECT_EQ(flags[0], 0);
+  EXPECT_EQ(flags[1], 1) << "the connecting rod's hole is not one of the link's";
+
+  CTvkConstructor(&mechanism).BuildAll(true);
+  CLink* link = nullptr;
+  for (int i = 0; i < mechanism.GetLinks().GetCount() && link == nullptr; ++i) {
+    CLink* candidate = Link(i);
+    if (candidate->GetPart(0) == Part(0) && candidate->GetPart(1) == Part(1)) link = candidate;
+  }
+  ASSERT_NE(link, nullptr);
+  link->GetData()->SetDefinitionMode(1);
+  link->GetData()->SetEntityNames({Mark("Bati-1", "hole_a"), Mark("Bielle-1", "hole_b")});
+  link->Verify();
+  std::wstring text;
+  link->GetErrorText(text);
+  EXPECT_NE(link->GetErrorFlags(), 0);
+  EXPECT_NE(text.find(L"appartenant à d'autres composants"), std::wstring::npos) << tvk::WideToUtf8(text);
 }
 
 TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
