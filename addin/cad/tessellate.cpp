@@ -89,8 +89,17 @@ int CPartTesselate::Serialize(CArchive& ar)
   ar << static_cast<std::int32_t>(m_components.size());
   for (std::size_t i = 0; i < m_components.size(); ++i) {
     const auto& component = m_components[i];
-    if (component == nullptr) continue;
     ar << (i < m_partNames.size() ? m_partNames[i] : std::wstring());
+    if (component == nullptr) {
+      // A part without a component still has its record, so that the count is true: shown,
+      // at the identity placement, with one empty body.
+      ar << std::int32_t{0};
+      const tvk::cad::Placement identity = tvk::cad::IdentityPlacement();
+      for (int k = 0; k < 12; ++k) ar << identity[static_cast<std::size_t>(k)];
+      ar << std::int32_t{1};
+      WriteEmptyBody(ar);
+      continue;
+    }
     ar << StateValue(*component);
     const tvk::cad::Placement placement = component->GetPlacement();
     for (int k = 0; k < 12; ++k) ar << placement[static_cast<std::size_t>(k)];
@@ -145,12 +154,7 @@ void CPartTesselate::WriteBody(CArchive& ar, const std::shared_ptr<tvk::cad::Com
 {
   const auto bodies = component->GetBodies();
   if (component->GetBody() == nullptr || bodies.empty()) {
-    char name[48];
-    std::snprintf(name, sizeof name, "Empty_Body_%lu", static_cast<unsigned long>(++m_bodyCounter));
-    ar << tvk::Utf8ToWide(name);
-    ar << static_cast<std::int32_t>(1);
-    WriteAppearance(ar, Appearance9{});
-    ar << static_cast<std::int32_t>(0);
+    WriteEmptyBody(ar);
     return;
   }
   ++m_bodyCounter;
@@ -182,6 +186,16 @@ void CPartTesselate::WriteBody(CArchive& ar, const std::shared_ptr<tvk::cad::Com
       if (face != nullptr) WriteFace(ar, *face, transform, appearanceSet);
     }
   }
+}
+
+void CPartTesselate::WriteEmptyBody(CArchive& ar)
+{
+  char name[48];
+  std::snprintf(name, sizeof name, "Empty_Body_%lu", static_cast<unsigned long>(++m_bodyCounter));
+  ar << tvk::Utf8ToWide(name);
+  ar << static_cast<std::int32_t>(1);
+  WriteAppearance(ar, Appearance9{});
+  ar << static_cast<std::int32_t>(0);
 }
 
 void CPartTesselate::WriteFace(CArchive& ar, const tvk::cad::Face& face, const tvk::cad::Placement& transform,

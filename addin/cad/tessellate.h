@@ -34,8 +34,10 @@ class CGLTriangle {
 /// Writes the mesh section of the parts' components (one per part of the mechanism, null
 /// for a part whose component was not found).
 ///
-/// Section: int32 part count; per part with a component: its name, int32 state value,
-/// 12 doubles of placement, int32 body count and the body records. Body record: the
+/// Section: int32 part count; per part: its name, int32 state value, 12 doubles of
+/// placement, int32 body count and the body records. A part without a component gives
+/// state 0, the identity placement and one empty body, so that every part has its record.
+/// Body record: the
 /// component's name, int32 state value, nine floats of appearance (-1 each when none is
 /// given, so that a reader always finds them), int32 face count and the face records.
 /// Empty body: "Empty_Body_%lu", 1, nine zeros, 0. Face record: int32 number, int32 1 and
@@ -66,6 +68,8 @@ class CPartTesselate {
 
  private:
   void WriteAppearance(CArchive& ar, const std::array<double, 9>& values);
+  /// "Empty_Body_%lu" with the next body number, 1, nine zeros, no face.
+  void WriteEmptyBody(CArchive& ar);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::vector<std::shared_ptr<tvk::cad::Component>> m_components;

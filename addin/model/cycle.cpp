@@ -57,7 +57,7 @@ std::wstring& CCycle::GetProperties(std::wstring& text)
 std::unique_ptr<CMenuModel> CCycle::GetContextMenu()
 {
   return std::make_unique<CMenuModel>(0, L"CYCLE",
-                                      std::vector<CMenuItem>{CMenuItem(kCmdProperties, L"Propriétés..."), CMenuItem(),
+                                      std::vector<CMenuItem>{CMenuItem(kCmdProperties, L"Propriétés..."),
                                                              CMenuItem(kCmdShowSymbols, L"Afficher symbole"),
                                                              CMenuItem(kCmdHideSymbols, L"Cacher symbole")});
 }

@@ -151,7 +151,7 @@ void CMechanism::WriteExport(CArchive& ar, IExportRecords& records, std::int64_t
   records.WriteStudy(ar);
 
   // The bodies of the parts, each part's component found by its name; a part without one
-  // is left out of the section.
+  // gives a record with an empty body.
   const std::shared_ptr<tvk::cad::ModelDoc>& document = CurrentModelContext().document;
   QualityScope scope(document, quality);
   const auto assembly = document != nullptr ? std::make_unique<CDocumentAssembly>(document) : nullptr;

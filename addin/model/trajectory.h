@@ -72,6 +72,8 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   void BuildSymbol(int) override {}
   void Register(BOOL enter) override;
   std::wstring& GetErrorText(std::wstring& text) override;
+  /// The map of curves is emptied; the curves enter it again when they register.
+  void ResetUsers() override { m_curves.clear(); }
   void CollectEntityNames(CNameMap& names) override;
   BOOL Verify() override;
   std::wstring GetTypeName() override { return L"Trajectoire"; }

@@ -8,6 +8,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/namelists.h"
 #include "addin/model/part.h"
+#include "addin/model/trajectory.h"
 #include "addin/results/curvano_bridge.h"
 #include "addin/results/result_node.h"
 #include "addin/results/resutilit.h"
@@ -136,6 +137,8 @@ void CCurve::RegisterWith(CTvkObject* object, BOOL enter)
     enter ? link->AddCurve(this) : link->RemoveCurve(m_strName);
   } else if (auto* load = dynamic_cast<CLoad*>(object)) {
     enter ? load->AddCurve(this) : load->RemoveCurve(m_strName);
+  } else if (auto* trajectory = dynamic_cast<CTrajectory*>(object)) {
+    enter ? trajectory->AddCurve(this) : trajectory->RemoveCurve(m_strName);
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace tvk_model_test {
@@ -39,7 +41,7 @@ TEST_F(CadMeshTest, OneBoxPartInItsOwnFrame)
   ASSERT_GE(bytes.size(), head.size());
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
 
-  const MeshSection section = ReadSection(bytes, 1);
+  const MeshSection section = ReadSection(bytes);
   EXPECT_EQ(section.partCount, 1);
   ASSERT_EQ(section.parts.size(), 1u);
   const MeshPart& part = section.parts[0];
@@ -71,7 +73,7 @@ TEST_F(CadMeshTest, OneBoxPartInItsOwnFrame)
   EXPECT_EQ(numbers.size(), 6u);
 }
 
-TEST_F(CadMeshTest, PartsWithoutComponentWriteNothingAndAppearanceComesFromTheDocument)
+TEST_F(CadMeshTest, APartWithoutComponentHasItsRecordWithOneEmptyBody)
 {
   auto document = OpenText(R"({"format": "tvkasm", "version": 1, "type": "assembly",
     "appearance": [0.5, 0.5, 0.5, 1, 1, 1, 0.2, 0, 0],
@@ -82,10 +84,43 @@ TEST_F(CadMeshTest, PartsWithoutComponentWriteNothingAndAppearanceComesFromTheDo
                         {tvk::cad::FindComponentByPath(document, "Boite-1"), nullptr,
                          tvk::cad::FindComponentByPath(document, "Boule-1")},
                         {L"Bati", L"Sans", L"Boule"});
-  const MeshSection section = ReadSection(Write(writer), 2);
+  const std::vector<std::uint8_t> bytes = Write(writer);
+  // The count is true: three part records, to the last byte.
+  const MeshSection section = ReadSection(bytes);
   EXPECT_EQ(section.partCount, 3);
-  ASSERT_EQ(section.parts.size(), 2u);
-  EXPECT_EQ(section.parts[1].name, L"Boule");
+  ASSERT_EQ(section.parts.size(), 3u);
+  EXPECT_EQ(section.parts[0].name, L"Bati");
+  EXPECT_EQ(section.parts[2].name, L"Boule");
+  EXPECT_FALSE(section.parts[2].bodies.empty());
+  EXPECT_FALSE(section.parts[2].bodies[0].faces.empty());
+
+  // The part without component: state 0, the identity placement, one empty body numbered
+  // after the body written before it.
+  const MeshPart& none = section.parts[1];
+  EXPECT_EQ(none.name, L"Sans");
+  EXPECT_EQ(none.state, 0);
+  EXPECT_EQ(none.placement, (std::array<double, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+  ASSERT_EQ(none.bodies.size(), 1u);
+  EXPECT_EQ(none.bodies[0].name, L"Empty_Body_2");
+  EXPECT_EQ(none.bodies[0].state, 1);
+  EXPECT_EQ(none.bodies[0].appearance, (std::array<float, 9>{}));
+  EXPECT_TRUE(none.bodies[0].faces.empty());
+  // The same record byte by byte after the name: int32 0, twelve doubles, int32 1, then the
+  // empty body's name.
+  std::vector<std::uint8_t> record{0, 0, 0, 0};
+  for (double v : none.placement) {
+    std::uint8_t raw[8];
+    std::memcpy(raw, &v, 8);
+    record.insert(record.end(), raw, raw + 8);
+  }
+  record.insert(record.end(), {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 12, 'E', 0});
+  const std::vector<std::uint8_t> name{0xFF, 0xFE, 0xFF, 4, 'S', 0, 'a', 0, 'n', 0, 's', 0};
+  const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(at, bytes.end());
+  ASSERT_GE(static_cast<std::size_t>(bytes.end() - at), name.size() + record.size());
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), at + static_cast<std::ptrdiff_t>(name.size())));
+
+  // The appearance of the document reaches the bodies.
   EXPECT_EQ(section.parts[0].bodies[0].appearance[0], 0.5f);
   EXPECT_EQ(section.parts[0].bodies[0].appearance[6], 0.2f);
   EXPECT_FALSE(section.parts[0].bodies[0].faces[0].hasAppearance);

@@ -9,6 +9,8 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/part.h"
+#include "addin/services/commands.h"
+#include "addin/services/menu_model.h"
 #include "addin/ui/delete_confirmation.h"
 #include "model_fixtures.h"
 
@@ -115,6 +117,11 @@ TEST_F(ConversionTest, AClosedChainOfThreeLinksHasAnEightPointPolyline)
   std::wstring text;
   EXPECT_NE(chain.GetProperties(text).find(L"\nType : Fermé (cycle)\nLiaisons :\n - L0\n - L1\n - L2"),
             std::wstring::npos);
+  // Its menu: the properties, then both symbol items, nothing between them.
+  const std::unique_ptr<CMenuModel> menu = chain.GetContextMenu();
+  std::vector<std::uint32_t> ids;
+  for (const CMenuItem& item : menu->Items()) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{kCmdProperties, kCmdShowSymbols, kCmdHideSymbols}));
 }
 
 TEST_F(ConversionTest, ASymmetricBeltMirrorsItsType)

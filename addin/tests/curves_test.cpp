@@ -3,6 +3,7 @@
 // version gates, availability by study kind, and the curve dialogs offscreen.
 #include "addin/model/load.h"
 #include "addin/model/part.h"
+#include "addin/model/trajectory.h"
 #include "addin/model/result_file.h"
 #include "addin/model/result_store.h"
 #include "addin/results/curvano_bridge.h"
@@ -13,6 +14,7 @@
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/consult_view.h"
+#include "addin/ui/delete_confirmation.h"
 
 #include <QImage>
 #include <filesystem>
@@ -37,6 +39,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fs = std::filesystem;
@@ -346,6 +349,67 @@ TEST_F(CurveModelTest, ACombinedCurveWithoutFormulaSaysSoAndLabelsGoToTheIni)
   multi.OnCommand(32801, &multi);
   ASSERT_FALSE(messages->Messages().empty());
   EXPECT_EQ(messages->Messages().back().text, L"Entrez une formule S.V.P.!!");
+}
+
+TEST_F(CurveModelTest, CurvesOfATrajectoryAreInItsMapAndGoWithIt)
+{
+  auto* frame = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  frame->SetName(L"Bati");
+  auto* arm = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  arm->SetName(L"Bras");
+  auto held = std::make_shared<CTrajectory>();
+  held->SetName(L"Trajectoire1");
+  held->SetPart(arm);
+  held->SetReferencePart(frame);
+  mechanism->GetTrajectories().AddItem(held);
+  CTrajectory* trajectory = held.get();
+
+  // A simple curve of the trajectory's velocity, and a parametric curve whose ordinate is the
+  // trajectory's Y against the arm's X.
+  auto* simple = new CSimpleCurve;
+  simple->SetName(L"Vitesse du point");
+  mechanism->GetCurves().Add(simple);
+  simple->SetDefinition(mechanism.get(), L"Trajectoire1", L"Bati", 0, 31, 1078, 3);
+  auto* param = new CParamCurve;
+  param->SetName(L"Hodographe");
+  mechanism->GetCurves().Add(param);
+  const CParamCurve::Side abscissa{{}, L"Bras", L"Position", L"X", kTypePart, 0, 0};
+  const CParamCurve::Side ordinate{{}, L"Trajectoire1", L"Position", L"Y", kTypeTrajectory, 0, 1};
+  param->SetDefinition(mechanism.get(), L"Bati", abscissa, ordinate);
+  const std::vector<std::wstring> both{L"Hodographe", L"Vitesse du point"};
+  EXPECT_EQ(trajectory->GetCurveNames(), both);
+
+  // A redefinition on another object leaves the map; defined back, the curve enters again.
+  param->SetDefinition(mechanism.get(), L"Bati", abscissa, abscissa);
+  EXPECT_EQ(trajectory->GetCurveNames(), std::vector<std::wstring>{L"Vitesse du point"});
+  param->SetDefinition(mechanism.get(), L"Bati", abscissa, ordinate);
+
+  // The stored trajectory names its curves, and a mechanism read back binds them again.
+  CTrajectory stored;
+  Load(stored, Store(*trajectory));
+  EXPECT_EQ(stored.GetCurveNames(), both);
+  const Bytes bytes = Store(*mechanism);
+  auto copy = std::make_unique<CMechanism>();
+  context.mechanism = copy.get();
+  Load(*copy, bytes);
+  CMapPtrToWord copied;
+  if (copy->GetTrajectories().GetCount() == 1) copy->GetTrajectories().GetAt(0)->CollectDependents(copied);
+  EXPECT_EQ(copied.size(), 3u);  // the trajectory and its two curves
+  context.mechanism = mechanism.get();
+  copy.reset();
+
+  // Deleting the trajectory lists both curves and deletes them with it.
+  CDeleteConfirmation confirmation(*mechanism);
+  confirmation.SetObjects({trajectory});
+  std::vector<std::wstring> listed = confirmation.CurrentDependants();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"Hodographe  ( Courbe paramétrée )", L"Vitesse du point  ( Courbe )"}));
+  confirmation.Answer(CDeleteConfirmation::kYes);
+  EXPECT_EQ(mechanism->GetTrajectories().GetCount(), 0);
+  EXPECT_EQ(mechanism->GetCurves().GetCount(), 0);
+  CMapPtrToWord left;
+  arm->CollectDependents(left);
+  EXPECT_EQ(left.size(), 1u);  // the arm alone: its trajectory and its curve went
 }
 
 TEST_F(CurveModelTest, DeletingAMemberOfAnInterStudyCurveDropsItOnce)

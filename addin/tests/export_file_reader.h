@@ -44,14 +44,12 @@ struct MeshSection {
   std::vector<MeshPart> parts;
 };
 
-// Reads the section; the parts with a component are told by the caller (the section does
-// not say which parts were left out), -1 for all of them.
-inline MeshSection ReadMeshSection(CArchive& ar, int partsWritten = -1)
+// Reads the section: as many part records as its count says.
+inline MeshSection ReadMeshSection(CArchive& ar)
 {
   MeshSection section;
   ar >> section.partCount;
-  if (partsWritten < 0) partsWritten = section.partCount;
-  for (int p = 0; p < partsWritten; ++p) {
+  for (int p = 0; p < section.partCount; ++p) {
     MeshPart part;
     ar >> part.name >> part.state;
     for (double& v : part.placement) ar >> v;
@@ -97,11 +95,11 @@ inline MeshSection ReadMeshSection(CArchive& ar, int partsWritten = -1)
   return section;
 }
 
-inline MeshSection ReadSection(const std::vector<std::uint8_t>& bytes, int partsWritten)
+inline MeshSection ReadSection(const std::vector<std::uint8_t>& bytes)
 {
   CMemFile file(bytes);
   CArchive ar(file, CArchive::load);
-  MeshSection section = ReadMeshSection(ar, partsWritten);
+  MeshSection section = ReadMeshSection(ar);
   EXPECT_EQ(ar.Remaining(), 0u);
   return section;
 }

@@ -23,6 +23,7 @@
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "four_bar_kinematic_fixture.h"
+#include "numeric_controls/num_edit.h"
 #include "dialog_controls.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -110,10 +110,33 @@ TEST_F(TrajectoryDialogTest, ANewTrajectoryIsPreviewedMovedThroughThePositionsAn
   EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][1], 0.174727939, 1e-9);
   EXPECT_EQ(dialog.GetPreviewArrows().GetSize(), 0);
   auto* field = Control<QComboBox>(dialog, 1026);
-  EXPECT_FALSE(Control<QDoubleSpinBox>(dialog, 1159)->isEnabled());
+  auto* scale = Control<CNumEdit>(dialog, 1159);
+  auto* arrows = Control<CNumSpinCtrl>(dialog, 1011);
+  ASSERT_NE(scale, nullptr);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_EQ(scale->text(), QStringLiteral("1"));
+  EXPECT_FALSE(scale->isEnabled());
+  EXPECT_FALSE(arrows->isEnabled());
   field->setCurrentIndex(field->findText(QStringLiteral("Vitesse")));
-  EXPECT_TRUE(Control<QDoubleSpinBox>(dialog, 1159)->isEnabled());
-  Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.1);
+  EXPECT_TRUE(scale->isEnabled());
+  EXPECT_TRUE(arrows->isEnabled());
+  // The arrows step the scale by 0.1 within 0 to 100.
+  struct Step {
+    const char* from;
+    int steps;
+    const char* to;
+  };
+  for (const Step& step : {Step{"1", 1, "1.1"}, Step{"0.15", -1, "0.05"}, Step{"0.05", -1, "0"}, Step{"99.95", 1, "100"}}) {
+    scale->setText(QString::fromLatin1(step.from));
+    arrows->Step(step.steps);
+    EXPECT_EQ(scale->text(), QString::fromLatin1(step.to)) << step.from;
+  }
+  // A text that is no number is refused at OK, naming the field.
+  scale->clear();
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  EXPECT_EQ(Texts().back(), L"Le champ « Echelle » doit contenir un nombre !");
+  EXPECT_EQ(mechanism->GetTrajectories().GetCount(), 0);
+  scale->SetValue(0.1);
   EXPECT_EQ(dialog.GetPreviewArrows().GetSize(), 37);
   // A position moves the components to that record.
   dialog.GetPositionGroup()->GoTo(9);
@@ -257,7 +280,7 @@ TEST_F(TrajectoryDialogTest, CancelAfterAnEditLeavesTheTrajectoryAsItWas)
     EXPECT_EQ(assembly.highlightedEntities, entities);
     auto* field = Control<QComboBox>(dialog, 1026);
     field->setCurrentIndex(3);
-    Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.5);
+    Control<CNumEdit>(dialog, 1159)->SetValue(0.5);
     *Control<CColorEdit>(dialog, 1498) = L"Balancier";
     auto* list = Control<CSymbolList>(dialog, 1484);
     list->SetItemSelected(0, true);
@@ -340,13 +363,22 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     EXPECT_TRUE(Control<QCheckBox>(dialog, 1399)->isChecked());
-    EXPECT_TRUE(Control<QDoubleSpinBox>(dialog, 1077)->isEnabled());
+    EXPECT_TRUE(Control<CNumEdit>(dialog, 1077)->isEnabled());
+    EXPECT_TRUE(Control<CNumSpinCtrl>(dialog, 1010)->isEnabled());
+    EXPECT_EQ(Control<CNumEdit>(dialog, 1077)->text(), QStringLiteral("1.5"));
+    // The arrows step the typed scale by 0.25 within 0 to 1000, and it acts at once.
+    Control<CNumSpinCtrl>(dialog, 1010)->Step(1);
+    EXPECT_EQ(params.vectorScale, 1.75);
+    Control<CNumEdit>(dialog, 1077)->setText(QStringLiteral("999.9"));
+    Control<CNumSpinCtrl>(dialog, 1010)->Step(1);
+    EXPECT_EQ(params.vectorScale, 1000.0);
     Control<QCheckBox>(dialog, 1401)->click();
     EXPECT_EQ(params.uniformisation, 1);
     Control<QCheckBox>(dialog, 1398)->click();  // the largest
     EXPECT_EQ(params.vectorParameter, 0);
     EXPECT_EQ(params.vectorScale, 4.0);
-    EXPECT_FALSE(Control<QDoubleSpinBox>(dialog, 1077)->isEnabled());
+    EXPECT_FALSE(Control<CNumEdit>(dialog, 1077)->isEnabled());
+    EXPECT_FALSE(Control<CNumSpinCtrl>(dialog, 1010)->isEnabled());
     Control<QCheckBox>(dialog, 1397)->click();  // the smallest
     EXPECT_EQ(params.vectorScale, 0.2);
     EXPECT_FALSE(Control<QCheckBox>(dialog, 1398)->isChecked());
@@ -372,7 +404,7 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     Control<QCheckBox>(dialog, 1401)->click();
-    Control<QDoubleSpinBox>(dialog, 1077)->setValue(0.5);
+    Control<CNumEdit>(dialog, 1077)->SetValue(0.5);
     dialog.OnCommand(CHelpDialog::kIdOk);
   }
   // The three values stored; a new record reads them.
@@ -384,7 +416,7 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     dialog.show();
-    Control<QDoubleSpinBox>(dialog, 1077)->setValue(0.0);
+    Control<CNumEdit>(dialog, 1077)->SetValue(0.0);
     const std::size_t mark = Texts().size();
     dialog.OnCommand(CHelpDialog::kIdOk);
     ASSERT_EQ(Texts().size(), mark + 1);

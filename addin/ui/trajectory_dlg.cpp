@@ -13,6 +13,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,12 +109,12 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_vectorColour = Named(new CColourPickerXP(lower), kVectorColour);
   options->addWidget(m_vectorColour, 1, 2);
   options->addWidget(new QLabel(QStringLiteral("Echelle"), lower), 2, 0);
-  m_scale = Named(new QDoubleSpinBox(lower), kScale);
-  m_scale->setRange(0.0, 100.0);
-  m_scale->setSingleStep(0.1);
-  m_scale->setDecimals(6);
-  m_scale->setValue(1.0);
-  options->addWidget(m_scale, 2, 1);
+  // The scale 0 to 100, its arrows stepping by 0.1 the number its edit holds.
+  m_scale = MakeNumberEdit(lower, kScale, kScaleSpin, 1.0, 0.0, kMaxScale, 0.1, options, 2, 1);
+  m_scale->SetNumDecimals(6);
+  m_scale->SetValue(1.0);
+  kinomat::SetField(m_scale, kScaleName, {0.0, kMaxScale});
+  m_scaleSpin = lower->findChild<CNumSpinCtrl*>(QString::number(kScaleSpin));
   auto* expandedMarker = Named(new QFrame(lower), kExpandedMarker);
   expandedMarker->setFrameShape(QFrame::HLine);
   options->addWidget(expandedMarker, 3, 0, 1, 3);
@@ -130,8 +130,10 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
     RebuildPreview();
     if (m_assembly != nullptr) m_assembly->Redraw();
   });
-  connect(m_scale, &QDoubleSpinBox::valueChanged, this, InContext(m_registration.CommandContext(), [this](double value) {
-    m_previewScale = value;
+  connect(m_scale, &QLineEdit::textChanged, this, InContext(m_registration.CommandContext(), [this] {
+    // A text that is no scale yet (a number being typed) changes nothing.
+    if (m_scale->IsValid() != CNumEdit::kValid) return;
+    m_previewScale = m_scale->GetValue();
     CTrajectory::BuildDisplay(m_previewPositions.get(), m_previewVectors.get(), m_previewScale, m_polyline, m_arrows);
     if (m_assembly != nullptr) m_assembly->Redraw();
   }));
@@ -241,7 +243,7 @@ void CTrajectoryDlg::LoadFromTrajectory()
   }
   {
     const QSignalBlocker block(m_scale);
-    m_scale->setValue(t.GetScale());
+    m_scale->SetValue(t.GetScale());
   }
   m_previewScale = t.GetScale();
   const CTvkPoint3d point = t.GetPoint();
@@ -288,6 +290,8 @@ void CTrajectoryDlg::UpdateFieldControls()
 {
   const bool field = m_field->currentIndex() > 0;
   m_vectorColour->setEnabled(field);
+  // The arrows carry their edit with them.
+  m_scaleSpin->setEnabled(field);
   m_scale->setEnabled(field);
 }
 
@@ -511,6 +515,19 @@ void CTrajectoryDlg::OnEntitiesDeleted()
   if (m_assembly != nullptr) m_assembly->Redraw();
 }
 
+bool CTrajectoryDlg::CheckScale()
+{
+  // The scale is read only with a field to draw; a text that is no scale of 0 to 100 is
+  // refused naming the field, shown with the options.
+  if (!m_scale->isEnabled()) return true;
+  const std::wstring refusal = kinomat::CheckField(*m_scale);
+  if (refusal.empty()) return true;
+  Message(refusal.c_str());
+  if (!m_expander.IsExpanded()) m_expander.Expand(true);
+  m_scale->setFocus();
+  return false;
+}
+
 bool CTrajectoryDlg::Validate()
 {
   const std::wstring pointPart = m_pointEdit->GetText(), reference = m_referenceEdit->GetText();
@@ -535,7 +552,7 @@ void CTrajectoryDlg::OnOK()
 {
   // The commands run in the context of the tab that opened the dialog.
   ModelContextScope scope(m_registration.CommandContext());
-  if (m_trajectory == nullptr || !Validate()) return;
+  if (m_trajectory == nullptr || !CheckScale() || !Validate()) return;
   CTrajectory& t = *m_trajectory;
   t.Register(FALSE);
   t.SetPart(ActivePart(m_pMechanism, m_pointEdit->GetText()));
@@ -543,7 +560,7 @@ void CTrajectoryDlg::OnOK()
   t.SetColour(m_colour->GetColor());
   t.SetFieldType(SelectedField());
   t.SetVectorColour(m_vectorColour->GetColor());
-  t.SetScale(m_scale->value());
+  t.SetScale(m_scale->GetValue());
   t.SetEntityNames(m_entities);
   std::array<double, 3> point = m_point;
   if (!m_entities.empty()) MovePoint(point, true);
@@ -652,11 +669,13 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   m_choices[1] = Named(new QCheckBox(QString::fromUtf8("Valeur maxi des facteurs d'échelle"), this), kLargest);
   m_choices[2] = Named(new QCheckBox(this), kTyped);
   for (QCheckBox* box : m_choices) layout->addWidget(box);
-  m_value = Named(new QDoubleSpinBox(this), kValue);
-  m_value->setRange(0.0, 1000.0);
-  m_value->setSingleStep(0.25);
-  m_value->setDecimals(6);
-  layout->addWidget(m_value);
+  // The typed scale 0 to 1000, its arrows stepping by 0.25 the number its edit holds.
+  auto* typed = new QGridLayout;
+  m_value = MakeNumberEdit(this, kValue, kValueSpin, 1.0, 0.0, kMaxValue, 0.25, typed, 0, 0);
+  m_value->SetNumDecimals(6);
+  kinomat::SetField(m_value, kScaleField, {0.0, kMaxValue, true});
+  m_valueSpin = findChild<CNumSpinCtrl*>(QString::number(kValueSpin));
+  layout->addLayout(typed);
   auto* buttons = new QHBoxLayout;
   auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), kIdOk);
   auto* cancel = Named(new QPushButton(QStringLiteral("Annuler"), this), kIdCancel);
@@ -670,12 +689,12 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   m_savedUniform = params.uniformisation;
   m_savedParameter = params.vectorParameter;
   m_savedScale = params.vectorScale;
-  m_value->setValue(params.vectorScale);
-  m_value->setEnabled(false);
+  m_value->SetValue(params.vectorScale);
+  EnableValue(false);
   m_uniform->setChecked(params.uniformisation != 0);
   const int checked = params.vectorParameter == 0 ? kLargest : params.vectorParameter == 1 ? kSmallest : kTyped;
   for (QCheckBox* box : m_choices) box->setChecked(box->objectName().toInt() == checked);
-  m_value->setEnabled(checked == kTyped);
+  EnableValue(checked == kTyped);
   connect(m_uniform, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) {
     CDynParams::Get().uniformisation = on ? 1 : 0;
     Rescale();
@@ -683,7 +702,10 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   for (QCheckBox* box : m_choices) {
     connect(box, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this, box] { Choose(box->objectName().toInt()); }));
   }
-  connect(m_value, &QDoubleSpinBox::valueChanged, this, InContext(m_registration.CommandContext(), [this](double value) {
+  connect(m_value, &QLineEdit::textChanged, this, InContext(m_registration.CommandContext(), [this] {
+    // A text that is no scale yet (a number being typed) changes nothing.
+    if (m_value->IsValid() != CNumEdit::kValid) return;
+    const double value = m_value->GetValue();
     CDynParams& p = CDynParams::Get();
     p.vectorScale = value;
     if (value > 0 && p.uniformisation != 0) Rescale();
@@ -708,9 +730,16 @@ void CTrajFactorDlg::Choose(int id)
   for (QCheckBox* box : m_choices) box->setChecked(box->objectName().toInt() == id);
   CDynParams& params = CDynParams::Get();
   params.vectorParameter = id == kLargest ? 0 : id == kSmallest ? 1 : 2;
-  m_value->setEnabled(id == kTyped);
-  if (id == kTyped) params.vectorScale = m_value->value();
+  EnableValue(id == kTyped);
+  if (id == kTyped && m_value->IsValid() == CNumEdit::kValid) params.vectorScale = m_value->GetValue();
   if (params.uniformisation != 0) Rescale();
+}
+
+void CTrajFactorDlg::EnableValue(bool on)
+{
+  // The arrows carry their edit with them.
+  m_valueSpin->setEnabled(on);
+  m_value->setEnabled(on);
 }
 
 void CTrajFactorDlg::Rescale()
@@ -725,11 +754,13 @@ void CTrajFactorDlg::OnOK()
   // The commands run in the context of the tab that opened the dialog.
   ModelContextScope scope(m_registration.CommandContext());
   // A typed scale of 0 draws every vector as a point: refused, naming the field.
-  if (m_choices[2]->isChecked() && !(m_value->value() > 0.0)) {
-    const kinomat::FieldRange range{0.0, m_value->maximum(), true};
-    CurrentModelContext().ShowMessage(kinomat::RangeMessage(kScaleField, range), tvk::ui::MessageIcon::Error);
-    m_value->setFocus();
-    return;
+  if (m_choices[2]->isChecked()) {
+    const std::wstring refusal = kinomat::CheckField(*m_value);
+    if (!refusal.empty()) {
+      CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+      m_value->setFocus();
+      return;
+    }
   }
   const CDynParams& params = CDynParams::Get();
   CKey key;

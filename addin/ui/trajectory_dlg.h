@@ -20,7 +20,8 @@ class CColourPickerXP;
 class CTvkTable;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class CNumEdit;
+class CNumSpinCtrl;
 class QPushButton;
 
 namespace torvik_10102006 {
@@ -40,12 +41,15 @@ class CTrajectoryDlg : public CHelpDialog {
  public:
   enum Control : int {
     kReference = 1482, kPointPart = 1498, kEntities = 1484, kColour = 1499, kField = 1026, kVectorColour = 1500,
-    kScale = 1159, kOptions = 1317, kCollapsedMarker = 1298, kExpandedMarker = 1299,
+    kScale = 1159, kScaleSpin = 1011, kOptions = 1317, kCollapsedMarker = 1298, kExpandedMarker = 1299,
   };
   static constexpr const wchar_t* kStoreFailed = L"ARGGGHHHHH !!!";
   static constexpr const wchar_t* kBadPointPart = L"Le nom de la pièce du point n'est pas correct !";
   static constexpr const wchar_t* kSameParts = L"Les deux pièces se confondent !";
   static constexpr const wchar_t* kBadReference = L"Le nom de la pièce de référence n'est pas correct !";
+  /// The scale's field in messages, and its largest value.
+  static constexpr const wchar_t* kScaleName = L"Echelle";
+  static constexpr double kMaxScale = 100.0;
 
   explicit CTrajectoryDlg(QWidget* parent = nullptr);
   ~CTrajectoryDlg() override;
@@ -66,6 +70,8 @@ class CTrajectoryDlg : public CHelpDialog {
   void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection) override;
   void DrawOverlay() override;
 
+  /// The check of the scale while a field is chosen; false with the message.
+  bool CheckScale();
   /// The three checks of the names; false with the message.
   bool Validate();
   /// Preview tables and lists rebuilt; true when a position table exists.
@@ -149,7 +155,8 @@ class CTrajectoryDlg : public CHelpDialog {
   CColourPickerXP* m_colour;
   QComboBox* m_field;
   CColourPickerXP* m_vectorColour;
-  QDoubleSpinBox* m_scale;
+  CNumEdit* m_scale;
+  CNumSpinCtrl* m_scaleSpin;
   CPositionGroup* m_positions;
 };
 
@@ -158,9 +165,10 @@ class CTrajectoryDlg : public CHelpDialog {
 /// Cancel puts back those of the opening.
 class CTrajFactorDlg : public CHelpDialog {
  public:
-  enum Control : int { kUniform = 1401, kSmallest = 1397, kLargest = 1398, kTyped = 1399, kValue = 1077 };
+  enum Control : int { kUniform = 1401, kSmallest = 1397, kLargest = 1398, kTyped = 1399, kValue = 1077, kValueSpin = 1010 };
   /// The name of the typed scale's field in messages.
   static const wchar_t* const kScaleField;
+  static constexpr double kMaxValue = 1000.0;
 
   CTrajFactorDlg(CColTrajectory* collection, QWidget* parent = nullptr);
   ~CTrajFactorDlg() override;
@@ -175,6 +183,8 @@ class CTrajFactorDlg : public CHelpDialog {
  private:
   void Choose(int id);
   void Rescale();
+  /// The typed value and its arrows, enabled or not together.
+  void EnableValue(bool on);
 
   CColTrajectory* m_collection;
   std::int32_t m_savedUniform = 0;
@@ -183,7 +193,8 @@ class CTrajFactorDlg : public CHelpDialog {
   COpenDialogRegistration m_registration;
   QCheckBox* m_uniform;
   QCheckBox* m_choices[3];
-  QDoubleSpinBox* m_value;
+  CNumEdit* m_value;
+  CNumSpinCtrl* m_valueSpin;
 };
 
 }  // namespace torvik_10102006
