@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QPushButton>
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
+
+#include "shared/controls/grid_lines.h"
 
 namespace tvk_dialog_test {
 
@@ -36,6 +39,20 @@ inline bool ShowsAPicture(const QAbstractButton& button)
     }
   }
   return false;
+}
+
+/// Whether the list's row ends on a grid line: its bottom edge drawn in the grid colour
+/// along its whole width.
+inline bool RowHasGridLine(QTreeWidget* list, int row)
+{
+  const QImage image = list->viewport()->grab().toImage();
+  const QColor line = CGridLinesDelegate::LineColour(list);
+  const QRect r = list->visualItemRect(list->topLevelItem(row));
+  if (r.width() < 40) return false;
+  for (int x = r.left() + 10; x < r.right() - 10; ++x) {
+    if (image.pixelColor(x, r.bottom()) != line) return false;
+  }
+  return true;
 }
 
 }  // namespace tvk_dialog_test

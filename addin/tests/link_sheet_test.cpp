@@ -716,6 +716,8 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   QStringList rows;
   for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
   EXPECT_EQ(rows, QStringList({QString::fromUtf8("Pâte"), "Bois / Bois", "Acier / Aluminium", "Acier / Acier"}));
+  // Every row ends on a grid line.
+  for (int i = 0; i < list->topLevelItemCount(); ++i) EXPECT_TRUE(tvk_dialog_test::RowHasGridLine(list, i)) << i;
   auto* ok = dialog.findChild<QPushButton*>("1");
   EXPECT_FALSE(ok->isEnabled());
   list->topLevelItem(2)->setSelected(true);

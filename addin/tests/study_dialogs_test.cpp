@@ -44,18 +44,7 @@ namespace {
 
 using tvk_dialog_test::Control;
 
-// Whether the row's bottom edge is drawn in the grid colour along its whole width.
-bool RowHasGridLine(QTreeWidget* list, int row)
-{
-  const QImage image = list->viewport()->grab().toImage();
-  const QColor line = CGridLinesDelegate::LineColour(list);
-  const QRect r = list->visualItemRect(list->topLevelItem(row));
-  if (r.width() < 40) return false;
-  for (int x = r.left() + 10; x < r.right() - 10; ++x) {
-    if (image.pixelColor(x, r.bottom()) != line) return false;
-  }
-  return true;
-}
+using tvk_dialog_test::RowHasGridLine;
 
 // Runs the requested dialog: `act` works on it once shown and gives the button to press.
 class StudyDialogTest : public ModelTest {

@@ -833,21 +833,34 @@ TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
-// A text of five characters in a cell narrower than five "A": the tip's right edge passes
-// the cell, so it shows, though the text itself fits.
+// A text of five characters measured as five "A": the tip starts one pixel left of the cell
+// (plus the offset) and is five "A" plus the offset on both sides wide, border included, so
+// it shows only in a cell whose right edge less the offset it passes, though the text itself
+// fits; shown, it is exactly that wide.
 TEST(TitleTip, TheShowTestIsOnTheTipsRightEdge)
 {
   QWidget owner;
   ASSERT_TRUE(ShowFocused(owner));
   const QFontMetrics metrics(owner.font());
-  CXTitleTip tip;
-  ASSERT_TRUE(tip.Create(&owner));
   const int width = metrics.horizontalAdvance("AAAAA");
-  tip.Show(QRect(10, 10, width + 4, 20), "iiiii", 0, 5);
-  EXPECT_TRUE(tip.isVisible());
-  tip.Hide();
-  tip.Show(QRect(10, 10, width + 40, 20), "iiiii", 0, 5);
-  EXPECT_FALSE(tip.isVisible());
+  struct Case {
+    int offset;
+    int cellWidth;
+    bool shown;
+  };
+  // Cell (10, y, w): the tip's right edge 10 + offset - 1 + width + 2 offset - 1 against the
+  // cell's 10 + w - 1 - offset, so shown while w < width - 1 + 4 offset.
+  for (const Case& c : {Case{0, width - 2, true}, Case{0, width - 1, false}, Case{0, width + 40, false},
+                        Case{3, width + 10, true}, Case{3, width + 11, false}}) {
+    CXTitleTip tip;
+    ASSERT_TRUE(tip.Create(&owner));
+    tip.Show(QRect(10, 10, c.cellWidth, 20), "iiiii", c.offset, 5);
+    EXPECT_EQ(tip.isVisible(), c.shown) << c.offset << " " << c.cellWidth;
+    if (!tip.isVisible()) continue;
+    EXPECT_EQ(tip.geometry().left(), owner.mapToGlobal(QPoint(10 + c.offset - 1, 0)).x()) << c.offset;
+    EXPECT_EQ(tip.width(), std::min(width + 2 * c.offset, 5 * metrics.averageCharWidth())) << c.offset;
+    tip.Hide();
+  }
 }
 
 // ---- the controls' numbers, one table per family ----
@@ -897,6 +910,17 @@ TEST(SymbolList, TheStateIconsComeFromTheirBitmap)
             images[1].toImage().convertToFormat(QImage::Format_ARGB32));
   EXPECT_FALSE(list.SetIconBitmap(134, 20000));
   EXPECT_FALSE(list.SetIconBitmap(-5, 24));
+}
+
+// A list without icons accepts any picture at once and its items stay without one.
+TEST(SymbolList, WithoutIconsAnyIconBitmapIsAcceptedAndNothingShows)
+{
+  CSymbolList list;
+  list.ShowIcons(false);
+  list.AddItem(L"a");
+  for (const auto& [bitmap, width] : {std::pair{134, 24}, std::pair{4242, 16}, std::pair{134, 20000}})
+    EXPECT_TRUE(list.SetIconBitmap(bitmap, width)) << bitmap << " " << width;
+  EXPECT_TRUE(list.item(0)->icon().isNull());
 }
 
 // The browse button's "...": blue while enabled and light grey while not without icons; a
@@ -995,9 +1019,10 @@ TEST(TitleTip, ALongTextShowsWholeOnItsLinesAndNothingWithoutFocus)
     ASSERT_TRUE(tip.Create(&owner));
     tip.Show(QRect(10, 10, 40, 20), text, 0, c.characters);
     ASSERT_TRUE(tip.isVisible()) << c.what;
-    const int chrome = 2 * (tip.margin() + tip.frameWidth());
-    EXPECT_EQ(tip.height(), CXTitleTip::TextHeight(metrics, text, tip.width() - chrome) + chrome) << c.what;
-    EXPECT_GE(tip.height() - chrome, c.lines * metrics.lineSpacing() - 1) << c.what;
+    // The text within the border and 2 pixels in from it on the left and right.
+    const int room = tip.width() - 2 * (CXTitleTip::kBorder + CXTitleTip::kInset);
+    EXPECT_EQ(tip.height(), CXTitleTip::TextHeight(metrics, text, room) + 2 * CXTitleTip::kBorder) << c.what;
+    EXPECT_GE(tip.height() - 2, c.lines * metrics.lineSpacing() - 1) << c.what;
     // The label needs no more height than it has: the whole text shows.
     EXPECT_LE(tip.heightForWidth(tip.width()), tip.height()) << c.what;
   }
@@ -1038,6 +1063,76 @@ TEST(Panels, TheRollupsKeyTitleWheelAndWidth)
   EXPECT_EQ(rollup.verticalScrollBar()->value(), 60);
 }
 
+// The band of an open page: its window starts 21 pixels below the band's top (one below the
+// band's exclusive bottom), the open picture ends 3 pixels left of the band's exclusive right
+// end, and a disabled page's title is in the text colour like any other.
+TEST(Panels, TheRollupsBandPlacesItsWindowPictureAndTitle)
+{
+  CRollupCtrl rollup;
+  rollup.resize(400, 400);
+  rollup.show();
+  const QColor header(200, 215, 245), text(255, 0, 0);
+  rollup.SetTextColour(text);
+  rollup.SetOpenPicture(Filled(8, 8, Qt::blue));
+  rollup.SetClosedPicture(Filled(8, 8, Qt::blue));
+  auto* open = new QWidget;
+  open->resize(200, 60);
+  auto* closed = new QWidget;
+  closed->resize(200, 60);
+  auto* bare = new QWidget;
+  bare->resize(200, 30);
+  ASSERT_EQ(rollup.AddPage("Ouverte", open, true), 0);
+  ASSERT_EQ(rollup.AddPage("Inactive", closed, false), 1);
+  ASSERT_EQ(rollup.AddPage("", bare, true, true), 2);
+  rollup.EnablePage(1, false);
+  EXPECT_EQ(open->geometry().top(), rollup.HeaderRect(0).top() + 21);
+  EXPECT_EQ(bare->geometry().top(), rollup.HeaderRect(2).top() + 1);
+  const QImage shown = rollup.viewport()->grab().toImage();
+  for (int i : {0, 1}) {
+    const QRect band = rollup.HeaderRect(i);
+    const int end = band.left() + band.width();  // the band's exclusive right end
+    EXPECT_EQ(shown.pixelColor(end - 3 - 1, band.top() + 2), QColor(Qt::blue)) << i;
+    EXPECT_EQ(shown.pixelColor(end - 3 - 8, band.top() + 2), QColor(Qt::blue)) << i;
+    EXPECT_EQ(shown.pixelColor(end - 3, band.top() + 2), header) << i;
+    EXPECT_EQ(shown.pixelColor(end - 3 - 9, band.top() + 2), header) << i;
+    // The title: red strokes, nothing grey.
+    int red = 0, grey = 0;
+    const QRect title = rollup.TitleRect(i).intersected(band);
+    for (int y = title.top(); y <= title.bottom(); ++y) {
+      for (int x = title.left(); x <= title.right(); ++x) {
+        const QColor colour = shown.pixelColor(x, y);
+        red += colour.red() > colour.green() + 60;
+        grey += colour.red() == colour.green() && colour.green() == colour.blue();
+      }
+    }
+    EXPECT_GT(red, 0) << i;
+    EXPECT_EQ(grey, 0) << i;
+  }
+}
+
+// The client area counts as if there were no scroll bars: a window as wide as the minimum
+// width shows no horizontal bar though its vertical bar takes some of it; one pixel
+// narrower, it does.
+TEST(Panels, AHorizontalBarOnlyBelowTheMinimumWidth)
+{
+  CRollupCtrl rollup;
+  rollup.setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget;
+  page->resize(200, 60);
+  rollup.AddPage("Page", page, true);
+  rollup.show();
+  const int bar = rollup.verticalScrollBar()->sizeHint().width();
+  for (const auto& [width, shown] : {std::pair{CRollupCtrl::kMinimumWidth - 1, true},
+                                     std::pair{CRollupCtrl::kMinimumWidth, false},
+                                     std::pair{CRollupCtrl::kMinimumWidth + bar - 1, false},
+                                     std::pair{CRollupCtrl::kMinimumWidth + 100, false}}) {
+    rollup.resize(width, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(rollup.horizontalScrollBar()->isVisible(), shown) << width;
+    EXPECT_EQ(rollup.horizontalScrollBar()->maximum() > 0, shown) << width;
+  }
+}
+
 // A new page keeps the position in proportion (page 298 at 120, then 148: 59), within what
 // is left to scroll.
 TEST(Panels, AScrollWindowScalesItsPositionWithThePage)
@@ -1074,8 +1169,30 @@ TEST(Panels, ALineIsATenthOfTheRangeToTheExclusiveBottom)
   panel.AddPanel(content, QString("Panneau"));
   QApplication::processEvents();
   QScrollBar* bar = panel.verticalScrollBar();
-  EXPECT_EQ(bar->maximum() + bar->pageStep(), 100);
+  // The range 0 .. 100 with a page: its last position is 100 less the page and one.
+  EXPECT_EQ(bar->maximum(), 100 - bar->pageStep() + 1);
   EXPECT_EQ(bar->singleStep(), 10);
+}
+
+// With option 0x40 only the 30 pixels at the header's right end (its exclusive end) react.
+TEST(Panels, TheRightHotAreaIsTheHeadersLastThirtyPixels)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 300);
+  panel.show();
+  panel.SetOptions(CCollapsiblePanel::kRightHotArea | CCollapsiblePanel::kNoAnimation);
+  auto* content = new QWidget;
+  content->resize(250, 60);
+  ASSERT_EQ(panel.AddPanel(content, "Panneau"), 0);
+  const QRect band = panel.GetPanelRect(0, true);
+  const int end = band.left() + band.width();
+  const int y = band.top() + panel.HeaderHeightWithImage() / 2;
+  for (const auto& [x, reacts] : {std::pair{end - 31, false}, std::pair{end - 30, true}, std::pair{end - 1, true},
+                                  std::pair{end, false}}) {
+    const bool before = panel.IsPanelOpen(0);
+    QTest::mouseClick(panel.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+    EXPECT_EQ(panel.IsPanelOpen(0) != before, reacts) << x - end;
+  }
 }
 
 // A bare scroll window draws its own state: green, a red frame around the display it
@@ -1112,8 +1229,8 @@ TEST(Panels, TheCollapsiblePanelsLineWheelAndChildPress)
   }
   QScrollBar* bar = panel.verticalScrollBar();
   ASSERT_GT(bar->maximum(), 100);
-  // The range's maximum is the panels' full height: the bar's maximum plus its page.
-  EXPECT_EQ(bar->singleStep(), (bar->maximum() + bar->pageStep()) / 10);
+  // The range's maximum is the panels' full height: the bar's maximum plus its page, less one.
+  EXPECT_EQ(bar->singleStep(), (bar->maximum() + bar->pageStep() - 1) / 10);
   bar->setValue(0);
   QWheelEvent notch(QPointF(50, 50), panel.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -6,6 +6,7 @@
 #include "numeric_controls/double_edit.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/grid_lines.h"
 #include "shared/ini/inifile.h"
 #include "shared/text/textfile.h"
 #include "shared/utility/englishlocale.h"
@@ -208,6 +209,8 @@ CDlgParamChoice::CDlgParamChoice(QWidget* parent) : CHelpDialog(kTemplate, paren
   m_list->setGeometry(8, 8, 274, 246);
   m_list->setRootIsDecorated(false);
   m_list->setAllColumnsShowFocus(true);
+  // Whole rows picked, with grid lines.
+  m_list->setItemDelegate(new CGridLinesDelegate(m_list));
   m_list->setHeaderLabels({QString::fromUtf8("Matériaux"), QString::fromUtf8("Coefficient")});
   m_list->setColumnWidth(0, 150);
   m_list->setColumnWidth(1, 100);

@@ -145,7 +145,10 @@ QPoint CScrollWnd::GetScrollPosition() const
 
 void CScrollWnd::UpdateScrollBars()
 {
-  const QSize client = viewport()->size();
+  // The client area as it would be without scroll bars: the room inside the frame, bars
+  // included, so that a window as wide as the display wants no horizontal bar though its
+  // vertical bar takes part of it.
+  const QSize client = contentsRect().marginsRemoved(viewportMargins()).size();
   const struct {
     QScrollBar* bar;
     int client, display;
@@ -451,7 +454,9 @@ void CRollupCtrl::PlacePages()
       continue;
     }
     if (page.open) {
-      page.window->setGeometry(left, page.header.bottom() + 1, right - left, page.window->height());
+      // Just below the band: its top plus 20 and one (its top and one without a header).
+      const int bandBottom = page.noHeader ? top : top + kBand;
+      page.window->setGeometry(left, bandBottom + 1, right - left, page.window->height());
       page.window->show();
       y += gap + page.window->height();
     } else {
@@ -488,7 +493,7 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
       painter.drawRoundedRect(band, 5, 5);
       painter.restore();
       painter.fillRect(band.adjusted(0, band.height() / 2, 0, 0), m_headerColour);
-      painter.setPen(page.enabled ? m_text : QColor(128, 128, 128));
+      painter.setPen(m_text);
       painter.drawText(TitleRect(static_cast<int>(i)), Qt::AlignCenter, page.title);
     }
     if (!page.picture.isNull()) {
@@ -502,7 +507,8 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
     }
     const QPixmap& state = page.open ? m_openPicture : m_closedPicture;
     if (!page.noHeader && !state.isNull()) {
-      painter.drawPixmap(band.right() - state.width() - 3, band.top() + 2, state);
+      // 3 pixels left of the band's right end (the band's right edge is exclusive).
+      painter.drawPixmap(band.left() + band.width() - state.width() - 3, band.top() + 2, state);
     }
   }
   memory.Flush(0);
@@ -639,9 +645,11 @@ void CCollapsiblePanel::UpdateScrollRange()
   const QRect last = GetPanelRect(GetPanelCount() - 1, true);
   const int bottom = last.top() + last.height() + m_marginY + verticalScrollBar()->value();
   verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, bottom - viewport()->height()));
+  // A range of 0 .. bottom with a page of the client height: the last position is the
+  // bottom less a page and one.
+  verticalScrollBar()->setRange(0, std::max(0, bottom - viewport()->height() + 1));
   // A line is a tenth of the whole range, the panels' full height (the bar's own maximum is
-  // that height less a page).
+  // that height less a page, and one).
   verticalScrollBar()->setSingleStep(std::max(1, bottom / 10));
 }
 
@@ -821,7 +829,9 @@ QRect CCollapsiblePanel::HitArea(int index) const
   QRect header = GetPanelRect(index, true);
   const int contentTop = header.top() + BandHeight(m_panels[static_cast<std::size_t>(index)]);
   header = QRect(header.left(), contentTop - m_headerHeight, header.width(), m_headerHeight);
-  if ((m_options & kRightHotArea) != 0) header = QRect(header.right() - 30, header.top() + 3, 30, header.height() - 6);
+  if ((m_options & kRightHotArea) != 0) {
+    header = QRect(header.left() + header.width() - 30, header.top() + 3, 30, header.height() - 6);
+  }
   return header;
 }
 

@@ -57,7 +57,7 @@ QIcon CSymbolList::StateIcon(bool checked) const
 
 bool CSymbolList::SetIconBitmap(int bitmapId, int imageWidth)
 {
-  if (!m_icons) return false;
+  if (!m_icons) return true;  // nothing to show: the pictures are not needed
   const QPixmap strip = pictures::Bitmap(pictures::PictureOwner::Torvik, bitmapId);
   if (strip.isNull() || imageWidth <= 0 || strip.width() < 2 * imageWidth) return false;
   QList<QPixmap> images;

@@ -58,7 +58,8 @@ class CSymbolList : public QListWidget {
   void ShowIcons(bool on) { m_icons = on; }
   /// With icons on, the items' two pictures (unchecked, checked) become the images of that
   /// picture of the add-in's set cut `imageWidth` wide (bitmap 134, 24 wide, by default);
-  /// false, and nothing changed, for an unknown picture or one not two images wide.
+  /// false, and nothing changed, for an unknown picture or one not two images wide; true at
+  /// once, whatever the picture, when the list shows no icons.
   bool SetIconBitmap(int bitmapId, int imageWidth);
   /// The items' two states as boxes the user ticks (set before the first item): a tick or
   /// an untick by the user sends `ticked`; `SetItemChecked` sends nothing.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
@@ -22,13 +23,17 @@ constexpr int kScreenMargin = 8;
 CXTitleTip::CXTitleTip() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
   setObjectName("XTitleTip");
-  setFrameShape(QFrame::Box);
+  // A 1-pixel border (drawn by paintEvent) around the text, which starts just below it and
+  // 2 pixels in from its left and right.
+  setFrameShape(QFrame::NoFrame);
+  setContentsMargins(kBorder + kInset, kBorder, kBorder + kInset, kBorder);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::ToolTipBase);
   setForegroundRole(QPalette::ToolTipText);
   setWordWrap(true);
-  setMargin(2);
-  setIndent(0);  // the text 2 pixels in from the frame, as measured
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setMargin(0);
+  setIndent(0);
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
@@ -60,13 +65,12 @@ void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int ch
   // reference alphabet.
   const QString reference = characters > 0 ? QString(characters, QLatin1Char('A')) : QString::fromLatin1(kReference);
   const int measured = std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(reference));
-  // The frame and the label's margin around the text.
-  const int chrome = 2 * (margin() + frameWidth());
-  // From the cell's left plus the offset less one, 2 pixels below the cell's top.
-  QRect tip(cell.left() + offset - 1, cell.top() + 2, measured + 2 * offset + chrome, metrics.height() + chrome);
+  // From the cell's left plus the offset less one, 2 pixels below the cell's top, as wide as
+  // what was measured plus the offset on both sides, as high as the text: border included.
+  QRect tip(cell.left() + offset - 1, cell.top() + 2, measured + 2 * offset, metrics.height());
   // Shown only when the tip's right edge passes the cell's right edge less the offset.
   if (tip.right() <= cell.right() - offset) return;
-  if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth() + chrome));
+  if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth()));
   QRect global(m_owner->mapToGlobal(tip.topLeft()), tip.size());
   QRect area;
   if (const QScreen* screen = m_owner->screen()) {
@@ -74,8 +78,9 @@ void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int ch
     if (global.right() > area.right()) global.moveRight(area.right());
     if (global.left() < area.left()) global.moveLeft(area.left());
   }
-  // The text's height broken between words within the tip's width: a long text shows whole.
-  global.setHeight(TextHeight(metrics, text, global.width() - chrome) + chrome);
+  // The text's height broken between words within the room the border and the insets leave
+  // it, and the border below and above: a long text shows whole.
+  global.setHeight(TextHeight(metrics, text, global.width() - 2 * (kBorder + kInset)) + 2 * kBorder);
   if (area.isValid()) global.setBottom(std::min(global.bottom(), area.bottom()));
   setText(text);
   setGeometry(global);
@@ -88,6 +93,14 @@ void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int ch
 }
 
 void CXTitleTip::Hide() { hide(); }
+
+void CXTitleTip::paintEvent(QPaintEvent* event)
+{
+  QLabel::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void CXTitleTip::hideEvent(QHideEvent* event)
 {

@@ -20,6 +20,8 @@ class CXTitleTip : public QLabel {
  public:
   /// The reference text measured when no character count is given.
   static const char* const kReference;
+  /// The border's width, and the text's distance from it on the left and right.
+  static constexpr int kBorder = 1, kInset = 2;
   /// The height of the text broken between words within `width` pixels.
   static int TextHeight(const QFontMetrics& metrics, const QString& text, int width);
 
@@ -41,6 +43,7 @@ class CXTitleTip : public QLabel {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QPointer<QWidget> m_owner;
