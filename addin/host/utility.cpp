@@ -168,10 +168,8 @@ CCrbDataStruct* CTvkUtility::BuildCurveFileData(const std::wstring& path, std::w
   const ModelContext& context = CurrentModelContext();
   auto block = std::make_unique<CCrbDataStruct>();
   block->m_kind = CRB_CURVE;
-  if (context.document != nullptr) {
-    block->m_title = tvk::Utf8ToWide(context.document->GetTitle());
-    block->m_windowTitle = block->m_title;
-  }
+  block->m_title = CResUtilit::DocumentTitle();
+  block->m_windowTitle = block->m_title;
   block->m_subtitle = context.documentFolder;
   block->m_sourceText = L"Courbe - " + name;
   block->m_sourceNames.push_back(CResUtilit::StudyLabel(context.mechanism));

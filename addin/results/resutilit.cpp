@@ -177,6 +177,13 @@ IResultTrajectories* CResUtilit::SetTrajectories(IResultTrajectories* trajectori
   return previous;
 }
 
+std::wstring CResUtilit::DocumentTitle()
+{
+  const ModelContext& context = CurrentModelContext();
+  if (context.document == nullptr) return {};
+  return tvk::PathText(std::filesystem::u8path(context.document->GetTitle()).stem());
+}
+
 std::wstring CResUtilit::StudyLabel(CMechanism* mechanism)
 {
   if (mechanism == nullptr) return {};
@@ -321,10 +328,8 @@ CCrbDataStruct* CResUtilit::BuildMultiCurveData(CMechanism* mechanism, int count
   // Named after the document the user works on, and kept in its folder (reports are proposed
   // there), never in the study folder beside it.
   const ModelContext& context = CurrentModelContext();
-  if (context.document != nullptr) {
-    block->m_windowTitle = tvk::Utf8ToWide(context.document->GetTitle());
-    block->m_title = block->m_windowTitle;
-  }
+  block->m_windowTitle = DocumentTitle();
+  block->m_title = block->m_windowTitle;
   block->m_subtitle = context.documentFolder;
   block->m_sourceNames.push_back(StudyLabel(mechanism));
   block->m_formulaFlag = formulaFlag;
@@ -394,10 +399,8 @@ CCrbDataStruct* CResUtilit::BuildSuperCurveData(const ISuperCurve& curve)
   auto block = std::make_unique<CCrbDataStruct>();
   block->m_kind = CRB_STUDIES;
   const ModelContext& context = CurrentModelContext();
-  if (context.document != nullptr) {
-    block->m_windowTitle = tvk::Utf8ToWide(context.document->GetTitle());
-    block->m_title = block->m_windowTitle;
-  }
+  block->m_windowTitle = DocumentTitle();
+  block->m_title = block->m_windowTitle;
   block->m_subtitle = context.documentFolder;
   block->m_sourceText = L"Courbes multiples";
   bool any = false;

@@ -72,6 +72,9 @@ class CResUtilit {
   static IResultTrajectories* SetTrajectories(IResultTrajectories* trajectories);
   /// The label of the study whose results the mechanism shows.
   static std::wstring StudyLabel(CMechanism* mechanism);
+  /// The title of the context's document without its extension, as the curve windows are
+  /// named ("bras" for "bras.sldasm"); empty without a document.
+  static std::wstring DocumentTitle();
 };
 
 }  // namespace torvik_10102006

@@ -10,6 +10,7 @@
 #include "addin/results/resutilit.h"
 #include "shared/tables/tvktable.h"
 #include "model_fixtures.h"
+#include "study_fixtures.h"
 
 #include <clocale>
 #include <cmath>
@@ -266,10 +267,15 @@ TEST_F(ResultTablesTest, CurveBlocksRefuseAConstantAbscissaAndStopAtTheShortestT
   EXPECT_EQ(yx->m_rows.size(), 4u);
   EXPECT_EQ(yx->m_sourceText, L"Position [Gy] de B % Position [Gx] de A");
   const CResCurve curves[2] = {{&rising, 3, L"Position", L"A"}, {&shorter, 0, L"Position", L"B"}};
-  // Several curves are kept in the document's folder, never in the study folder beside it.
+  // Several curves are kept in the document's folder, never in the study folder beside it,
+  // and named after the document without its extension.
   context.documentFolder = folder.wstring();
+  const auto application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
   std::unique_ptr<CCrbDataStruct> multi(CResUtilit::BuildMultiCurveData(mechanism.get(), 2, 0, L"", 0, curves));
   ASSERT_NE(multi, nullptr);
+  EXPECT_EQ(multi->m_windowTitle, L"four-bar");
+  EXPECT_EQ(multi->m_title, L"four-bar");
   EXPECT_EQ(multi->m_kind, 0x4002);
   EXPECT_EQ(multi->m_sourceText, L"Courbes multiples");
   EXPECT_EQ(multi->m_subtitle, folder.wstring());
