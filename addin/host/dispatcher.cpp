@@ -347,7 +347,7 @@ CTvkObject* CTreeDispatcher::GraphObject(std::intptr_t code) const
 
 int CTreeDispatcher::GraphObjectCommand(std::uint32_t id, std::intptr_t lParam)
 {
-  if (m_view.Context().dialogOpen) return 1;
+  if (m_view.DialogOpen()) return 1;
   CTvkObject* object = GraphObject(lParam);
   if (object == nullptr) return 1;
   m_view.SelectObjects({object});

@@ -165,8 +165,15 @@ void CFMView::RegisterCurveTipTarget()
       static_cast<int>(kCmdStartCurveEditor), static_cast<int>(kCmdCurveFile));
 }
 
+bool CFMView::DialogOpen()
+{
+  FollowOpenDialogRule(m_context);
+  return m_context.dialogOpen;
+}
+
 void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
 {
+  FollowOpenDialogRule(m_context);
   ModelContextScope scope(m_context);
   m_received.push_back(id);
   RegisterCurveTipTarget();
@@ -260,7 +267,7 @@ void CFMView::RebuildTree()
 
 void CFMView::OnStudyDoubleClick(int index)
 {
-  if (m_context.dialogOpen || GraphFrameOpen()) return;
+  if (DialogOpen() || GraphFrameOpen()) return;
   CCaseStudy* study = m_studies->GetAt(index);
   if (study == nullptr || study->IsLocked()) return;
   if (index != m_studies->GetCurrentIndex()) {
@@ -278,7 +285,7 @@ void CFMView::OnStudyDoubleClick(int index)
 
 bool CFMView::SwitchStudy(int index)
 {
-  if (m_context.dialogOpen || GraphFrameOpen()) return false;
+  if (DialogOpen() || GraphFrameOpen()) return false;
   if (CCaseStudy* study = m_studies->GetAt(index); study == nullptr || study->IsLocked()) return false;
   ModelContextScope scope(m_context);
   if (!m_studies->SetCurrent(index)) return false;
@@ -305,7 +312,7 @@ CTvkCollection* ParentCollection(const std::vector<CTreeItem>& items, const CTvk
 
 bool CFMView::RenameObject(CTvkObject* object, const std::wstring& name)
 {
-  if (!CTvkObject::IsValid(object) || m_context.dialogOpen || name.empty()) return false;
+  if (!CTvkObject::IsValid(object) || DialogOpen() || name.empty()) return false;
   ModelContextScope scope(m_context);
   if (dynamic_cast<CCaseStudy*>(object) != nullptr) {
     object->SetName(name);

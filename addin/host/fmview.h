@@ -88,6 +88,10 @@ class CFMView : public ITreeNotifier {
   CStudyList& Studies() { return *m_studies; }
   CMechanism* GetCurrentMechanism() const { return m_context.mechanism; }
   ModelContext& Context() { return m_context; }
+  /// A window of the add-in (this tab's or another's) or of the planar edition is open: the
+  /// tab's context follows the application's rule first. The tree then refuses label edits,
+  /// the change of current study and the structure graph's object commands.
+  bool DialogOpen();
   const std::shared_ptr<tvk::cad::ModelDoc>& Document() const { return m_document; }
   const std::shared_ptr<tvk::cad::FeatureManagerTab>& Tab() const { return m_tab; }
   /// The temporary picture file of the tab's bitmap, removed with the window.
@@ -158,8 +162,9 @@ class CFMView : public ITreeNotifier {
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
-  /// The tab's wait window (the verification's), with the text of that animation's kind
-  /// ("Chargement du fichier ..." for 4), over the tab window; none without a tree window.
+  /// Stavelo's wait window (`CWaitAVIWnd`) over the tab window, titled with that kind's text
+  /// and playing its clip (0 the construction: 149; 4 a file read: 4001); none without a
+  /// tree window.
   std::shared_ptr<void> ShowWaitWindow(int animation) override;
   /// `OnCommand` while the tab lives.
   std::function<void(std::uint32_t, std::intptr_t)> CommandSink() override;
@@ -199,7 +204,8 @@ class CFMView : public ITreeNotifier {
   void RenameResultsNode();
   /// The user setting (under the "Options" key) that holds when a tab last went.
   static constexpr const wchar_t* kUserInterfaceValue = L"configuration interface utilisateur";
-  /// The name of the wait window shown while the studies are verified.
+  /// The name of the wait window (`CWaitAVIWnd`'s) shown while the studies are verified,
+  /// the mechanism built or read again.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
   /// The structure graph window (Rerero) of the tree; null while none is open.
   void* GetGraphFrame() const { return m_graphFrame; }

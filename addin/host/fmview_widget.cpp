@@ -197,8 +197,8 @@ bool CTvkTreeWidget::OnSelectionChanged()
 
 int CTvkTreeWidget::CanEditLabel(QTreeWidgetItem* item)
 {
-  // While a dialog of the add-in is open its objects keep their names.
-  if (m_view.Context().dialogOpen) return 0;
+  // While a window of the add-in is open (over any document) the objects keep their names.
+  if (m_view.DialogOpen()) return 0;
   CTvkObject* object = ObjectOf(item);
   return object != nullptr && (object->CanRename() || dynamic_cast<CCaseStudy*>(object) != nullptr) ? 1 : 0;
 }

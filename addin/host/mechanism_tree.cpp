@@ -15,13 +15,11 @@
 #include "addin/model/part.h"
 #include "addin/results/curve_items.h"
 #include "addin/results/supercurve.h"
+#include "addin/services/open_dialog.h"
 #include "platform/texts/encoding.h"
 #include "shared/preview/avipreview.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <QTreeWidgetItem>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -218,34 +216,10 @@ bool HasCommentTooltip(std::uint32_t type)
   }
 }
 
-// The wait window over the tab while the studies are verified or the mechanism is read again.
-class WaitWindow {
- public:
-  WaitWindow(QWidget* over, const QString& text)
-  {
-    if (over == nullptr) return;
-    auto* window = new QWidget;
-    window->setObjectName(CFMView::kWaitWindowName);
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(new QLabel(text));
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);  // a moving bar: the work has no known length
-    layout->addWidget(progress);
-    window->setParent(over);
-    window->setAutoFillBackground(true);
-    window->adjustSize();
-    window->move((over->width() - window->width()) / 2, (over->height() - window->height()) / 2);
-    window->show();
-    window->raise();
-    m_window = window;
-  }
-  ~WaitWindow() { delete m_window; }
-  WaitWindow(const WaitWindow&) = delete;
-  WaitWindow& operator=(const WaitWindow&) = delete;
-
- private:
-  QWidget* m_window = nullptr;
-};
+// The verification's wait window: Stavelo's wait window with the clip of an operation in
+// progress (the construction plays 149, loading 4001) and the verification's own caption.
+constexpr int kVerificationWaitKind = 1000;
+constexpr const wchar_t* kVerificationText = L"Vérification des études...";
 
 }  // namespace
 
@@ -297,6 +271,8 @@ CTreeNodes& CFMView::Nodes()
 std::unique_ptr<CMenuModel> CFMView::ContextMenuFor(CTvkObject* object)
 {
   if (!CTvkObject::IsValid(object)) return nullptr;
+  // Greyed as the rule says, whichever tab's window is open.
+  FollowOpenDialogRule(m_context);
   ModelContextScope scope(m_context);
   if (auto* study = dynamic_cast<CCaseStudy*>(object)) study->SetTreeState(m_studies->GetCount(), GraphFrameOpen());
   if (object == &m_studies->GetSuperCurves()) {
@@ -333,7 +309,8 @@ std::wstring CFMView::TooltipFor(CTvkObject* object)
 bool CFMView::VerifyAllStudies(bool invalidate)
 {
   CTvkTreeWidget* widget = Widget();
-  WaitWindow wait(widget != nullptr ? widget->parentWidget() : nullptr, QString::fromUtf8("Vérification des études..."));
+  std::unique_ptr<CWaitAVIWnd> wait;
+  if (widget != nullptr) wait = std::make_unique<CWaitAVIWnd>(widget->parentWidget(), kVerificationWaitKind, kVerificationText);
   ModelContextScope scope(m_context);
   CMechanism* current = m_context.mechanism;
   bool changed = false;
@@ -352,7 +329,7 @@ std::shared_ptr<void> CFMView::ShowWaitWindow(int animation)
 {
   CTvkTreeWidget* widget = Widget();
   if (widget == nullptr) return nullptr;
-  return std::make_shared<WaitWindow>(widget->parentWidget(), QString::fromStdWString(CWaitAVIWnd::KindText(animation)));
+  return std::make_shared<CWaitAVIWnd>(widget->parentWidget(), animation);
 }
 
 void CFMView::RenameResultsNode()

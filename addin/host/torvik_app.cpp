@@ -273,7 +273,7 @@ bool CTorvikApp::Init()
       m_application->GetUserPreferenceToggle(kLightweightPreference)) {
     m_application->SetUserPreferenceToggle(kLightweightPreference, false);
     if (m_application->GetUserPreferenceToggle(kLightweightPreference)) {
-      tvk::ui::ShowMessage({kLightweightText, L"Torvik", tvk::ui::MessageIcon::Warning});
+      tvk::ui::ShowMessage({kLightweightText, L"Torvik", tvk::ui::MessageIcon::None});
     }
   }
   if (m_application->ActiveDoc() != nullptr) {
@@ -377,16 +377,7 @@ bool CTorvikApp::SendToActiveView(std::uint32_t id)
   if (view == nullptr) return false;
   // The tab's flag is its registered windows'; the rule adds only what it alone knows of (the
   // planar program's dialog), and takes back only what it added.
-  ModelContext& context = view->Context();
-  const bool open = IsDialogOpen();
-  if (open && !context.dialogOpen) {
-    context.dialogOpen = true;
-    context.dialogOpenByRule = true;
-  } else if (!open && context.dialogOpenByRule) {
-    context.dialogOpen = false;
-    context.dialogOpenByRule = false;
-  }
-  context.menuAvailable = IsMenuAvailable();
+  FollowOpenDialogRule(view->Context(), *this);
   view->OnCommand(id);
   return true;
 }
@@ -436,11 +427,22 @@ void CTorvikApp::SetOpenDialog(const void* window, bool isDialog, int animation)
     // The document the dialog blocked is unblocked, whichever is active now.
     if (m_blockedDocument != nullptr && m_blockedDocument->UnblockUserInterface()) m_blockedDocument.reset();
     m_dialogDocument.reset();
+    FollowOpenDialogInEveryTab();
     return;
   }
   if (!wasOpen || m_dialogDocument == nullptr) m_dialogDocument = m_active;
   if (m_blockedDocument == nullptr && m_dialogDocument != nullptr && m_dialogDocument->BlockUserInterface(2)) {
     m_blockedDocument = m_dialogDocument;
+  }
+  FollowOpenDialogInEveryTab();
+}
+
+void CTorvikApp::FollowOpenDialogInEveryTab()
+{
+  // Every tab, not only the one the window was opened from: another document's tree greys
+  // and refuses the same commands (it cannot be shown meanwhile, but its menus are its own).
+  for (auto& [document, view] : m_views) {
+    if (view) FollowOpenDialogRule(view->Context(), *this);
   }
 }
 
@@ -529,6 +531,8 @@ void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& docume
   auto tab = document->CreateFeatureManagerTab(bitmap, kTabTitle, 1);
   m_views[document] = std::make_unique<CFMView>(document, tab);
   m_views[document]->SetTabBitmapFile(bitmap);
+  // A document opened while a window is open: its tree knows of the window from the start.
+  FollowOpenDialogRule(m_views[document]->Context(), *this);
   std::weak_ptr<tvk::cad::ModelDoc> weak = document;
   // The stored mechanism is read once per document, whatever the CAD program sends.
   auto loaded = std::make_shared<bool>(false);

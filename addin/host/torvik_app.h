@@ -105,8 +105,8 @@ class CTorvikApp : public IOpenDialogRule {
   /// null unregisters. Its address goes to the registry value the planar edition reads.
   void SetOpenDialog(const void* window, bool isDialog, int animation) override;
   const void* GetOpenDialog() const override { return m_openDialog; }
-  bool IsDialogOpen() const;
-  bool IsMenuAvailable() const;
+  bool IsDialogOpen() const override;
+  bool IsMenuAvailable() const override;
 
   // Reactions to CAD events.
   void OnDocumentOpened(const std::shared_ptr<tvk::cad::ModelDoc>& document);
@@ -179,6 +179,8 @@ class CTorvikApp : public IOpenDialogRule {
   long OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
                        const std::vector<tvk::cad::EventArg>& args);
   void WriteOpenDialogValue(std::uint64_t value);
+  /// The rule's state given to every tab's context (`FollowOpenDialogRule`).
+  void FollowOpenDialogInEveryTab();
 
   std::shared_ptr<tvk::cad::Application> m_application;
   std::unique_ptr<CDynParams> m_dynParams;

@@ -48,6 +48,24 @@ IOpenDialogRule* COpenDialog::SetRule(IOpenDialogRule* rule)
 
 IOpenDialogRule* COpenDialog::GetRule() { return g_rule; }
 
+void FollowOpenDialogRule(ModelContext& context, const IOpenDialogRule& rule)
+{
+  const bool open = rule.IsDialogOpen();
+  if (open && !context.dialogOpen) {
+    context.dialogOpen = true;
+    context.dialogOpenByRule = true;
+  } else if (!open && context.dialogOpenByRule) {
+    context.dialogOpen = false;
+    context.dialogOpenByRule = false;
+  }
+  context.menuAvailable = rule.IsMenuAvailable();
+}
+
+void FollowOpenDialogRule(ModelContext& context)
+{
+  if (const IOpenDialogRule* rule = COpenDialog::GetRule()) FollowOpenDialogRule(context, *rule);
+}
+
 void COpenDialogRegistration::Register(QWidget* window, int animation)
 {
   Release();

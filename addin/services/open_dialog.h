@@ -17,7 +17,22 @@ class IOpenDialogRule {
   /// Registers the window (null unregisters); see `CTorvikApp::SetOpenDialog`.
   virtual void SetOpenDialog(const void* window, bool isDialog, int animation) = 0;
   virtual const void* GetOpenDialog() const = 0;
+  /// A window of this add-in or of the planar edition is open: every tab refuses and greys
+  /// what would change its mechanism, not only the tab that opened it.
+  virtual bool IsDialogOpen() const { return GetOpenDialog() != nullptr; }
+  /// No animation runs in the open window (the menus of options, curves and help usable).
+  virtual bool IsMenuAvailable() const { return true; }
 };
+
+struct ModelContext;
+
+/// The rule's state given to a tab's context: the context's flag raised while the rule
+/// reports an open window the context does not know of (another tab's, or the planar
+/// edition's), and taken back once the rule reports none; a flag raised by the context's own
+/// registrations is left alone.
+void FollowOpenDialogRule(ModelContext& context, const IOpenDialogRule& rule);
+/// The same with the rule installed; nothing without one.
+void FollowOpenDialogRule(ModelContext& context);
 
 class COpenDialog {
  public:
@@ -32,8 +47,6 @@ class COpenDialog {
   static IOpenDialogRule* SetRule(IOpenDialogRule* rule);
   static IOpenDialogRule* GetRule();
 };
-
-struct ModelContext;
 
 /// A window's registration as the open dialog while it lives: the add-in's open dialog (the
 /// parent of the windows it opens), the flag of the model context in force, with which

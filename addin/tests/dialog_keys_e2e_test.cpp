@@ -87,11 +87,12 @@ CadhostRun DialogKeys::run;
 }  // namespace
 
 // "Construction automatique" shows the wait window over the tab while it builds, and only
-// then.
+// then: Stavelo's, titled as the construction.
 TEST_F(DialogKeys, TheAutomaticConstructionShowsItsWaitWindow)
 {
   EXPECT_FALSE(HasLineStarting(ReadScriptOutput(folder / "before-construction.txt"), "CWaitAVIWnd"));
-  EXPECT_TRUE(HasLineStarting(ReadScriptOutput(folder / "after-construction.txt"), "CWaitAVIWnd"))
+  EXPECT_TRUE(HasLineStarting(ReadScriptOutput(folder / "after-construction.txt"),
+                              "CWaitAVIWnd \"Construction du mécanisme ...\""))
       << ReadScriptOutput(folder / "after-construction.txt");
 }
 

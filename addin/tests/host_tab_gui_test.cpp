@@ -9,6 +9,7 @@
 #include "addin/ui/delete_confirmation.h"
 #include "addin/ui/link_data_page.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/part_define_sheet.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/transparency.h"
@@ -88,22 +89,41 @@ QTreeWidgetItem* FindItem(QTreeWidget& tree, const QString& text)
   return found.isEmpty() ? nullptr : found.front();
 }
 
-// Watches a window for a child of a given name that comes and goes.
+// Watches a window for a child of a given name that comes and goes; as it shows, its
+// caption, and the clip its animation (control 1056) plays as a number of frames and whether
+// the frame shown is that clip's of the picture set.
 class ChildWatch : public QObject {
  public:
-  ChildWatch(QWidget& window, const char* name) : m_name(name) { window.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override
+  ChildWatch(QWidget& window, const char* name, int clip = 0) : m_name(name), m_clip(clip)
+  {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override
   {
     if (event->type() == QEvent::ChildAdded) {
       QObject* child = static_cast<QChildEvent*>(event)->child();
-      if (child->objectName() == m_name) ++added;
+      if (child->objectName() == m_name) {
+        ++added;
+        child->installEventFilter(this);
+      }
+    } else if (event->type() == QEvent::Show && watched->objectName() == m_name) {
+      auto* shown = static_cast<QWidget*>(watched);
+      caption = shown->windowTitle();
+      if (const auto* animation = shown->findChild<pictures::CAnimatedPicture*>("1056"); animation && m_clip != 0) {
+        const QList<QPixmap> frames = pictures::AnimationFrames(pictures::PictureOwner::Stavelo, m_clip);
+        playsClip = animation->IsPlaying() && animation->FrameCount() == frames.size() &&
+                    animation->pixmap().toImage() == frames[animation->CurrentFrame()].toImage();
+      }
     }
     return false;
   }
   int added = 0;
+  QString caption;
+  bool playsClip = false;
 
  private:
   QString m_name;
+  int m_clip;
 };
 
 // The four-bar open in a CAD program whose documents' tabs are real (offscreen) windows,
@@ -240,6 +260,72 @@ TEST_F(TabOnScreen, DoubleClickingAStudyMakesItCurrent)
   emit tree->itemDoubleClicked(tree->topLevelItem(2), 0);
   Settle();
   EXPECT_EQ(view->Studies().GetCurrentIndex(), 1);
+}
+
+// A window open over one document keeps the other document's tree from changing its
+// mechanism or its studies too: its menus greyed, a double click and a rename refused; all
+// back once the window closed.
+TEST_F(TabOnScreen, AWindowOverOneDocumentGreysTheOtherDocumentsTree)
+{
+  const auto copy = std::filesystem::current_path() / "slider-crank.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/slider-crank.tvkasm", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string error;
+  ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CFMView* other = TheApplication->GetActiveFMView();
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, view);
+  other->Studies().AddStudy();
+  other->RebuildTree();
+  ASSERT_EQ(windows.size(), 2u);
+  auto* otherTree = windows.back()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
+  ASSERT_NE(otherTree, nullptr);
+  otherTree->resize(300, 600);
+  const int parts = other->GetCurrentMechanism()->GetParts().GetCount();
+  ASSERT_GT(parts, 0);
+
+  // The part sheet over the four-bar; the user goes to the slider-crank, which is left again.
+  application->ActivateDoc(view->Document());
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Pièce..."));
+  Settle();
+  ASSERT_NE(CPartDefineSheet::Get(), nullptr);
+  application->ActivateDoc(other->Document());
+  EXPECT_EQ(application->ActiveDoc(), view->Document());
+
+  // What each menu of the slider-crank's tree offers, by item and command.
+  auto offered = [&](const QString& label, std::uint32_t id) {
+    QTreeWidgetItem* item = FindItem(*otherTree, label);
+    EXPECT_NE(item, nullptr) << label.toStdString();
+    if (item == nullptr) return false;
+    otherTree->scrollToItem(item);
+    std::unique_ptr<QMenu> menu(otherTree->OpenContextMenu(otherTree->LabelPoint(item)));
+    const QAction* action = menu != nullptr ? Entry(menu.get(), id) : nullptr;
+    EXPECT_NE(action, nullptr) << label.toStdString() << " " << id;
+    return action != nullptr && action->isEnabled();
+  };
+  const QString study = otherTree->topLevelItem(0)->text(0);
+  struct Case {
+    QString label;
+    std::uint32_t id;
+  };
+  const Case cases[] = {{QString::fromUtf8("Mécanisme"), 32792},  // Construction automatique...
+                        {QString::fromUtf8("Mécanisme"), 32789},  // Restauration...
+                        {QString::fromUtf8("Pièces"), 32792},
+                        {study, 32829},                           // Nouvelle
+                        {QString("Analyse"), 32779}};             // Calcul mécanique ...
+  for (const Case& c : cases) EXPECT_FALSE(offered(c.label, c.id)) << c.label.toStdString() << " " << c.id;
+  other->OnStudyDoubleClick(1);
+  Settle();
+  EXPECT_EQ(other->Studies().GetCurrentIndex(), 0);
+  EXPECT_FALSE(other->RenameObject(other->GetCurrentMechanism()->GetParts().GetAt(0), L"Autre"));
+  EXPECT_EQ(other->GetCurrentMechanism()->GetParts().GetCount(), parts);
+
+  CPartDefineSheet::Get()->close();
+  Settle();
+  ASSERT_EQ(CPartDefineSheet::Get(), nullptr);
+  for (const Case& c : cases) EXPECT_TRUE(offered(c.label, c.id)) << c.label.toStdString() << " " << c.id;
+  EXPECT_TRUE(other->SwitchStudy(1));
 }
 
 TEST_F(TabOnScreen, ContextMenusShowEachNodesEntriesByIdentifier)
@@ -471,9 +557,12 @@ TEST_F(TabOnScreen, TheCommentTipComesAfterItsDelayAndGoesAfterItsTime)
 
 TEST_F(TabOnScreen, VerifyingEveryStudyShowsAWaitWindowOverTheTab)
 {
-  ChildWatch watch(*windows.front(), CFMView::kWaitWindowName);
+  // Stavelo's wait window playing the clip of an operation in progress (4000).
+  ChildWatch watch(*windows.front(), CFMView::kWaitWindowName, 4000);
   view->OnCommand(32880);
   EXPECT_EQ(watch.added, 1);
+  EXPECT_EQ(watch.caption, QString::fromUtf8("Vérification des études..."));
+  EXPECT_TRUE(watch.playsClip);
   EXPECT_EQ(windows.front()->findChild<QWidget*>(CFMView::kWaitWindowName), nullptr);
   EXPECT_EQ(tree->topLevelItemCount(), 2);
 }

@@ -225,6 +225,8 @@ CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
   documents_ = new QTabWidget(this);
   documents_->setObjectName("documentTabs");
   setCentralWidget(documents_);
+  // The page chosen asks for its document to be active; the page shown is that of the
+  // document active afterwards (RefreshAll), which an add-in may have kept.
   connect(documents_, &QTabWidget::currentChanged, this, [this](int) {
     if (auto* page = ActivePage()) app_->ActivateDoc(page->Document());
     RefreshAll();
@@ -512,8 +514,9 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
   const QString wanted = QFileInfo(Q(path)).canonicalFilePath();
   for (const auto& doc : app_->Documents()) {
     if (!wanted.isEmpty() && QFileInfo(Q(doc->GetPathName())).canonicalFilePath() == wanted) {
+      EnsurePage(doc);
       app_->ActivateDoc(doc);
-      documents_->setCurrentWidget(EnsurePage(doc));
+      RefreshAll();
       return true;
     }
   }
@@ -625,7 +628,8 @@ bool CadWindow::AskToSave(DocumentPage* page) {
   if (box.clickedButton() == no) return true;
   if (box.clickedButton() != yes || !PageOf(doc)) return false;
   documents_->setCurrentWidget(PageOf(doc));
-  return SaveActive();
+  // Saved only when it is the document shown (an add-in's window may keep another active).
+  return ActivePage() == PageOf(doc) && SaveActive();
 }
 
 bool CadWindow::AskToSaveAll() {
@@ -853,9 +857,19 @@ void CadWindow::ScheduleRefresh() {
   QTimer::singleShot(0, this, [this] { RefreshAll(); });
 }
 
+void CadWindow::ShowActiveDocument() {
+  auto active = app_->ActiveDoc();
+  DocumentPage* page = active ? PageOf(active) : nullptr;
+  if (!page || documents_->currentWidget() == page) return;
+  // Shown, not chosen: the document is active already.
+  const QSignalBlocker block(documents_);
+  documents_->setCurrentWidget(page);
+}
+
 void CadWindow::RefreshAll() {
   refresh_pending_ = false;
   if (exiting_) return;
+  ShowActiveDocument();
   for (int i = 0; i < documents_->count(); ++i) {
     auto* page = qobject_cast<DocumentPage*>(documents_->widget(i));
     if (!page) continue;

@@ -104,7 +104,8 @@ class CadWindow : public QMainWindow {
 
   /// Gives every document's view that size from now on (the window follows).
   void SetViewSize(int width, int height);
-  /// Refreshes menus, toolbars, trees, states and status bar now.
+  /// Refreshes menus, toolbars, trees, states and status bar now, the page of the
+  /// application's active document shown first (`ShowActiveDocument`).
   void RefreshAll();
   /// Menu bar and add-in menus as text, one item a line with its state.
   std::string DumpMenus() const;
@@ -119,6 +120,11 @@ class CadWindow : public QMainWindow {
   /// when the save fails.
   bool AskToSave(DocumentPage* page);
   DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
+  /// Shows the page of the application's active document. The document the user switched to
+  /// may not be the active one: an add-in may make its own document active again (its open
+  /// window keeps it), and the frame's menus, which belong to the active document, must
+  /// belong to the page shown.
+  void ShowActiveDocument();
   void RemovePage(const std::shared_ptr<cad::ModelDoc>& doc);
   void BuildMenus();
   void RebuildAddinFrame();

@@ -4,6 +4,7 @@
 #include "shared/preview/viewer.h"
 #include "shared/pictures/pictures.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@ namespace {
 struct WaitState {
   int count = 0;
   QPointer<QDialog> window;
+  QPointer<QWidget> owner;  // the window active again once the wait is over
 };
 
 WaitState& Waits() {
@@ -56,8 +58,11 @@ std::wstring CWaitAVIWnd::KindText(int kind) {
 CWaitAVIWnd::CWaitAVIWnd(QWidget* parent, int kind, const wchar_t* caption) {
   WaitState& waits = Waits();
   if (waits.count++ > 0) return;
-  auto* window = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  window->setObjectName(QStringLiteral("145"));
+  // Named before it joins its parent, so that the parent hears of the wait window by name.
+  const Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  auto* window = new QDialog(nullptr, flags);
+  window->setObjectName(QStringLiteral("CWaitAVIWnd"));
+  if (parent != nullptr) window->setParent(parent, flags);
   window->setWindowTitle(QString::fromStdWString(caption ? std::wstring(caption) : KindText(kind)));
   window->setModal(false);
   auto* layout = new QVBoxLayout(window);
@@ -68,6 +73,8 @@ CWaitAVIWnd::CWaitAVIWnd(QWidget* parent, int kind, const wchar_t* caption) {
   animation->Play();
   layout->addWidget(animation, 0, Qt::AlignCenter);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Its owner (else the window active now) is active again once the wait is over.
+  waits.owner = parent != nullptr ? parent->window() : QApplication::activeWindow();
   window->show();
   waits.window = window;
 }
@@ -77,6 +84,9 @@ CWaitAVIWnd::~CWaitAVIWnd() {
   if (--waits.count > 0) return;
   waits.count = 0;
   delete waits.window.data();
+  // As the system gives the activation back to the owner of a window that goes.
+  if (QWidget* owner = waits.owner.data(); owner != nullptr && owner->isVisible()) owner->activateWindow();
+  waits.owner.clear();
 }
 
 QDialog* CWaitAVIWnd::Window() { return Waits().window.data(); }

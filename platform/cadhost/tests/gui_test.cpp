@@ -385,6 +385,60 @@ TEST(CadhostFiles, NewOpenSaveCloseFireTheirEventsInOrder) {
   EXPECT_EQ(h.app->Documents().size(), 1u);
 }
 
+// What an add-in with a window open does: the document made active is left for the
+// window's own at once.
+class KeepActive : public EventSink {
+ public:
+  KeepActive(Application& app, std::shared_ptr<ModelDoc> kept) : app_(app), kept_(std::move(kept)) {}
+  long onEvent(int event, const std::vector<EventArg>&) override {
+    if (event == 5 && keep && app_.ActiveDoc() != kept_) app_.ActivateDoc(kept_);
+    return 0;
+  }
+  bool keep = true;
+
+ private:
+  Application& app_;
+  std::shared_ptr<ModelDoc> kept_;
+};
+
+// The page shown is always the active document's, whose menus the frame shows: switching
+// to another document (its tab chosen, its file opened again, a new file opened) while an
+// add-in keeps its own active shows the kept one; a document an add-in makes active comes
+// forward.
+TEST(CadhostFiles, ThePageShownIsTheActiveDocumentsWhateverAnAddinKeeps) {
+  Host h(kPlatform);
+  auto kept = h.Doc();
+  h.Open(cadhost_test::Source("examples/assemblies/slider-crank.tvkasm"));
+  auto other = h.Doc();
+  ASSERT_NE(other, kept);
+  auto* tabs = h.window->findChild<QTabWidget*>("documentTabs");
+  tabs->setCurrentWidget(h.window->PageOf(kept));
+  ASSERT_EQ(h.app->ActiveDoc(), kept);
+  auto keeper = std::make_shared<KeepActive>(*h.app, kept);
+  As<EventSource>(h.app)->Advise(keeper);
+
+  tabs->setCurrentWidget(h.window->PageOf(other));
+  EXPECT_EQ(h.app->ActiveDoc(), kept);
+  EXPECT_EQ(h.window->ActivePage(), h.window->PageOf(kept));
+  EXPECT_TRUE(h.window->OpenFile(cadhost_test::Source("examples/assemblies/slider-crank.tvkasm")));
+  EXPECT_EQ(h.window->ActivePage(), h.window->PageOf(kept));
+  EXPECT_TRUE(h.window->OpenFile(cadhost_test::Source("examples/assemblies/bielle.tvkasm")));
+  ASSERT_EQ(h.app->Documents().size(), 3u);
+  EXPECT_NE(h.window->PageOf(h.app->Documents().back()), nullptr);
+  EXPECT_EQ(h.window->ActivePage(), h.window->PageOf(kept));
+  EXPECT_EQ(h.app->ActiveDoc(), kept);
+
+  // The window closed: the user goes where he likes; the add-in's own activation is shown.
+  keeper->keep = false;
+  tabs->setCurrentWidget(h.window->PageOf(other));
+  EXPECT_EQ(h.app->ActiveDoc(), other);
+  EXPECT_EQ(h.window->ActivePage(), h.window->PageOf(other));
+  h.app->ActivateDoc(kept);
+  QApplication::processEvents();
+  EXPECT_EQ(h.window->ActivePage(), h.window->PageOf(kept));
+  As<EventSource>(h.app)->Unadvise(keeper);
+}
+
 TEST(CadhostAddin, ProbeMenusToolbarAndTabFollowTheActiveAssembly) {
   Host h(kPlatform, false);
   ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
