@@ -318,6 +318,7 @@ void CCurvanoDlg::SetupButtons() {
   for (const Setup& s : setups) {
     pictures::SetButtonPicture(s.button, pictures::PictureOwner::Curvano, s.normal, s.other, s.disabled);
     s.button->DrawBorder(true);
+    s.button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Curvano));
     s.button->SetTooltipText(QString::fromUtf8(s.tip).toStdWString());
   }
   m_rewind->ActivateAutoRepeat(true);

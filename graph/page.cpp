@@ -72,6 +72,7 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   pictures::SetButtonPicture(m_exit, pictures::PictureOwner::Rerero, 108);
   m_exit->SetTooltipText(Text(2012).toStdWString());
   m_exit->DrawBorder(true);
+  m_exit->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Rerero));
   m_about = new CButtonST(this);
   m_about->setObjectName(QString::number(kIdAbout));
   m_about->setText(QStringLiteral("Aide"));
@@ -79,6 +80,7 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   pictures::SetButtonPicture(m_about, pictures::PictureOwner::Rerero, 114);
   m_about->SetTooltipText(Text(2013).toStdWString());
   m_about->DrawBorder(true);
+  m_about->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Rerero));
   connect(m_exit, &QPushButton::clicked, this, [this] { OnCommand(kIdExit); });
   connect(m_about, &QPushButton::clicked, this, [this] { OnCommand(kIdAbout); });
   // "Aide" shows the about box; F1 the window's help page.

@@ -122,6 +122,7 @@ bool CAdviceDlg::OnInitDialog()
     pictures::SetButtonPicture(m_previous, pictures::PictureOwner::Torvik, 17873, 17876);
     pictures::SetButtonPicture(m_next, pictures::PictureOwner::Torvik, 17874, 17875);
     for (CButtonST* button : {m_previous, m_next}) {
+      button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
       button->setFlat(true);
       button->show();
     }

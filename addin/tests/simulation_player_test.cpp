@@ -168,7 +168,7 @@ TEST_F(PlayerTest, TheButtonsAndTheWindowShowTheirNumberedPictures)
   // The hand over "Arrêter" alone.
   const Qt::CursorShape hand = pictures::Cursor(pictures::PictureOwner::Torvik, 17848).shape();
   EXPECT_EQ(Find<CButtonST>(dialog, S::kIdStop)->cursor().shape(), hand);
-  for (int id : {S::kIdPlay, S::kIdPause, S::kIdFirst, S::kIdLast}) {
+  for (int id : {S::kIdPlay, S::kIdPause, S::kIdFirst, S::kIdLast, S::kIdOptions}) {
     EXPECT_NE(Find<CButtonST>(dialog, id)->cursor().shape(), hand) << id;
   }
   EXPECT_EQ(shown(Find<CButtonST>(dialog, S::kIdOptions)->icon()), set(17895));

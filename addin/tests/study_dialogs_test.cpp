@@ -7,6 +7,7 @@
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
+#include "addin/ui/help_dialog.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/position_group.h"
@@ -32,6 +33,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
@@ -351,17 +353,60 @@ TEST_F(StudyDialogTest, TheMergesLabelsToggleTheirChecks)
   EXPECT_TRUE(noDuplicates->isChecked());
 }
 
+// The documents, the symbols and the merge dialogs, shown (initialised).
+struct ShownButtonDialogs {
+  CDlgDocument documents;
+  CDlgSymbole symbols;
+  CCaseStudy study;
+  CMergeStudyDlg merge{&study, {&study}};
+  ShownButtonDialogs()
+  {
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&documents, &symbols, &merge}) dialog->show();
+  }
+};
+
+// A button has the hand only where its dialog gives it: the documents' add and remove, the
+// symbols' four actions, the merge's removal of duplicates, the position buttons and the
+// standard buttons the dialog base dresses; any other button keeps the arrow.
+TEST_F(StudyDialogTest, OnlyTheButtonsTheirDialogPointsAtCarryTheHand)
+{
+  ShownButtonDialogs shown;
+  auto& [documents, symbols, study, merge] = shown;
+  CHelpDialog host(17001);
+  auto* layout = new QVBoxLayout(&host);
+  layout->addWidget(new CPositionGroup(&host));
+  layout->addWidget(host.AddButton(1500, QStringLiteral("Mien")));
+  host.show();
+  struct Case {
+    QWidget* window;
+    int control;
+    bool hand;
+  };
+  const Case cases[] = {
+      {&documents, CDlgDocument::kIdAdd, true},         {&documents, CDlgDocument::kIdRemove, true},
+      {&documents, CHelpDialog::kIdOk, true},           {&symbols, CDlgSymbole::kIdShow, true},
+      {&symbols, CDlgSymbole::kIdApply, true},          {&symbols, CHelpDialog::kIdHelp, true},
+      {&merge, CMergeStudyDlg::kIdNoDuplicates, true},  {&host, CPositionGroup::kIdFirst, true},
+      {&host, CPositionGroup::kIdNext, true},           {&host, CPositionGroup::kIdAuto, true},
+      {&host, 1500, false},
+  };
+  for (const Case& c : cases) {
+    auto* button = Control<QAbstractButton>(*c.window, c.control);
+    ASSERT_NE(button, nullptr) << c.control;
+    EXPECT_EQ(button->cursor().shape(), c.hand ? Qt::PointingHandCursor : Qt::ArrowCursor) << c.control;
+  }
+  // Outside a dialog that dresses it, the position group's "Auto" keeps the arrow.
+  CPositionGroup alone;
+  EXPECT_EQ(Control<QAbstractButton>(alone, CPositionGroup::kIdAuto)->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Control<QAbstractButton>(alone, CPositionGroup::kIdLast)->cursor().shape(), Qt::PointingHandCursor);
+}
+
 // The buttons the dialogs give an icon carry it, drawn by the add-in (no icon theme), with
 // the hand cursor; the frame change's name field is the coloured edit.
 TEST_F(StudyDialogTest, TheDialogsButtonsCarryTheirIcons)
 {
-  CDlgDocument documents;
-  documents.show();
-  CDlgSymbole symbols;
-  symbols.show();
-  CCaseStudy study;
-  CMergeStudyDlg merge(&study, {&study});
-  merge.show();
+  ShownButtonDialogs shown;
+  auto& [documents, symbols, study, merge] = shown;
   CPositionGroup positions;
   struct Case {
     QWidget* window;

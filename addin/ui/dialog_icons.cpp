@@ -3,6 +3,8 @@
 
 #include "shared/pictures/pictures.h"
 
+#include <QAbstractButton>
+
 namespace torvik_10102006 {
 
 QIcon DialogIcon(int id) { return pictures::Icon(pictures::PictureOwner::Torvik, id); }
@@ -10,6 +12,11 @@ QIcon DialogIcon(int id) { return pictures::Icon(pictures::PictureOwner::Torvik,
 bool SetButtonIcon(QAbstractButton* button, int id)
 {
   return pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, id);
+}
+
+void SetHandCursor(QAbstractButton* button)
+{
+  if (button != nullptr) button->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
 }
 
 }  // namespace torvik_10102006

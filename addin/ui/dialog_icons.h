@@ -45,8 +45,10 @@ enum DialogIconId : int {
 /// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one. Every
 /// other picture of the add-in is asked of the set (`pictures::Icon`, `pictures::Bitmap`...).
 QIcon DialogIcon(int id);
-/// Gives the button the icon of that identifier and the hand cursor (an icon button's
-/// normal icon); false for a null button or an unknown icon.
+/// Gives the button the icon of that identifier (an icon button's normal icon); false for a
+/// null button or an unknown icon. The cursor stays the button's own.
 bool SetButtonIcon(QAbstractButton* button, int id);
+/// Gives the button the add-in's hand cursor (17848).
+void SetHandCursor(QAbstractButton* button);
 
 }  // namespace torvik_10102006

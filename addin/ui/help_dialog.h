@@ -71,7 +71,8 @@ class CHelpDialog : public QDialog {
 
   int GetTemplateId() const { return m_nTemplate; }
 
-  /// Makes an icon button named by the identifier whose clicks reach `OnCommand(id)`.
+  /// Makes an icon button named by the identifier whose clicks reach `OnCommand(id)`. It has
+  /// the arrow until the dialog gives it a cursor (a standard one gets the hand at initialisation).
   CButtonST* AddButton(int id, const QString& text);
   /// The standard button of that identifier once the dialog is initialised; null when the
   /// dialog has none.

@@ -193,6 +193,7 @@ CLinkPartPage::CLinkPartPage(int wizardButtons)
   advice->setGeometry(330, 12, 24, 22);
   advice->setFlat(true);
   pictures::SetButtonPicture(advice, pictures::PictureOwner::Torvik, 17884, 17883);
+  SetHandCursor(advice);
   advice->hide();
   connect(advice, &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);

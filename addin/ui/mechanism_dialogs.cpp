@@ -346,7 +346,11 @@ bool CDlgSymbole::OnInitDialog()
   SetAllStates(Qt::PartiallyChecked);
   const std::pair<int, int> icons[] = {
       {kIdShow, kIconShow}, {kIdHide, kIconHide}, {kIdLeave, kIconLeave}, {kIdApply, kIconApply}};
-  for (const auto& [id, icon] : icons) SetButtonIcon(findChild<QAbstractButton*>(QString::number(id)), icon);
+  for (const auto& [id, icon] : icons) {
+    auto* button = findChild<QAbstractButton*>(QString::number(id));
+    SetButtonIcon(button, icon);
+    SetHandCursor(button);
+  }
   return true;
 }
 
@@ -421,6 +425,8 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
   CButtonST* remove = AddButton(kIdRemove, QStringLiteral("&Supprimer"));
   SetButtonIcon(add, kIconAdd);
   SetButtonIcon(remove, kIconRemove);
+  SetHandCursor(add);
+  SetHandCursor(remove);
   row->addWidget(add);
   row->addWidget(remove);
   row->addStretch(1);

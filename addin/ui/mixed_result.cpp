@@ -67,6 +67,7 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
     pictures::SetButtonPicture(preview, pictures::PictureOwner::Torvik, 18185, 18194);
+    preview->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
     connect(preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, side](bool on) { Preview(side, on); }));
     m_sides[side].preview = preview;
     row->addWidget(preview);

@@ -205,6 +205,7 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
   // The "+" box (17895) with the hand, its "+" or "-" beside it.
   auto* expand = Named(new CButtonST(this), kIdExpand);
   SetButtonIcon(expand, kIconExpand);
+  SetHandCursor(expand);
   expand->setText(QStringLiteral("+"));
   expand->setFixedWidth(expand->sizeHint().width());
   auto* collapsed = Named(new QFrame(this), kIdCollapsedMarker);

@@ -70,6 +70,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_preview->setEnabled(false);
   pictures::SetButtonPicture(m_select, pictures::PictureOwner::Torvik, 18181, 18190);
   pictures::SetButtonPicture(m_preview, pictures::PictureOwner::Torvik, 18185, 18194);
+  for (QPushButton* button : {m_select, m_preview}) button->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
   connect(m_preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) { Preview(on); }));
   treeButtons->addWidget(m_select);
   treeButtons->addWidget(m_preview);
@@ -90,6 +91,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_remove = Named(new QPushButton(QString::fromUtf8("Supprimer"), this), kRemove);
   m_remove->setEnabled(false);
   pictures::SetButtonPicture(m_remove, pictures::PictureOwner::Torvik, 18182, 18218);
+  m_remove->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
   right->addWidget(m_remove);
   auto* referenceRow = new QHBoxLayout;
   referenceRow->addWidget(new QLabel(QString::fromUtf8("Référence :"), this));

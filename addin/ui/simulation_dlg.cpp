@@ -108,7 +108,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
     // The picture says what the button does; its name stays for screen readers.
     pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, entry.icons[0], entry.icons[1], entry.icons[2]);
     // Only "Arrêter" takes the hand (17848); the others keep the arrow.
-    if (entry.id != kIdStop) button->unsetCursor();
+    if (entry.id == kIdStop) button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
     button->setAccessibleName(QString::fromWCharArray(entry.tooltip));
     button->SetTooltipText(entry.tooltip);
     button->setCheckable(entry.checkable);

@@ -193,6 +193,7 @@ bool CMergeStudyDlg::OnInitDialog()
     item->setCheckState(0, study == m_pStudy ? Qt::Checked : Qt::Unchecked);
   }
   SetButtonIcon(m_noDuplicates, kIconNoDuplicates);
+  SetHandCursor(m_noDuplicates);
   UpdateOk();
   return true;
 }

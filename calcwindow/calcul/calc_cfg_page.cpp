@@ -239,7 +239,7 @@ void CCalculCfgPage::BuildControls()
   // Each an icon button with its tooltip, its icon (the same when pressed) and its disabled
   // icon, and the hand cursor.
   auto button = [this](int id, std::uint32_t tip, int icon, int disabledIcon, bool checkable = false) {
-    CButtonST* b = kinomat::IconButton(this, QText(tip), id, icon, icon, disabledIcon);
+    CButtonST* b = kinomat::WithHandCursor(kinomat::IconButton(this, QText(tip), id, icon, icon, disabledIcon));
     b->setCheckable(checkable);
     return b;
   };

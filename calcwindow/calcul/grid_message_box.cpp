@@ -36,7 +36,7 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   auto* buttons = new QHBoxLayout;
   auto button = [&](const char* text, int id, int icon) {
-    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
+    QPushButton* b = kinomat::WithHandCursor(kinomat::IconButton(this, QString::fromUtf8(text), id, icon));
     buttons->addWidget(b);
     return b;
   };

@@ -19,4 +19,10 @@ CButtonST* IconButton(QWidget* parent, const QString& text, int id, int normal, 
   return button;
 }
 
+CButtonST* WithHandCursor(CButtonST* button)
+{
+  button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Kinomat));
+  return button;
+}
+
 }  // namespace kinomat

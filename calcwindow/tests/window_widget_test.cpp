@@ -1156,8 +1156,9 @@ bool SameIcon(const QIcon& shown, int number)
 }
 
 // The calculation window's seven buttons and its dialogs' buttons are icon buttons: each with
-// its tooltip, its icon, its disabled icon where it has one, and the hand cursor 3060.
-TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
+// its tooltip, its icon and its disabled icon where it has one; all but those of "Propriétés
+// Curseur", which keep the arrow, with the hand cursor 3060.
+TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndCursors)
 {
   ASSERT_NE(Open(), nullptr);
   CCalculInfoPage info;
@@ -1169,6 +1170,7 @@ TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
     int id;
     const char* tip;
     int icon, disabledIcon;
+    bool hand = true;
   };
   const Case cases[] = {
       {window.data(), CCalculCfgPage::IDC_HELP, "Aide", 3058, 3059},
@@ -1183,10 +1185,10 @@ TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
       {&list, CGridMessageBox::IDC_APPLY, "Appliquer", 3047, 0},
       {&list, CGridMessageBox::IDC_CANCEL, "Annuler", 3039, 0},
       {&list, CGridMessageBox::IDC_HELP, "Aide", 3061, 0},
-      {&cursor, CScrollBarPropertyDlg::IDOK, "OK", 3047, 0},
-      {&cursor, CScrollBarPropertyDlg::IDCANCEL, "Annuler", 3039, 0},
-      {&cursor, CScrollBarPropertyDlg::IDC_RESET, "Raz", 3057, 0},
-      {&cursor, CScrollBarPropertyDlg::IDC_HELP, "Aide", 3061, 0},
+      {&cursor, CScrollBarPropertyDlg::IDOK, "OK", 3047, 0, false},
+      {&cursor, CScrollBarPropertyDlg::IDCANCEL, "Annuler", 3039, 0, false},
+      {&cursor, CScrollBarPropertyDlg::IDC_RESET, "Raz", 3057, 0, false},
+      {&cursor, CScrollBarPropertyDlg::IDC_HELP, "Aide", 3061, 0, false},
   };
   const Qt::CursorShape hand = pictures::Cursor(pictures::PictureOwner::Kinomat, 3060).shape();
   for (const Case& c : cases) {
@@ -1195,7 +1197,7 @@ TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndTheHandCursor)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
     EXPECT_TRUE(button->text().isEmpty());  // the icon alone says it
-    EXPECT_EQ(button->cursor().shape(), hand);
+    EXPECT_EQ(button->cursor().shape(), c.hand ? hand : Qt::ArrowCursor);
     EXPECT_FALSE(button->isFlat());  // bordered
     button->setEnabled(true);
     EXPECT_TRUE(SameIcon(button->icon(), c.icon));

@@ -32,7 +32,8 @@ void CAutoRepeatButton::ActivateAutoRepeat(bool on) {
   setAutoRepeatInterval(kRepeatPeriod);
 }
 
-CButtonST::CButtonST(QWidget* parent) : CAutoRepeatButton(parent) { SetBtnCursor(); }
+// No cursor of its own: the arrow until the owner gives one (SetBtnCursor).
+CButtonST::CButtonST(QWidget* parent) : CAutoRepeatButton(parent) {}
 
 void CButtonST::SetIcon(const QIcon& normal, const QIcon& other, const QIcon& disabled) {
   m_normal = normal;

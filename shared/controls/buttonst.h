@@ -1,4 +1,4 @@
-// The icon button with the hand cursor, tooltip and auto-repeat, and the colour picker
+// The icon button with its icons, cursor, tooltip and auto-repeat, and the colour picker
 // button: the small controls the curve window, the graph window and the add-in's dialogs share.
 #pragma once
 
@@ -22,13 +22,15 @@ class CAutoRepeatButton : public QPushButton {
 };
 
 /// An icon button: an icon for the normal state, one for the pressed (checked) state and one
-/// for the disabled state, a cursor (the hand by default), a tooltip and an optional border.
+/// for the disabled state, a cursor, a tooltip and an optional border. It has no cursor of its
+/// own (the arrow) until its owner gives one with `SetBtnCursor`.
 class CButtonST : public CAutoRepeatButton {
   Q_OBJECT
  public:
   explicit CButtonST(QWidget* parent = nullptr);
   /// Icons of the normal, other (pressed) and disabled states; a null icon is none.
   void SetIcon(const QIcon& normal, const QIcon& other = QIcon(), const QIcon& disabled = QIcon());
+  /// The cursor over the button; without argument the pointing hand.
   void SetBtnCursor(Qt::CursorShape shape = Qt::PointingHandCursor);
   /// A cursor of the picture set (the program's hand) or any other drawn cursor.
   void SetBtnCursor(const QCursor& cursor);

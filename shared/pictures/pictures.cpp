@@ -470,14 +470,14 @@ int HandCursorId(PictureOwner owner)
   return 0;
 }
 
+QCursor HandCursor(PictureOwner owner) { return Cursor(owner, HandCursorId(owner)); }
+
 bool SetButtonPicture(QAbstractButton* button, PictureOwner owner, int normal, int other, int disabled)
 {
   const QIcon icon = Icon(owner, normal);
   if (button == nullptr || icon.isNull()) return false;
-  const QCursor hand = Cursor(owner, HandCursorId(owner));
   if (auto* iconButton = qobject_cast<CButtonST*>(button)) {
     iconButton->SetIcon(icon, other != 0 ? Icon(owner, other) : QIcon(), disabled != 0 ? Icon(owner, disabled) : QIcon());
-    iconButton->SetBtnCursor(hand);
   } else {
     // One icon for every state: the other icon while the button is down (checked), the
     // disabled one while it is disabled.
@@ -490,7 +490,6 @@ bool SetButtonPicture(QAbstractButton* button, PictureOwner owner, int normal, i
       }
     }
     button->setIcon(states);
-    button->setCursor(hand);
   }
   return true;
 }

@@ -72,14 +72,16 @@ QList<QPixmap> AnimationFrames(PictureOwner owner, int id);
 /// The time each frame of an animation is shown, in milliseconds.
 int AnimationInterval(PictureOwner owner, int id);
 
-/// The hand cursor each program gives its icon buttons (Torvik 17848, Kinomat 3060,
-/// Curvano 143, Rerero 110, Parlux 140; the shared library has none: 0).
+/// The hand cursor of each program, for the icon buttons its windows point at (Torvik 17848,
+/// Kinomat 3060, Curvano 143, Rerero 110, Parlux 140; the shared library has none: 0).
 int HandCursorId(PictureOwner owner);
+/// That hand cursor, for the buttons whose window gives them the hand.
+QCursor HandCursor(PictureOwner owner);
 
 /// Gives the button its icons (normal, other state, disabled; 0 = none, the other and
-/// disabled states then show the normal one) and the owner's hand cursor. On an icon button
-/// (`CButtonST`) the three states are kept apart. False for a null button or when the normal
-/// number is no icon.
+/// disabled states then show the normal one). On an icon button (`CButtonST`) the three states
+/// are kept apart. The cursor is left as it is: a window that gives the button the hand sets it
+/// itself (`HandCursor`). False for a null button or when the normal number is no icon.
 bool SetButtonPicture(QAbstractButton* button, PictureOwner owner, int normal, int other = 0, int disabled = 0);
 
 /// A label that plays an animation of the set in a loop while told to play, and shows the

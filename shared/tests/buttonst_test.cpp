@@ -17,10 +17,14 @@ QIcon filled(Qt::GlobalColor colour) {
 
 QRgb iconColour(const QAbstractButton& button) { return button.icon().pixmap(16, 16).toImage().pixel(8, 8); }
 
-TEST(ButtonST, ShowsTheIconOfItsStateWithTheHandCursorAndTip) {
+TEST(ButtonST, ShowsTheIconOfItsStateWithTheCursorItsOwnerGivesAndTip) {
   CButtonST button;
   button.SetIcon(filled(Qt::red), filled(Qt::green), filled(Qt::gray));
   button.SetTooltipText(L"Animer");
+  // No cursor of its own: the arrow until the owner gives the hand.
+  EXPECT_FALSE(button.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+  button.SetBtnCursor();
   EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(button.toolTip(), QStringLiteral("Animer"));
   EXPECT_EQ(iconColour(button), QColor(Qt::red).rgb());

@@ -237,6 +237,7 @@ TEST(PictureSet, CursorsAreTheHandForButtonsAndDrawnForTheGraph)
                                   std::pair{kRerero, 110}, std::pair{kParlux, 140}}) {
     EXPECT_EQ(pictures::HandCursorId(owner), id);
     EXPECT_EQ(pictures::Cursor(owner, id).shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(pictures::HandCursor(owner).shape(), Qt::PointingHandCursor);
   }
   const QCursor zoom = pictures::Cursor(kRerero, 115);
   EXPECT_EQ(zoom.shape(), Qt::BitmapCursor);
@@ -245,11 +246,12 @@ TEST(PictureSet, CursorsAreTheHandForButtonsAndDrawnForTheGraph)
   EXPECT_EQ(pictures::Cursor(kRerero, 116).hotSpot(), QPoint(16, 16));
 }
 
-TEST(PictureSet, AButtonTakesItsThreeIconsAndTheHand)
+TEST(PictureSet, AButtonTakesItsThreeIconsAndKeepsItsCursor)
 {
   CButtonST button;
-  button.setCursor(Qt::ArrowCursor);
   ASSERT_TRUE(pictures::SetButtonPicture(&button, kTorvik, 17897, 18033, 18034));
+  EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+  button.SetBtnCursor(pictures::HandCursor(kTorvik));
   EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
   const auto shown = [&] { return button.icon().pixmap(32, 32).toImage(); };
   EXPECT_EQ(shown(), pictures::Bitmap(kTorvik, 17897).toImage());
@@ -262,7 +264,7 @@ TEST(PictureSet, AButtonTakesItsThreeIconsAndTheHand)
   QPushButton plain;
   EXPECT_TRUE(pictures::SetButtonPicture(&plain, kKinomat, 3047));
   EXPECT_FALSE(plain.icon().isNull());
-  EXPECT_EQ(plain.cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(plain.cursor().shape(), Qt::ArrowCursor);
   EXPECT_FALSE(pictures::SetButtonPicture(&plain, kKinomat, 17978));
   EXPECT_FALSE(pictures::SetButtonPicture(nullptr, kKinomat, 3047));
 }
