@@ -69,7 +69,7 @@ CDlgConsultTrajectory::CDlgConsultTrajectory(QWidget* parent)
       // An icon button with the hand cursor, as "Courbes..." is in every consultation.
       CButtonST* curves = AddButton(id, QString::fromUtf8(text));
       curves->SetIcon(DialogIcon(kIconConsult), DialogIcon(kIconConsult), DialogIcon(kIconConsultDisabled));
-      curves->SetBtnCursor(Qt::PointingHandCursor);
+      SetHandCursor(curves);
       buttons->addWidget(curves);
       continue;
     }

@@ -70,7 +70,7 @@ bool CDlgDelete::OnInitDialog()
     auto* button = findChild<CButtonST*>(QString::number(answer.id));
     button->SetIcon(DialogIcon(answer.icons[0]), DialogIcon(answer.icons[1]), DialogIcon(answer.icons[2]));
     button->DrawBorder(true);
-    button->SetBtnCursor(Qt::PointingHandCursor);
+    SetHandCursor(button);
   }
   ShowCurrent();
   return true;

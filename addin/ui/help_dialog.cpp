@@ -164,11 +164,10 @@ void CHelpDialog::DressStandardButtons()
     const QIcon normal = DialogIcon(standard.icons[0]);
     if (auto* icon = dynamic_cast<CButtonST*>(button)) {
       icon->SetIcon(normal, DialogIcon(standard.icons[1]), DialogIcon(standard.icons[2]));
-      icon->SetBtnCursor(Qt::PointingHandCursor);
     } else {
       button->setIcon(normal);
-      button->setCursor(Qt::PointingHandCursor);
     }
+    SetHandCursor(button);
     if (standard.id == kIdAuto) {
       button->setText(QString());
       button->setToolTip(QString::fromWCharArray(kAutoTooltip));

@@ -99,7 +99,7 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   // Icon buttons with the hand cursor; "Fin" and "Aide" get theirs with the standard ones.
   CButtonST* analyse = AddButton(kAnalyse, QString::fromUtf8("Analyser"));
   analyse->SetIcon(DialogIcon(kIconAnalyse));
-  analyse->SetBtnCursor(Qt::PointingHandCursor);
+  SetHandCursor(analyse);
   buttons->addWidget(analyse);
   buttons->addWidget(AddButton(kFinish, QString::fromUtf8("Fin")));
   buttons->addWidget(AddButton(kHelp, QString::fromUtf8("Aide")));

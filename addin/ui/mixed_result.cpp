@@ -1,6 +1,7 @@
 // "Courbes paramétrées": the two sides with their trees, the name checks, the consultation
 // in Curvano and the definition of a parametric curve.
 #include "addin/ui/mixed_result.h"
+#include "addin/ui/dialog_icons.h"
 
 #include "addin/host/utility.h"
 #include "addin/model/collections.h"
@@ -67,7 +68,7 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
     pictures::SetButtonPicture(preview, pictures::PictureOwner::Torvik, 18185, 18194);
-    preview->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
+    SetHandCursor(preview);
     connect(preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, side](bool on) { Preview(side, on); }));
     m_sides[side].preview = preview;
     row->addWidget(preview);

@@ -1,6 +1,7 @@
 // "Courbes multiples": the rows and their descriptions, the combining formula and its check,
 // the consultation in Curvano and the definition of a multiple curve.
 #include "addin/ui/multi_result.h"
+#include "addin/ui/dialog_icons.h"
 
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
@@ -70,7 +71,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_preview->setEnabled(false);
   pictures::SetButtonPicture(m_select, pictures::PictureOwner::Torvik, 18181, 18190);
   pictures::SetButtonPicture(m_preview, pictures::PictureOwner::Torvik, 18185, 18194);
-  for (QPushButton* button : {m_select, m_preview}) button->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
+  for (QPushButton* button : {m_select, m_preview}) SetHandCursor(button);
   connect(m_preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) { Preview(on); }));
   treeButtons->addWidget(m_select);
   treeButtons->addWidget(m_preview);
@@ -91,7 +92,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_remove = Named(new QPushButton(QString::fromUtf8("Supprimer"), this), kRemove);
   m_remove->setEnabled(false);
   pictures::SetButtonPicture(m_remove, pictures::PictureOwner::Torvik, 18182, 18218);
-  m_remove->setCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
+  SetHandCursor(m_remove);
   right->addWidget(m_remove);
   auto* referenceRow = new QHBoxLayout;
   referenceRow->addWidget(new QLabel(QString::fromUtf8("Référence :"), this));

@@ -1,5 +1,6 @@
 // The simulation player.
 #include "addin/ui/simulation_dlg.h"
+#include "addin/ui/dialog_icons.h"
 
 #include "addin/cad/assembly.h"
 #include "addin/model/mechanism.h"
@@ -108,7 +109,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
     // The picture says what the button does; its name stays for screen readers.
     pictures::SetButtonPicture(button, pictures::PictureOwner::Torvik, entry.icons[0], entry.icons[1], entry.icons[2]);
     // Only "Arrêter" takes the hand (17848); the others keep the arrow.
-    if (entry.id == kIdStop) button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Torvik));
+    if (entry.id == kIdStop) SetHandCursor(button);
     button->setAccessibleName(QString::fromWCharArray(entry.tooltip));
     button->SetTooltipText(entry.tooltip);
     button->setCheckable(entry.checkable);
