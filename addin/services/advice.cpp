@@ -4,11 +4,9 @@
 
 #include "platform/help/help_service.h"
 #include "shared/ini/inifile.h"
-#include "shared/splines/spline.h"
 #include "shared/text/textfile.h"
+#include "shared/utility/support_files.h"
 #include "shared/utility/utility.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -163,15 +161,9 @@ bool CAdvice::ShowItem(const std::wstring& name) const
 
 std::wstring AdviceFolder()
 {
-  // The installation's support folder, else the "Support" folder beside the add-in, where
-  // the pages of the link kinds ship.
-  std::wstring folder = CSpline::GetSupportFolder();
-  if (!folder.empty()) return folder;
-  if (CUtility::GetCurrentPath(L"DLLPath", folder) && !folder.empty()) return folder + L"/Support";
-  // No installation known: the folder of the add-in's own file (a build's lib/).
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&AdviceFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  return std::filesystem::path(info.dli_fname).parent_path().wstring() + L"/Support";
+  // The support folder that holds the table: the installation's, else the one shipped with
+  // the program, whatever a setting written by an earlier run names.
+  return stavelo::SupportFolderOf(L"Support.ini").wstring();
 }
 
 void AcquireAdviceLibrary()

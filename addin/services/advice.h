@@ -63,8 +63,8 @@ class CAdvice {
   std::wstring m_folder;
 };
 
-/// The folder the table is read from: the installation's support folder, else "Support" in
-/// the program folder ("DLLPath"), else "Support" beside the add-in's own file.
+/// The folder the table is read from: the first support folder that holds "Support.ini"
+/// (the installation's, else the program's, else the one shipped beside the libraries).
 std::wstring AdviceFolder();
 /// Adds a reference to the shared table; the first builds it from that folder.
 void AcquireAdviceLibrary();

@@ -10,6 +10,7 @@
 #include "shared/ini/inifile.h"
 #include "shared/text/textfile.h"
 #include "shared/utility/englishlocale.h"
+#include "shared/utility/support_files.h"
 #include "shared/utility/utility.h"
 
 #include <QGroupBox>
@@ -229,10 +230,11 @@ bool CDlgParamChoice::eventFilter(QObject* watched, QEvent* event)
   return CHelpDialog::eventFilter(watched, event);
 }
 
-std::wstring CDlgParamChoice::PresetFile(int kind, const std::wstring& programFolder)
+std::wstring CDlgParamChoice::PresetFile(int kind)
 {
   const wchar_t* file = kind <= 1 ? L"Frottement.ini" : L"Chocs.ini";
-  return tvk::PathText(tvk::WidePath(programFolder) / "Support" / tvk::WidePath(file));
+  const std::filesystem::path folder = stavelo::SupportFolderOf(file);
+  return folder.empty() ? std::wstring() : tvk::PathText(folder / tvk::WidePath(file));
 }
 
 const wchar_t* CDlgParamChoice::PresetSection(int kind)
@@ -246,13 +248,6 @@ const wchar_t* CDlgParamChoice::PresetCaption(int kind)
   static const wchar_t* const kCaptions[] = {L"Coefficients de frottement sec", L"Coefficients de frottement visqueux",
                                              L"Vitesses de rebond limite", L"Coefficients de restitution"};
   return kCaptions[kind >= 0 && kind <= 3 ? kind : 0];
-}
-
-std::wstring CDlgParamChoice::ProgramFolder()
-{
-  std::wstring folder;
-  CUtility::GetCurrentPath(L"DLLPath", folder);
-  return folder;
 }
 
 std::optional<double> CDlgParamChoice::PresetValue(const std::wstring& text)
@@ -276,12 +271,11 @@ bool CDlgParamChoice::OnInitDialog()
 {
   m_strCaption = PresetCaption(m_presetKind);
   CHelpDialog::OnInitDialog();
-  const std::wstring folder = ProgramFolder();
-  if (!folder.empty()) {
+  const std::wstring path = PresetFile(m_presetKind);
+  if (!path.empty()) {
     // Every key of the section, read whole; each inserted first, so the list reads the
     // file backwards. "nil" marks an entry without value; a value that starts with no
     // finite number is left out and named, with its line, in one message.
-    const std::wstring path = PresetFile(m_presetKind, folder);
     CIniFile file(path);
     std::wstring refused;
     if (const CSection* section = file.FindSection(PresetSection(m_presetKind))) {

@@ -72,8 +72,9 @@ class CDlgLinkOptions : public CHelpDialog {
 
 /// The choice of a tabulated coefficient (template 17962, list 1393 with "Matériaux" and
 /// "Coefficient"): presets 0 dry and 1 viscous friction ("Frottement.ini"), 2 rebound
-/// velocity and 3 restitution ("Chocs.ini"), from the "Support" folder of the program
-/// folder. OK is enabled only while a row is picked.
+/// velocity and 3 restitution ("Chocs.ini"), from the first support folder that holds the
+/// file (the program folder's "Support", else the one shipped with the program). OK is
+/// enabled only while a row is picked.
 class CDlgParamChoice : public CHelpDialog {
  public:
   enum : int { kTemplate = 17962, kIdList = 1393 };
@@ -83,12 +84,11 @@ class CDlgParamChoice : public CHelpDialog {
   void SetPresetKind(int kind) { m_presetKind = kind; }
   int GetPresetKind() const { return m_presetKind; }
   double GetChosenValue() const { return m_value; }
-  /// The preset file of a kind in a program folder, and its section and caption.
-  static std::wstring PresetFile(int kind, const std::wstring& programFolder);
+  /// The preset file of a kind where the support files' lookup finds it (empty when no
+  /// support folder holds it), and its section and caption.
+  static std::wstring PresetFile(int kind);
   static const wchar_t* PresetSection(int kind);
   static const wchar_t* PresetCaption(int kind);
-  /// The program folder where the presets are found (the installation's "DLLPath").
-  static std::wstring ProgramFolder();
   /// The finite number a preset's text starts with (what follows it is ignored); nothing
   /// when it starts with no number or with one that is not finite.
   static std::optional<double> PresetValue(const std::wstring& text);

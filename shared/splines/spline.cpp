@@ -6,6 +6,7 @@
 #include "shared/ini/inifile.h"
 #include "shared/splines/curvefile.h"
 #include "shared/text/textfile.h"
+#include "shared/utility/support_files.h"
 #include "shared/utility/utility.h"
 
 #include <algorithm>
@@ -164,12 +165,14 @@ CSpline::~CSpline() = default;
 std::wstring CSpline::GetSupportFolder() { return supportFolder().value_or(std::wstring()); }
 
 std::wstring CSpline::GetUnitFilePath() {
-  std::optional<std::wstring> folder = supportFolder();
-  if (!folder) return {};
-  for (const wchar_t* name : kUnitFileNames) {
-    std::wstring path = *folder + L"/" + name;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(stavelo::PathFromWide(path), ec)) return path;
+  // Through the support files' lookup, so that a setting naming a folder without the unit
+  // file never hides the one the program ships.
+  for (const std::filesystem::path& folder : stavelo::SupportFolders()) {
+    for (const wchar_t* name : kUnitFileNames) {
+      const std::filesystem::path file = folder / stavelo::PathFromWide(name);
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(file, ec)) return file.wstring();
+    }
   }
   return {};
 }

@@ -54,8 +54,8 @@ class CSpline : public CSplineBase {
   /// any other needs the unit file of an existing support folder to list the unit.
   static bool IsDataFileOk(const std::wstring& path, int type, int mask);
 
-  /// The unit file of the support folder ("units.ini", or "Units.ini"); empty when the
-  /// support folder is not configured or holds neither.
+  /// The unit file ("units.ini", or "Units.ini") of the first support folder that holds
+  /// one (the support files' lookup); empty when none does.
   static std::wstring GetUnitFilePath();
   /// The support folder: the machine setting "Support" of the current version's
   /// installation key, else of this version's; empty when neither is set.

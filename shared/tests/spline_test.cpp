@@ -321,19 +321,25 @@ TEST_F(CurveFiles, TheLastLookupDecidesTheConversion) {
 }
 
 // Without a unit file nothing is converted; a unit that it would have to give is refused.
-TEST_F(CurveFiles, WithoutUnitFileNothingIsConverted) {
+// A support folder named by the settings without a unit file hides not the one the program
+// ships beside its libraries: a curve without a unit line takes the quantities' default
+// factors (an angle in degrees), and a curve in degrees converts.
+TEST_F(CurveFiles, ASupportFolderWithoutUnitFileLeavesTheShippedOne) {
   support("");
+  const std::filesystem::path shipped = CSpline::GetUnitFilePath();
+  EXPECT_EQ(shipped.parent_path().filename(), "support");
+  EXPECT_EQ(shipped.parent_path().parent_path().filename(), "torvik");
   CSpline spline;
   ASSERT_TRUE(spline.Load(writeFile("nounit.crb", "20020704\n0\n0\n2\n1 2\n3 4\n"), 4, 0))
       << spline.GetLastError();
   EXPECT_EQ(spline.xFactor, 1.0);
-  EXPECT_EQ(spline.yFactor, 1.0);
+  EXPECT_NEAR(spline.yFactor, 1 / 57.29577951308232, 1e-12);
   double x, y;
   ASSERT_TRUE(spline.GetPoint(1, x, y));
   EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, 4);
-  EXPECT_FALSE(spline.Load(writeFile("deg.crb", kCurrent), 4, 0));
-  EXPECT_NE(spline.GetLastError().find(L"units.ini introuvable"), std::wstring::npos);
+  EXPECT_NEAR(y, 4 / 57.29577951308232, 1e-12);
+  ASSERT_TRUE(spline.Load(writeFile("deg.crb", kCurrent), 4, 0)) << spline.GetLastError();
+  EXPECT_NEAR(spline.yFactor, 1 / 57.29577951308232, 1e-9);
 }
 
 // The key names of a section are read as into a buffer of 512 characters.
