@@ -440,8 +440,15 @@ bool CTvkVortaTranslator::TranslateLoad(CLoad& load, effort_struct& record)
   }
   if (auto* force = dynamic_cast<CInconnuData*>(data)) {
     Put(force->GetReductionPoint(), record.point_1);
-    Put(force->GetResultantDirection(), record.force);
-    Put(force->GetMomentDirection(), record.moment);
+    // An unknown load's directions reach the solver as unit vectors (a null one stays null);
+    // a known load's vectors are its values.
+    CTvkVector3d resultant = force->GetResultantDirection(), moment = force->GetMomentDirection();
+    if (force->IsUnknown()) {
+      resultant.Normalize();
+      moment.Normalize();
+    }
+    Put(resultant, record.force);
+    Put(moment, record.moment);
     if (!parts(0, -1)) return Fail(name, kind, badText);
     if (auto* variable = dynamic_cast<CVariableData*>(data)) {
       if (!file(variable->GetCurveFile(), record.fichier_courbe_1, sizeof record.fichier_courbe_1) ||

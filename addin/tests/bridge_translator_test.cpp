@@ -137,6 +137,16 @@ Data& DataOf(CLoad& load)
   return *data;
 }
 
+// (0, 0, 5) typed as the load's resultant and (3, 4, 0) as its moment.
+void TypeVectors(CLoad& load, CLink*)
+{
+  CTvkVector3d resultant, moment;
+  resultant.SetCoord(0.0, 0.0, 5.0);
+  moment.SetCoord(3.0, 4.0, 0.0);
+  DataOf<CInconnuData>(load).SetResultant(resultant);
+  DataOf<CInconnuData>(load).SetMoment(moment);
+}
+
 TEST_F(TranslatorTest, LoadRecordsFollowTheKindTable)
 {
   const LoadCase cases[] = {
@@ -182,6 +192,12 @@ TEST_F(TranslatorTest, LoadRecordsFollowTheKindTable)
        },
        {{0, 0}, {4, 0}, {404, 1}}, {{8, 0.1}, {16, 0.2}, {24, 0.3}}, ""},
       {"damper, by its name only", 25, [](CLoad&, CLink*) {}, {{0, 0}, {4, 0}}, {}, ""},
+      // An unknown load's directions go as unit vectors: (0, 0, 5) and (3, 4, 0) typed.
+      {"unknown load, directions normalised", 28, TypeVectors, {},
+       {{56, 0.0}, {64, 0.0}, {72, 1.0}, {80, 0.6}, {88, 0.8}, {96, 0.0}}, ""},
+      // A known load's vectors are its values, sent as typed.
+      {"known load, values as typed", 20, TypeVectors, {},
+       {{56, 0.0}, {64, 0.0}, {72, 5.0}, {80, 3.0}, {88, 4.0}, {96, 0.0}}, ""},
   };
   CTvkVortaTranslator t(mechanism.get());
   for (const auto& c : cases) {

@@ -178,12 +178,13 @@ private:
     // A point contact's data, one labelled line each up to the blank line that ends the
     // block, the end of the file or the next block's name line (left for that block), every
     // one optional: radii, offset, restitution, rebound limits (a limit height replaces the
-    // limit speed), the cone's half-angle in radians, friction, and a permanent contact. Lines
-    // with other labels are skipped.
+    // limit speed; without either line the limit speed is 0, so that a cone's half-angle is
+    // never taken for a limit height), the cone's half-angle in radians, friction, and a
+    // permanent contact. Lines with other labels are skipped.
     void lit_contact_ponctuel(liaison_struct& r)
     {
         // Values 0..6 are the parameters p1..p7; 7 the friction, 8 a limit height.
-        double valeurs[9] = {0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, -1.0};
+        double valeurs[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0};
         const char* const libelles[9] = {"Rayon de la surface : ",
                                          "Rayon de la sphère : ",
                                          "Décalage : ",

@@ -95,9 +95,11 @@ bool lie_a_une_liaison(int32_t type)
 
 Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
 {
+    // A variable spring's curve is a stiffness along its length whatever the host names as
+    // abscissa: its force is the integral of that curve from the free length.
+    if (type == effort_ressort_variable) return abscisse_longueur;
     if (parametre == 0) return abscisse_temps;
-    if (parametre > 0)
-        return type == effort_ressort_variable ? abscisse_longueur : abscisse_position;
+    if (parametre > 0) return abscisse_position;
     switch (type) {
     case effort_fixe_variable:
     case effort_lie_variable:

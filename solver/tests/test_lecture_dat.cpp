@@ -8,6 +8,7 @@
 
 #include "attaches.h"
 #include "effort.h"
+#include "etats_contact.h"
 #include "lecture_dat.h"
 #include "liaison.h"
 #include "messages.h"
@@ -392,6 +393,45 @@ TEST_F(LectureDat, ContactPonctuelEnFinDeFichierOuSuiviDuBlocSuivant)
     EXPECT_EQ(vorta::mecanisme.liaisons[2]->type_liaison, l_piv);
     EXPECT_EQ(vorta::mecanisme.liaisons[2]->nom, "L2");
     EXPECT_EQ(vorta::mecanisme.nb_efforts, 1);
+    EXPECT_TRUE(hote_test::messages.empty());
+}
+
+TEST_F(LectureDat, ContactSansLimiteDeRebond)
+{
+    // A cone of half-angle 0.5 rad: its angle stays its angle; the limit of rebound is the
+    // line given, else a limit speed of 0.
+    const struct {
+        const char* nom;
+        const char* limite;
+        double vitesse, hauteur, angle;
+    } cas[] = {
+        {"sans limite", "", 0.0, 0.0, 0.5},
+        {"vitesse limite", "\nVitesse limite de rebond : 0.3", 0.3, 0.0, 0.5},
+        // A limit height takes the place of the cone's angle in the joint record.
+        {"hauteur limite", "\nHauteur limite de rebond : 0.2", 0.0, 0.2, 0.2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_EQ(R_a_Z(), 0);
+        ASSERT_TRUE(lit_texte(
+            entete + bloc_piece("Bati") + bloc_piece("Manivelle") +
+            bloc_liaison("Pt - cone", std::string("Rayon de la surface : 0.2\nRayon de la "
+                                                  "sphère : 0.05\nDemi-angle du cône : "
+                                                  "0.5\nRestitution : 0.5") +
+                                          c.limite)));
+        Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        ASSERT_EQ(l.type_liaison, l_pt_cone);
+        EXPECT_EQ(l.vitesse_rebond_limite, c.vitesse);
+        EXPECT_EQ(l.hauteur_rebond_limite, c.hauteur);
+        EXPECT_EQ(l.angle_pression, c.angle);
+        if (c.limite[0] != '\0') continue;
+        // Met at 2 m/s under gravity, the contact bounces: the predicted height
+        // (v e)^2 / (2 g) = 0.051 m is no matter without a limit height (a 0.5 m limit, the
+        // angle read as one, would have stopped it).
+        l.vitesse[vorta::courant][4] = -2.0;
+        l.qpp[vorta::courant][4] = -9.81;
+        EXPECT_TRUE(vorta::test_rebond(l, 0));
+    }
     EXPECT_TRUE(hote_test::messages.empty());
 }
 

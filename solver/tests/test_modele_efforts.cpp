@@ -181,6 +181,10 @@ TEST_F(Efforts, DemandesDeCourbes)
         {2, 1, 4, 4, abscisse_position, 2, 5, 6, 0},
         {3, 1, -1, -2, abscisse_vitesse, 1, 5, 6, 0},
         {4, 1, 3, 1, abscisse_longueur, 2, 7, 7, 1},
+        // A variable spring's stiffness is integrated along its length whatever the abscissa
+        // the host names: time or a joint's speed.
+        {4, 1, 0, 0, abscisse_longueur, 2, 7, 7, 1},
+        {4, 1, -1, 1, abscisse_longueur, 2, 7, 7, 1},
         {6, 1, -2, 3, abscisse_longueur, 2, 6, 6, 1},
         {7, 1, -4, 4, abscisse_vitesse_loi, 3, 8, 8, 0},
     };
