@@ -78,17 +78,50 @@ bool ScriptedAssembly::NearestPointOnFace(const std::wstring& name, const std::a
   return true;
 }
 
+std::vector<std::wstring> NamesOfRecords(const std::vector<std::vector<std::wstring>>& perRecord, int records)
+{
+  std::vector<std::wstring> names;
+  for (int r = 0; r < records && r < static_cast<int>(perRecord.size()); ++r) {
+    for (const std::wstring& name : perRecord[static_cast<std::size_t>(r)]) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+std::vector<std::wstring> KeptNames(const ICadAssembly& assembly, const std::vector<std::wstring>& picked, int records)
+{
+  const std::vector<std::wstring> used = assembly.ResultNames(records);
+  std::vector<std::wstring> kept;
+  for (const std::wstring& name : picked) {
+    if (std::find(used.begin(), used.end(), name) != used.end() &&
+        std::find(kept.begin(), kept.end(), name) == kept.end())
+      kept.push_back(name);
+  }
+  return kept;
+}
+
+std::vector<std::wstring> ScriptedAssembly::ResultNames(int records) const
+{
+  return resultNames ? NamesOfRecords(*resultNames, records) : lastResolved;
+}
+
 bool ScriptedAssembly::FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                                  std::array<double, 12>& result)
 {
   bool any = false;
+  lastResolved.clear();
   for (std::size_t i = 0; i < names.size() && i < flags.size(); ++i) {
     if (std::find(knownEntities.begin(), knownEntities.end(), names[i]) != knownEntities.end()) {
       flags[i] = 0;
       any = true;
+      lastResolved.push_back(names[i]);
     }
   }
-  if (!any || !frameFound) return false;
+  if (!any || !frameFound) {
+    lastResolved.clear();
+    return false;
+  }
   result = frame;
   return true;
 }
@@ -117,16 +150,16 @@ namespace {
 
 // Clears the flag of every name the scripted entities know; true when one was known.
 bool ResolveScripted(const std::map<std::wstring, EntityGeometry>& entities, const std::vector<std::wstring>& names,
-                     std::vector<std::uint16_t>& flags)
+                     std::vector<std::uint16_t>& flags, std::vector<std::wstring>& resolved)
 {
-  bool any = false;
+  resolved.clear();
   for (std::size_t i = 0; i < names.size() && i < flags.size(); ++i) {
     if (entities.count(names[i]) != 0) {
       flags[i] = 0;
-      any = true;
+      resolved.push_back(names[i]);
     }
   }
-  return any;
+  return !resolved.empty();
 }
 
 }  // namespace
@@ -143,6 +176,7 @@ bool ScriptedAssembly::CollectMates(const std::wstring& component1, const std::w
 int ScriptedAssembly::AnalyseMates(int, const std::vector<std::wstring>& input, std::vector<LinkRecord>& results)
 {
   analysedMates.push_back(input);
+  lastResolved = input;
   if (input.empty()) return 0;
   results = linkResults;
   return static_cast<int>(results.size());
@@ -152,7 +186,7 @@ int ScriptedAssembly::AnalyseEntities(int, const std::wstring&, const std::wstri
                                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                                       std::vector<LinkRecord>& results)
 {
-  if (!ResolveScripted(entities, names, flags)) return 0;
+  if (!ResolveScripted(entities, names, flags, lastResolved)) return 0;
   results = linkResults;
   return static_cast<int>(results.size());
 }
@@ -160,7 +194,7 @@ int ScriptedAssembly::AnalyseEntities(int, const std::wstring&, const std::wstri
 int ScriptedAssembly::AnalysePoints(const std::vector<std::wstring>&, const std::vector<std::wstring>& names,
                                     std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points)
 {
-  if (!ResolveScripted(entities, names, flags)) return 0;
+  if (!ResolveScripted(entities, names, flags, lastResolved)) return 0;
   points = pointResults;
   return static_cast<int>(points.size());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct LengthUnit {
   double metresPerUnit = 1.0;
   std::wstring label = L"m";
 };
+
+/// The names the first `records` of per-record name lists hold, each once, in order.
+std::vector<std::wstring> NamesOfRecords(const std::vector<std::vector<std::wstring>>& perRecord, int records);
 
 /// The narrow view of the active assembly that the model uses. Every call answers for the
 /// assembly as it is now; none throws.
@@ -155,6 +159,15 @@ class ICadAssembly {
   /// Keeps, of the mates collected last, those that can make a link of that kind (all of
   /// them unless the assembly knows better).
   virtual void FilterMates(int linkKind, std::vector<std::wstring>& mates) { (void)linkKind, (void)mates; }
+  /// The stored names of the entities, or the names of the mates, that the first `records`
+  /// records of the last analysis (`AnalyseMates`, `AnalyseEntities`, `AnalysePoints`,
+  /// `FindFrame`) were made from, once each: what a definition keeps of the picks; empty
+  /// when it found nothing.
+  virtual std::vector<std::wstring> ResultNames(int records = 1) const
+  {
+    (void)records;
+    return {};
+  }
   /// Recognises a link of that kind from the mates given; the number of records found.
   virtual int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results)
   {
@@ -237,6 +250,11 @@ class ICadAssembly {
   }
 };
 
+/// Of the names picked, those the first `records` records of the assembly's last analysis
+/// stand on, in the order picked: what a definition keeps of its picks.
+std::vector<std::wstring> KeptNames(const ICadAssembly& assembly, const std::vector<std::wstring>& picked,
+                                    int records = 1);
+
 /// A scripted assembly for tests and headless runs: components, boxes, stamp, unit, mass
 /// records and frame answers are set by hand; calls to Refresh and Redraw are counted.
 class ScriptedAssembly : public ICadAssembly {
@@ -277,6 +295,11 @@ class ScriptedAssembly : public ICadAssembly {
   /// Automatic mode: the component's record; manual mode: the record handed in; either way
   /// with the placement's axes written into [21..29]. Fails for unknown components.
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
+  /// The names scripted in `resultNames` when set (as many records as there are), else
+  /// every name the last analysis resolved (every mate given to `AnalyseMates`).
+  std::vector<std::wstring> ResultNames(int records = 1) const override;
+  std::optional<std::vector<std::vector<std::wstring>>> resultNames;  ///< what each record stands on
+  std::vector<std::wstring> lastResolved;  ///< the names the last analysis resolved
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& result) override;
   /// Names entityTexts's entities; once a preparation named components, only those of an

@@ -41,6 +41,11 @@ void CDocumentAssembly::FilterMates(int linkKind, std::vector<std::wstring>& mat
   for (const CTvkMate* mate : kept) mates.push_back(mate->GetName());
 }
 
+std::vector<std::wstring> CDocumentAssembly::ResultNames(int records) const
+{
+  return NamesOfRecords(m_resultNames, records);
+}
+
 int CDocumentAssembly::AnalyseMates(int linkKind, const std::vector<std::wstring>& mates,
                                     std::vector<LinkRecord>& results)
 {
@@ -57,6 +62,13 @@ int CDocumentAssembly::AnalyseMates(int linkKind, const std::vector<std::wstring
     LinkRecord record{};
     analyser.GetResult(record.data(), i);
     results.push_back(record);
+  }
+  m_resultNames.clear();
+  for (int i = 0; i < analyser.GetResultCount(); ++i) {
+    std::vector<std::wstring>& names = m_resultNames.emplace_back();
+    if (const std::vector<void*>* sources = analyser.GetResultEntities(i)) {
+      for (void* source : *sources) names.push_back(static_cast<const CTvkMate*>(source)->GetName());
+    }
   }
   return analyser.GetResultCount();
 }
@@ -100,6 +112,7 @@ int CDocumentAssembly::AnalyseEntities(int linkKind, const std::wstring& compone
   CSelectionAnalyser selection(&analyser, NameOrNull(component1), NameOrNull(component2));
   int count = 0;
   selection.AnalyseNames(names, flags, count);
+  m_resultNames = selection.ResultNames();
   for (int i = 0; i < count; ++i) {
     LinkRecord record{};
     analyser.GetResult(record.data(), i);
@@ -131,6 +144,7 @@ int CDocumentAssembly::AnalysePoints(const std::vector<std::wstring>& components
                                two ? NameOrNull(components[1]) : nullptr);
   int count = 0;
   selection.AnalyseNames(names, flags, count);
+  m_resultNames = selection.ResultNames();
   for (int i = 0; i < count; ++i) {
     std::array<double, 3> point{};
     analyser.GetResult(point.data(), i);
@@ -176,6 +190,7 @@ bool CDocumentAssembly::FindFrame(const std::vector<std::wstring>& names, std::v
   CSelectionAnalyser selection(&analyser, nullptr, nullptr);
   int count = 0;
   selection.AnalyseNames(names, flags, count);
+  m_resultNames = selection.ResultNames();
   if (count < 1) return false;
   analyser.GetResult(frame.data(), 0);
   return true;

@@ -57,6 +57,7 @@ class CDocumentAssembly : public ICadAssembly {
   void FilterMates(int linkKind, std::vector<std::wstring>& mates) override;
   /// The mate analyser of that kind over the named mates of the pair collected last.
   int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
+  std::vector<std::wstring> ResultNames(int records = 1) const override;
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
@@ -93,6 +94,8 @@ class CDocumentAssembly : public ICadAssembly {
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   CAssemblyDocData m_data;
   std::wstring m_mateComponents[2];
+  /// What each record of the last analysis was made from.
+  std::vector<std::vector<std::wstring>> m_resultNames;
 };
 
 }  // namespace torvik_10102006

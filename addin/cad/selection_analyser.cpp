@@ -4,6 +4,8 @@
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
 
+#include <algorithm>
+
 namespace torvik_10102006 {
 
 namespace {
@@ -118,11 +120,28 @@ int CSelectionAnalyser::AnalyseNames(const std::vector<std::wstring>& stored, st
       if (i < flags.size()) flags[i] = 0;
       m_pAnalyser->AddEntity(record.get());
       m_records.push_back(std::move(record));
+      m_recordNames.push_back(stored[i]);
     }
   }
   std::vector<std::wstring> names;
   Run(names, count);
   return 1;
+}
+
+std::vector<std::vector<std::wstring>> CSelectionAnalyser::ResultNames() const
+{
+  std::vector<std::vector<std::wstring>> results;
+  const int count = m_pAnalyser != nullptr ? m_pAnalyser->GetResultCount() : 0;
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::wstring>& names = results.emplace_back();
+    const std::vector<void*>* sources = m_pAnalyser->GetResultEntities(r);
+    if (sources == nullptr) continue;
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+      if (std::find(sources->begin(), sources->end(), m_records[i].get()) != sources->end())
+        names.push_back(m_recordNames[i]);
+    }
+  }
+  return results;
 }
 
 }  // namespace torvik_10102006

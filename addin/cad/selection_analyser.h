@@ -37,6 +37,9 @@ class CSelectionAnalyser {
   /// records stay with this object, so the results' entity lists stay readable while it
   /// lives.
   int AnalyseNames(const std::vector<std::wstring>& stored, std::vector<std::uint16_t>& flags, int& count);
+  /// After `AnalyseNames`: the stored names of the entities that each result was made
+  /// from, in the order given; none for a result that names none.
+  std::vector<std::vector<std::wstring>> ResultNames() const;
 
   int m_nAnalyseFlag = 0;
 
@@ -47,6 +50,8 @@ class CSelectionAnalyser {
   CAnalyser* m_pAnalyser;
   std::wstring m_part[2];
   std::vector<std::unique_ptr<CTvkEntity>> m_records;
+  /// The stored name of each of `m_records`.
+  std::vector<std::wstring> m_recordNames;
 };
 
 }  // namespace torvik_10102006

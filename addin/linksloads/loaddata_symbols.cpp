@@ -148,6 +148,8 @@ void CRessortVarData::BuildRepresentation()
   const double length = (b - a).GetLength();
   if (length < kAnchorMove) return;
   const double coil = (m_dOuter - m_dWire) / 2;
+  // A helix without wire, coil or turn cannot be drawn: the spring keeps its plain symbol.
+  if (m_dWire <= 0.0 || coil <= 0.0 || m_nTurns < 1) return;
   m_spring = std::make_unique<CGLSpring>(m_dWire / 2, coil, coil, length, m_nTurns, 0);
   m_spring->SetType(m_nType != 0 ? 1 : 0);
   m_spring->SetType2(m_nEnd);

@@ -297,11 +297,14 @@ TEST_F(FieldRefusalTest, TheSpringFrictionVideoAndExportDialogsRefuseWhatCannotB
     std::wstring message;  // empty: accepted
   };
   const Case cases[] = {
-      {Spring, {{CDlgRessort::kIdOuter, "0"}}, Range(L"De", kinomat::kPositive)},
-      {Spring, {{CDlgRessort::kIdWire, "-5"}}, Range(L"d", kinomat::kPositive)},
+      // Any number is taken, shown or not: a helix that cannot be drawn is not drawn.
+      {Spring, {{CDlgRessort::kIdOuter, "0"}}, L""},
+      {Spring, {{CDlgRessort::kIdWire, "-5"}}, L""},
       {Spring, {{CDlgRessort::kIdOuter, "abc"}}, NotANumber(L"De")},
       {Spring, {{CDlgRessort::kIdTurns, "abc"}}, NotANumber(CDlgRessort::kTurnsField)},
-      {Spring, {{CDlgRessort::kIdTurns, "0"}}, Range(CDlgRessort::kTurnsField, kinomat::kCount)},
+      {Spring, {{CDlgRessort::kIdTurns, "0"}}, L""},
+      // A new spring's values, shown: accepted.
+      {Spring, {{CDlgRessort::kIdOuter, "0"}, {CDlgRessort::kIdWire, "0"}, {CDlgRessort::kIdTurns, "0"}}, L""},
       {Spring, {{CDlgRessort::kIdOuter, "20"}, {CDlgRessort::kIdWire, "2"}, {CDlgRessort::kIdTurns, "8"}}, L""},
       // The helix not shown: no diameter and no turns yet, but still numbers.
       {Spring,

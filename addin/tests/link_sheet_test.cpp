@@ -26,6 +26,8 @@
 #include "addin/ui/link_kind_pages.h"
 #include "addin/linksloads/linkkinds.h"
 #include "numeric_controls/double_edit.h"
+#include "numeric_controls/edit_rules.h"
+#include "numeric_controls/field_check.h"
 #include "numeric_controls/inplace_edit.h"
 #include "lumetra/globject.h"
 #include "lumetra/glshapes.h"
@@ -278,6 +280,78 @@ TEST_F(LinkSheetTest, ASheetDestroyedAfterItsPartsReadsNoneOfThem)
   parts.resize(1);
   delete sheet;
   EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+}
+
+// What a pick keeps is what the analysis's first result stands on: by objects, a pivot from
+// two holes picked with the frame's top face keeps the two holes; by mates, the mates of
+// result 0 among those chosen; a CAD selection with nothing on the two parts leaves no
+// object and no frame.
+TEST_F(LinkSheetTest, PicksKeepWhatTheFirstResultStandsOn)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  assembly.resultNames = std::vector<std::vector<std::wstring>>{{L"Concentrique1"}, {L"Coïncidence1"}};
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  ASSERT_EQ(mates->count(), 2);
+  mates->SetItemSelected(0, true);
+  mates->SetItemSelected(1, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !page->GetSelectedMates().empty(); }));
+  EXPECT_EQ(page->GetSelectedMates(), std::vector<std::wstring>{L"Concentrique1"});
+
+  for (const wchar_t* name : {L"Tvk1", L"Tvk2"}) assembly.entities[name] = EntityGeometry{1, 0.005, L"Bielle-1"};
+  assembly.entities[L"Tvk3"] = EntityGeometry{2, 0.0, L"Manivelle-1"};
+  assembly.resultNames = std::vector<std::vector<std::wstring>>{{L"Tvk1", L"Tvk2"}, {L"Tvk3"}};
+  page->findChild<QRadioButton*>("1048")->click();
+  assembly.selectedEntities = {L"Tvk3", L"Tvk1", L"Tvk2"};
+  page->OnSelectionChanged();
+  EXPECT_EQ(page->GetEntityNames(), (std::vector<std::wstring>{L"Tvk1", L"Tvk2"}));
+  auto* objects = page->findChild<CSymbolList*>("1054");
+  ASSERT_EQ(objects->count(), 3);
+  int ticked = 0;
+  for (int i = 0; i < objects->count(); ++i) ticked += objects->IsItemChecked(i) ? 1 : 0;
+  EXPECT_EQ(ticked, 2);
+  ASSERT_NE(page->GetFrameSymbol(), nullptr);
+  EXPECT_TRUE(page->GetFrameSymbol()->IsVisible());
+
+  // Nothing of the two parts in the CAD selection: no object, no frame.
+  assembly.selectedEntities.clear();
+  page->OnSelectionChanged();
+  EXPECT_EQ(objects->count(), 0);
+  EXPECT_TRUE(page->GetEntityNames().empty());
+  EXPECT_FALSE(page->GetFrameSymbol()->IsVisible());
+}
+
+// A kind page widens the sheet to its cover's width + 20 while active and gives the narrow
+// width back when it lets go; the plain joints' page leaves the width alone. The bottom line
+// and the buttons follow the width.
+TEST_F(LinkSheetTest, AKindPageWidensTheSheetWhileActive)
+{
+  for (int button : {17712, 17705}) {
+    SCOPED_TRACE(button);
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    const int narrow = sheet->width();
+    auto* cancel = Button(*sheet, CModelessSheet::kIdCancel);
+    const int gap = narrow - cancel->geometry().right();
+    ToDataPage(*sheet, button, parts[1], parts[2]);
+    CLinkDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr);
+    auto* cover = page->findChild<QLabel*>("1327");
+    EXPECT_EQ(cover != nullptr, button != 17712);
+    EXPECT_EQ(page->GetNarrowWidth(), narrow);
+    const int wide = cover != nullptr ? std::max(narrow, cover->width() + 20) : narrow;
+    EXPECT_EQ(page->GetWideWidth(), wide);
+    EXPECT_EQ(sheet->width(), wide);
+    EXPECT_EQ(sheet->width() - cancel->geometry().right(), gap);
+    if (cover != nullptr) {
+      EXPECT_FALSE(cover->isVisibleTo(page));
+    }
+    Click(*sheet, CModelessSheet::kIdWizardBack);
+    EXPECT_EQ(sheet->width(), narrow);
+    EXPECT_EQ(sheet->width() - cancel->geometry().right(), gap);
+    delete sheet;
+  }
 }
 
 TEST_F(LinkSheetTest, FinishHandsTheNewLinkWithItsFrameToItsCollection)
@@ -1026,6 +1100,44 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
   EXPECT_EQ(gear->GetTeethCount2(), 20);
   EXPECT_EQ(gear->IsExternal(), 1);
   EXPECT_EQ(gear->GetDefinitionMode(), 1);
+}
+
+// The module is a length: in a metre document 180 and 60 teeth 0.11 m apart have the module
+// 2 a / (Z1 + Z2) = 0.11 / 120 m, shown and accepted; only below a thousandth of a
+// millimetre is it none, in a millimetre document as in a metre one.
+TEST_F(LinkSheetTest, TheModuleIsKeptInTheDocumentsUnit)
+{
+  const struct {
+    double factor;
+    const wchar_t* unit;
+    double distance;
+    double module;
+  } cases[] = {
+      {1.0, L"m", 0.11, 0.11 / 120},
+      {0.001, L"mm", 110, 110.0 / 120},
+      {1.0, L"m", 0.00011, 0.0},
+      {0.001, L"mm", 0.11, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(tvk::WideToUtf8(c.unit) + " " + std::to_string(c.distance));
+    assembly.unit = LengthUnit{c.factor, c.unit};
+    CPignonRoueDataPage page(18);
+    page.OnInitDialog();
+    page.SetDefinitionMode(1);
+    page.SetCentreDistance(c.distance);
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"180");
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"60");
+    page.ShowTeethMode(true);
+    auto* module = page.findChild<CDoubleEdit*>("32874");
+    ASSERT_TRUE(module->isVisibleTo(&page));
+    EXPECT_NEAR(static_cast<double>(*module), c.module, 1e-9 * c.distance);
+    // The text shows the digits the module needs, and the field check takes it.
+    double shown = 0.0;
+    ASSERT_EQ(EvaluateFormulaText(module->GetText(), shown), 0);
+    EXPECT_NEAR(shown, c.module, 1e-5 * c.module);
+    EXPECT_EQ(kinomat::CheckFields(page).empty(), c.module > 0.0) << tvk::WideToUtf8(kinomat::CheckFields(page));
+    EXPECT_NEAR(page.GetRadius(0), c.distance * 0.75, 1e-12);
+  }
 }
 
 TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)

@@ -514,8 +514,9 @@ TEST_F(LinksByHand, AForcesReferenceFrameIsPickedOnItsEmptyList)
   EXPECT_EQ(description.find(L"Objet effacé"), std::wstring::npos) << tvk::WideToUtf8(description);
 }
 
-// Two pivots defined by their holes one after the other: the first one's properties name its
-// own two holes, never "Objet effacé", and its data page lists them by their display names.
+// Two pivots defined by their holes one after the other, the first one's picks with the frame's
+// top face besides: the first one's properties name its own two holes only, never "Objet
+// effacé", and its data page lists them by their display names.
 TEST_F(LinksByHand, ThePropertiesOfAPivotByObjectsNameItsOwnObjects)
 {
   BuildByScript("slider-crank", "addin-pivots-by-objects.script");
@@ -532,6 +533,8 @@ TEST_F(LinksByHand, ThePropertiesOfAPivotByObjectsNameItsOwnObjects)
   ASSERT_NE(objects, std::string::npos) << properties;
   EXPECT_NE(properties.find("@Bati-1>", objects), std::string::npos) << properties;
   EXPECT_NE(properties.find("@Manivelle-1>", objects), std::string::npos) << properties;
+  // The frame's top face, picked with the holes, is not among them: one object on the frame.
+  EXPECT_EQ(properties.find("@Bati-1>", properties.find("@Bati-1>", objects) + 1), std::string::npos) << properties;
   EXPECT_EQ(properties.find("Objet effacé"), std::string::npos) << properties;
   const std::string page = Written("pivot1-objects.txt");
   const std::size_t list = page.find("CSymbolList 1054");

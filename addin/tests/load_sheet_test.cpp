@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QComboBox>
@@ -571,12 +572,20 @@ TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive
     for (CTvkObject* object : c.objects) sheet->OnTreeCommand(32858, {object});
     const int width = sheet->width();
     const int pageWidth = sheet->GetComponentPage().width();
+    // The bottom line and the buttons keep their distance to the right edge.
+    auto* cancel = Button(*sheet, CModelessSheet::kIdCancel);
+    auto* line = sheet->findChild<QFrame*>("12326");
+    ASSERT_NE(line, nullptr);
+    const int cancelGap = width - cancel->geometry().right();
+    const int lineGap = width - line->geometry().right();
     // Twice: the width is given, not added at each activation.
     for (int pass = 0; pass < 2; ++pass) {
       Click(*sheet, CModelessSheet::kIdWizardNext);
       ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
       EXPECT_EQ(sheet->width(), width + c.extra);
       EXPECT_EQ(sheet->GetDataPage()->width(), pageWidth + c.extra);
+      EXPECT_EQ(sheet->width() - cancel->geometry().right(), cancelGap);
+      EXPECT_EQ(sheet->width() - line->geometry().right(), lineGap);
       Click(*sheet, CModelessSheet::kIdWizardBack);
       EXPECT_EQ(sheet->width(), width);
       EXPECT_EQ(sheet->GetComponentPage().width(), pageWidth);
@@ -903,17 +912,71 @@ TEST_F(LoadSheetTest, GravityOkRefusesAComponentThatIsNoFiniteNumberNamingIt)
   EXPECT_EQ(CDlgGravity::FieldName(2), L"Accélération Z");
 }
 
-TEST_F(LoadSheetTest, GravityOkWithoutADocumentKeepsTheTypedVector)
+// Without a document OK changes neither the names, the frame nor the vector of the gravity.
+TEST_F(LoadSheetTest, GravityOkWithoutADocumentChangesNothingOfTheGravity)
 {
   CColLoad& loads = mechanism->GetLoads();
   loads.GetGravity().SetEntityNames({L"Face1@Bâti-1"});
+  const CTvkVector3d before = loads.GetGravity().GetVector();
   context.assembly = nullptr;
   CDlgGravity dialog(loads);
   dialog.show();
   Type(dialog, 1128, "1.62");
   dialog.OnCommand(CHelpDialog::kIdOk);
-  EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().x, 1.62);
+  EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().x, before.x);
+  EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().y, before.y);
   EXPECT_EQ(loads.GetGravity().GetEntityNames(), std::vector<std::wstring>{L"Face1@Bâti-1"});
+}
+
+// One pick more than the analysis uses: the reduction point keeps the one-point analysis's
+// entity, the frame the frame analysis's, a jack and a spring the two-point analysis's two,
+// gravity its frame's first usable entity.
+TEST_F(LoadSheetTest, PicksKeepWhatTheAnalysisStandsOn)
+{
+  assembly.entities[L"Face3@Bâti-1"] = EntityGeometry{};
+  assembly.knownEntities = {L"Face3@Bâti-1", L"Arête2@Bâti-1"};
+  assembly.frameFound = true;
+  const std::vector<std::wstring> three = {L"Face3@Bâti-1", L"Arête2@Bâti-1", L"Arête1@Piston-1"};
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<CTvkObject*> objects;
+    std::vector<std::vector<std::wstring>> results;
+    std::vector<std::wstring> kept;
+  };
+  const Case cases[] = {
+      {"force's point", 17716, {parts[2]}, {{L"Arête1@Piston-1"}}, {L"Arête1@Piston-1"}},
+      {"jack", 17722, {parts[0], parts[2]}, {{L"Arête2@Bâti-1"}, {L"Arête1@Piston-1"}}, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}},
+      {"spring", 17741, {parts[0], parts[2]}, {{L"Arête2@Bâti-1"}, {L"Arête1@Piston-1"}}, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    assembly.resultNames = c.results;
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    PickEntities(*sheet, three);
+    if (auto* force = dynamic_cast<CInconnuDataPage*>(sheet->GetDataPage())) {
+      EXPECT_EQ(force->GetPointNames(), c.kept);
+      // The frame's list takes the next picks: the frame analysis's entity stays.
+      force->SetActiveList(CInconnuDataPage::kIdFrames);
+      assembly.resultNames = std::vector<std::vector<std::wstring>>{{L"Face3@Bâti-1"}};
+      PickEntities(*sheet, {L"Face3@Bâti-1", L"Arête2@Bâti-1"});
+      EXPECT_EQ(force->GetFrameNames(), std::vector<std::wstring>{L"Face3@Bâti-1"});
+    } else if (auto* anchors = dynamic_cast<CVerinIncDataPage*>(sheet->GetDataPage())) {
+      EXPECT_EQ(anchors->GetAnchorNames(), c.kept);
+    } else {
+      ADD_FAILURE() << "no data page";
+    }
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+  assembly.resultNames = std::vector<std::vector<std::wstring>>{{L"Face3@Bâti-1"}};
+  CColLoad& loads = mechanism->GetLoads();
+  CDlgGravity dialog(loads);
+  dialog.show();
+  assembly.selectedEntities = {L"Face3@Bâti-1", L"Arête2@Bâti-1"};
+  dialog.OnTreeCommand(32791, {});
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  EXPECT_EQ(loads.GetGravity().GetEntityNames(), std::vector<std::wstring>{L"Face3@Bâti-1"});
 }
 
 // ---- the spring drawing dialog ----

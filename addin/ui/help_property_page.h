@@ -44,6 +44,9 @@ class CHelpPropertyPage : public QWidget {
   virtual void DrawOverlay();
 
   const std::wstring& GetHelpTopic() const { return m_strHelpTopic; }
+  /// True when the page sets its sheet's width itself while active (the sheet then sizes
+  /// the other pages without its width); false in the base.
+  virtual bool SetsSheetWidth() const { return false; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -137,6 +137,15 @@ void CLinkDataPage::BuildControls()
 
 bool CLinkDataPage::OnInitDialog()
 {
+  // The sheet's width now is the narrow one; a kind page carries a hidden cover over its
+  // whole place, whose width + 20 is the wide one.
+  m_narrowWidth = m_wideWidth = window() != this ? window()->width() : width();
+  if (SetsSheetWidth()) {
+    auto* cover = Named(new QLabel(this), kIdCover);
+    cover->setGeometry(QRect(QPoint(0, 0), sizeHint().expandedTo(minimumSize())));
+    cover->hide();
+    m_wideWidth = std::max(m_narrowWidth, cover->width() + kCoverMargin);
+  }
   m_matesList->ShowIcons(true);
   m_objectsList->ShowIcons(true);
   m_matesList->SetHighlight(true);
@@ -150,6 +159,7 @@ bool CLinkDataPage::OnSetActive()
 {
   for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
     if (auto* sheet = dynamic_cast<CModelessSheet*>(up)) {
+      if (m_wideWidth != m_narrowWidth) sheet->SetSheetWidth(m_wideWidth);
       sheet->SetWizardButtons(5);  // back and finish
       sheet->ShowControl(HasOptions());
       break;
@@ -178,6 +188,18 @@ bool CLinkDataPage::OnSetActive()
   return true;
 }
 
+bool CLinkDataPage::OnKillActive()
+{
+  if (m_wideWidth == m_narrowWidth) return true;
+  for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* sheet = dynamic_cast<CModelessSheet*>(up)) {
+      sheet->SetSheetWidth(m_narrowWidth);
+      break;
+    }
+  }
+  return true;
+}
+
 void CLinkDataPage::CollectMates()
 {
   m_mates.clear();
@@ -201,10 +223,16 @@ void CLinkDataPage::CollectMates()
   std::vector<LinkRecord> results;
   if (!chosen.empty() && AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
-    m_selectedMates = chosen;
+    m_selectedMates = KeptNamesAmong(chosen);
   }
   CheckRows(m_matesList, m_selectedMates);
   m_filling = false;
+}
+
+std::vector<std::wstring> CLinkDataPage::KeptNamesAmong(const std::vector<std::wstring>& names) const
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  return assembly != nullptr ? KeptNames(*assembly, names) : std::vector<std::wstring>();
 }
 
 int CLinkDataPage::AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const
@@ -280,13 +308,14 @@ void CLinkDataPage::OnMateTicked(int row, bool checked)
 void CLinkDataPage::OnSelectionChanged()
 {
   if (m_mode != 1) return;
-  // The objects picked now on the two parts replace those held.
+  // The objects picked now on the two parts replace those held: a selection with nothing on
+  // them leaves none, and no frame.
   std::vector<std::wstring> picked;
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly != nullptr && assembly->MarkSelectedEntities(m_component1, m_component2, picked) > 0) {
-    m_entities = picked;
-    FillEntityList(*m_objectsList, m_entities, m_component1, m_component2);
-  }
+  if (assembly == nullptr) return;
+  assembly->MarkSelectedEntities(m_component1, m_component2, picked);
+  m_entities = picked;
+  FillEntityList(*m_objectsList, m_entities, m_component1, m_component2);
   AnalyseEntities();
 }
 
@@ -302,7 +331,7 @@ void CLinkDataPage::AnalyseSelectedMates()
   std::vector<LinkRecord> results;
   if (AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
-    m_selectedMates = chosen;
+    m_selectedMates = KeptNamesAmong(chosen);
   }
   CheckRows(m_matesList, m_selectedMates);
   if (m_selectedMates.empty()) {
@@ -326,10 +355,9 @@ void CLinkDataPage::AnalyseEntities()
   std::vector<LinkRecord> results;
   if (assembly != nullptr && !m_entities.empty() &&
       assembly->AnalyseEntities(m_kind, m_component1, m_component2, m_entities, flags, results) > 0) {
+    // Only the entities the first result stands on define the link.
     SetGeometry(results[0]);
-    for (std::size_t i = 0; i < m_entities.size(); ++i) {
-      if (flags[i] == 0) m_selectedEntities.push_back(m_entities[i]);
-    }
+    m_selectedEntities = KeptNamesAmong(m_entities);
   }
   CheckRows(m_objectsList, m_selectedEntities);
   if (m_mode != 1) return;

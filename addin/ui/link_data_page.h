@@ -40,13 +40,22 @@ class CLinkDataPage : public CHelpPropertyPage {
     kIdMates = 1055,
     kIdInvert = 1587,
     kIdTabs = 1602,
+    kIdCover = 1327,
   };
+  /// What the wide width adds to the width of a kind page's cover (1327).
+  static constexpr int kCoverMargin = 20;
   /// The validation messages.
   static const wchar_t* const kNoMate;
   static const wchar_t* const kNoObject;
 
   explicit CLinkDataPage(int templateId = kTemplate, QWidget* parent = nullptr);
   ~CLinkDataPage() override;
+  /// A kind page (a template of its own) widens its sheet to its cover's width + 20 while
+  /// active, and gives the narrow width back when it lets go.
+  bool SetsSheetWidth() const override { return GetTemplateId() != kTemplate; }
+  bool OnKillActive() override;
+  int GetNarrowWidth() const { return m_narrowWidth; }
+  int GetWideWidth() const { return m_wideWidth; }
   /// The context the page was made in (its sheet's), in which every handler of the page runs.
   ModelContext& Context() const { return *m_context; }
 
@@ -117,12 +126,16 @@ class CLinkDataPage : public CHelpPropertyPage {
   void AnalyseSelectedMates();
   /// The frames the chosen mates between the page's two parts give; their number.
   int AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const;
+  /// Of the names given, those the first result of the last analysis stands on, in order.
+  std::vector<std::wstring> KeptNamesAmong(const std::vector<std::wstring>& names) const;
   /// Analyses the held objects (mode 1).
   void AnalyseEntities();
   /// Selects the objects held in the model.
   void HighlightObjects();
   void HideFrame();
 
+  int m_narrowWidth = 100;
+  int m_wideWidth = 100;
   int m_mode = 0;
   int m_kind = 7;
   bool m_modify = false;

@@ -43,6 +43,8 @@ CLinkDefineSheet* g_sheet = nullptr;
 
 // The pages' common size: the data pages' (the sheet does not change size between pages).
 constexpr int kPageWidth = 420, kPageHeight = 330;
+// The most kinds a kind page shows with their names on the buttons.
+constexpr int kMaxKindsWithTexts = 20;
 
 const CLinkTypePage::KindButton kLinkKinds[] = {
     {9, 17705, L"Ponctuelle"},
@@ -105,20 +107,23 @@ void CLinkTypePage::BuildBar()
   for (int i = 0; i < count; ++i) ids.push_back(table[i].button);
   m_bar = new CTypeBarCtrl(this);
   m_bar->SetButtonBitmapSize(GetButtonSize());
-  m_bar->CreateBar(kIdBar, ids, true, KindPictures(), [table, count](int id) {
+  // Up to twenty kinds the buttons carry their names; beyond, their pictures and tooltips only.
+  const bool texts = count <= kMaxKindsWithTexts;
+  m_bar->CreateBar(kIdBar, ids, texts, KindPictures(), [table, count](int id) {
     for (int i = 0; i < count; ++i) {
       if (table[i].button == id) return std::wstring(table[i].tooltip);
     }
     return std::wstring();
   });
   QSize client = minimumSize();
-  // Many kinds go in a grid: four rows up to twenty kinds, five beyond. Each button is as
-  // wide as the page's share and at least as wide as its widest word, its text broken
-  // between words: the page grows for the grid it needs.
+  // Many kinds go in a grid: four rows up to twenty kinds, five beyond. Each button is the
+  // page's share; one with a text is at least as wide as its widest word, its text broken
+  // between words, and the page grows for the grid it then needs.
   if (count > 12) {
-    const int rows = count <= 20 ? 4 : 5;
+    const int rows = count <= kMaxKindsWithTexts ? 4 : 5;
     const int columns = (count + rows - 1) / rows;
-    const QSize button = QSize(client.width() / columns, client.height() / rows).expandedTo(m_bar->NarrowestButton());
+    QSize button(client.width() / columns, client.height() / rows);
+    if (texts) button = button.expandedTo(m_bar->NarrowestButton());
     client = client.expandedTo(QSize(button.width() * columns, button.height() * rows));
     setMinimumSize(client);
     m_bar->SetRows(rows, button);

@@ -32,6 +32,8 @@ namespace torvik_10102006 {
 namespace {
 
 constexpr double kTiny = 1e-20;
+// The smallest module a gear pair can have, in metres: a thousandth of a millimetre.
+constexpr double kNoModule = 1e-6;
 /// The width of the presets' "..." buttons in the shock options (pixels).
 constexpr int kPresetButtonWidth = 18;
 constexpr double kDegreesToRadians = 0.01745329238474369;
@@ -417,7 +419,9 @@ void CPignonRoueDataPage::UpdateModule()
       if (zmax == zmin) return;
       module = 2 * m_distance * std::cos(beta) / (zmax - zmin);
     }
-    if (std::fabs(module) <= 0.001) module = 0.0;
+    // Below a thousandth of a millimetre the module is no module: the bound is a length, so
+    // that a metre document's module (0.000917 m for 180 and 60 teeth 0.11 m apart) stays.
+    if (std::fabs(module * UnitFactor()) <= kNoModule) module = 0.0;
   } else if (m_kind == 36) {
     if (std::cos(beta) == 0.0 || std::sin(beta) == 0.0) return;
     module = 2 * m_distance / (zmin / std::sin(beta) + zmax / std::cos(beta));

@@ -225,11 +225,7 @@ CTvkVector3d CInconnuDataPage::GetMomentEdits() const
 
 void CInconnuDataPage::BuildPreview()
 {
-  if (m_pointNames.empty()) {
-    m_preview[0].reset();
-    m_preview[1].reset();
-    return;
-  }
+  // Drawn at the page's point, picked or not: the typed resultant and moment show as typed.
   CConnuData preview;
   preview.SetReductionPoint(m_point);
   preview.SetFrame(m_frame);
@@ -246,6 +242,8 @@ void CInconnuDataPage::AnalysePoint()
   std::vector<std::array<double, 3>> points;
   if (assembly->AnalysePoints({PartComponent()}, m_pointNames, flags, points) > 0 && !points.empty()) {
     m_point.SetCoord(points[0][0], points[0][1], points[0][2]);
+    // The point stands on the analysis's one entity: the other picks are not kept.
+    m_pointNames = KeptNames(*assembly, m_pointNames);
   }
 }
 
@@ -256,7 +254,10 @@ void CInconnuDataPage::AnalyseFrame()
   if (assembly == nullptr || m_frameNames.empty()) return;
   std::vector<std::uint16_t> flags(m_frameNames.size(), 1);
   std::array<double, 12> frame{};
-  if (assembly->FindFrame(m_frameNames, flags, frame)) m_frame.SetValue(frame.data());
+  if (assembly->FindFrame(m_frameNames, flags, frame)) {
+    m_frame.SetValue(frame.data());
+    m_frameNames = KeptNames(*assembly, m_frameNames);
+  }
 }
 
 void CInconnuDataPage::OnSelectionChanged()
@@ -607,16 +608,13 @@ void CVariableDataPage::Widen(bool wide)
   QWidget* sheet = window();
   if (wide == m_wide || sheet == this || m_sheetWidth <= 0) return;
   m_wide = wide;
-  const int extra = wide ? kExtraWidth : -kExtraWidth;
-  sheet->setFixedWidth(wide ? m_wideSheetWidth : m_sheetWidth);
-  // The page widens with the place the sheet gives its pages, and fills it.
-  QWidget* place = parentWidget();
-  if (place == nullptr || place == sheet) {
-    resize(width() + extra, height());
+  // The sheet lays its pages' place, its bottom line and its buttons out at the new width.
+  if (auto* modeless = dynamic_cast<CModelessSheet*>(sheet)) {
+    modeless->SetSheetWidth(wide ? m_wideSheetWidth : m_sheetWidth);
     return;
   }
-  place->resize(place->width() + extra, place->height());
-  resize(place->contentsRect().width(), height());
+  sheet->setFixedWidth(wide ? m_wideSheetWidth : m_sheetWidth);
+  resize(width() + (wide ? kExtraWidth : -kExtraWidth), height());
 }
 
 bool CVariableDataPage::Validate()
@@ -789,6 +787,8 @@ void CVerinIncDataPage::AnalyseAnchors()
     if (assembly->AnalysePoints({Component(0), Component(1)}, m_names, flags, points) > 0 && !points.empty()) {
       m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
       if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
+      // The anchors stand on the analysis's two entities: the other picks are not kept.
+      m_names = KeptNames(*assembly, m_names, 2);
     }
   }
   OnAnchorsChanged();
@@ -853,8 +853,9 @@ void CVerinIncDataPage::LoadFromData(CLoadData& data)
   m_names = jack->GetAnchorEntityNames();
   m_a = jack->GetAnchorPoint(0);
   m_b = jack->GetAnchorPoint(1);
+  // The stored names analysed again give the anchors as the model is now.
+  AnalyseAnchors();
   FillList();
-  OnAnchorsChanged();
 }
 
 const wchar_t* const CVerinDataPage::kBadThrust = L"La poussée doît avoir une valeur positive !";

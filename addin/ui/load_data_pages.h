@@ -113,6 +113,8 @@ class CInconnuDataPage : public CLoadDataPage {
   int GetActiveList() const { return m_activeList; }
   const CTvkPoint3d& GetPoint() const { return m_point; }
   const CTvkMatrix3x3& GetFrame() const { return m_frame; }
+  const std::vector<std::wstring>& GetPointNames() const { return m_pointNames; }
+  const std::vector<std::wstring>& GetFrameNames() const { return m_frameNames; }
   CTvkVector3d GetResultantEdits() const;
   CTvkVector3d GetMomentEdits() const;
 
@@ -324,6 +326,7 @@ class CVerinIncDataPage : public CLoadDataPage {
   void OnSelectionChanged() override;
 
   const CTvkPoint3d& GetAnchor(int i) const { return i == 0 ? m_a : m_b; }
+  const std::vector<std::wstring>& GetAnchorNames() const { return m_names; }
   /// The anchor list took the focus: it shows itself highlighted.
   virtual void OnAnchorListFocus();
   /// The anchors changed (analysis, rows deleted).

@@ -109,6 +109,8 @@ void CDlgGravity::AnalyseFrame()
   std::vector<std::uint16_t> flags(m_names.size(), 1);
   std::array<double, 12> frame{};
   if (!assembly->FindFrame(m_names, flags, frame)) return;
+  // The frame stands on the analysis's first usable entity: the other picks are not kept.
+  m_names = KeptNames(*assembly, m_names);
   m_axes.SetValue(frame.data());
   m_origin.SetCoord(frame[9], frame[10], frame[11]);
 }
@@ -194,10 +196,12 @@ void CDlgGravity::OnOk()
     return;
   }
   CGravity& gravity = m_loads.GetGravity();
-  // Vector and frame always; the entity names only where the document can mark them.
-  if (ActiveAssembly() != nullptr) gravity.SetEntityNames(m_names);
-  gravity.SetFrame(m_axes);
-  gravity.SetVector(GetTypedVector());
+  // Names, frame and vector only where there is a document; the weights follow either way.
+  if (ActiveAssembly() != nullptr) {
+    gravity.SetEntityNames(m_names);
+    gravity.SetFrame(m_axes);
+    gravity.SetVector(GetTypedVector());
+  }
   m_loads.ApplyGravity();
   RedrawView();
   close();

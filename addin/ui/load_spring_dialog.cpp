@@ -213,26 +213,21 @@ bool CDlgRessort::OnInitDialog()
   return true;
 }
 
-std::wstring CDlgRessort::CheckTurns(bool shown) const
+std::wstring CDlgRessort::CheckTurns() const
 {
   bool read = false;
-  const int turns = m_turnsEdit->text().trimmed().toInt(&read);
-  if (!read) return FieldMessage(kFieldNotANumberText, kTurnsField);
-  return !shown || turns >= 1 ? std::wstring() : kinomat::RangeMessage(kTurnsField, kinomat::kCount);
+  m_turnsEdit->text().trimmed().toInt(&read);
+  return read ? std::wstring() : FieldMessage(kFieldNotANumberText, kTurnsField);
 }
 
 bool CDlgRessort::OnCommand(int id)
 {
   if (id == kIdOk) {
-    // A number that is none keeps the dialog open, named in a message; so does a diameter or
-    // a count of turns that leaves nothing to draw (or divides the length by 0) while the
-    // helix is shown. Hidden, 0 means no drawing yet.
-    const bool shown = m_showBox->isChecked();
-    for (CDoubleEdit* edit : {m_outerEdit, m_wireEdit}) {
-      kinomat::SetFieldRange(*edit, shown ? kinomat::kPositive : kinomat::FieldRange{});
-    }
+    // A text that is no number keeps the dialog open, named in a message; any number is
+    // exchanged and the dialog closes: a helix that cannot be drawn (no diameter, no turn)
+    // is not drawn and the spring keeps its plain symbol.
     if (!FieldsHold(*this)) return true;
-    if (const std::wstring refusal = CheckTurns(shown); !refusal.empty()) {
+    if (const std::wstring refusal = CheckTurns(); !refusal.empty()) {
       CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
       m_turnsEdit->setFocus();
       return true;

@@ -65,9 +65,8 @@ class CDlgRessort : public CHelpDialog {
  private:
   /// The controls into the members.
   void ReadControls();
-  /// The refusal of the typed turns (a whole number, 1 or more while the helix is shown);
-  /// empty when they can be used.
-  std::wstring CheckTurns(bool shown) const;
+  /// The refusal of the typed turns when they are no whole number; empty when they are one.
+  std::wstring CheckTurns() const;
 
   int m_show = 1;
   int m_type = 0;

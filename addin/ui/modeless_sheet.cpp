@@ -137,9 +137,32 @@ void CModelessSheet::Initialise()
 
 QSize CModelessSheet::PageSize() const
 {
+  // A page that sets the sheet's width while active gives its height only.
   QSize size(kDefaultPageWidth, kDefaultPageHeight);
-  for (const CHelpPropertyPage* page : m_pages) size = size.expandedTo(page->sizeHint()).expandedTo(page->minimumSize());
+  for (const CHelpPropertyPage* page : m_pages) {
+    const QSize own = page->sizeHint().expandedTo(page->minimumSize());
+    size = size.expandedTo(page->SetsSheetWidth() ? QSize(0, own.height()) : own);
+  }
   return size;
+}
+
+void CModelessSheet::SetSheetWidth(int width)
+{
+  if (width <= 0 || width == this->width()) return;
+  if (m_stack != nullptr) {
+    LayoutWizard(QSize(width - 2 * kMargin, m_stack->height()));
+  } else {
+    const int delta = width - this->width();
+    if (m_tabs != nullptr) m_tabs->resize(m_tabs->width() + delta, m_tabs->height());
+    for (int id : {kIdHelpButton, kIdCancelButton, kIdAdd}) {
+      if (auto* button = findChild<QPushButton*>(QString::number(id))) button->move(button->x() + delta, button->y());
+    }
+    setFixedWidth(width);
+  }
+  if (QWidget* page = GetActivePage()) {
+    if (QWidget* place = page->parentWidget(); place != nullptr && place != this)
+      page->resize(place->contentsRect().width(), page->height());
+  }
 }
 
 QPushButton* CModelessSheet::MakeButton(int id, const QString& text)

@@ -94,6 +94,9 @@ class CModelessSheet : public QDialog {
 
   /// Shows or hides the Options button; its previous visibility (0 when hidden or missing).
   int ShowControl(bool show);
+  /// Gives the sheet that outer width: the pages' place, the divider and the buttons follow
+  /// (the buttons stay at the right edge); the active page fills its place.
+  void SetSheetWidth(int width);
 
   /// A command of the sheet's buttons (or a page's help key as 9); true when handled.
   virtual bool OnCommand(int id);
