@@ -203,6 +203,37 @@ TEST_F(CurveTest, ARunStartDropsTheCurvesLoadedAfterTheTransfer)
   EXPECT_EQ(CCurveRegister::GetMark(), 0);
 }
 
+// A variable spring's stiffness read in integral form: k(x) = 1000 x N/m (a file in mm and
+// N/mm, the quantities' default units), so that I(2) - I(1) is the integral of the stiffness
+// from 1 m to 2 m, 1000 (4 - 1) / 2 = 1500 N, the spring's force at 2 m from a free length of
+// 1 m; read as a value, the curve gives the stiffness itself.
+TEST_F(CurveTest, AStiffnessReadInIntegralFormGivesTheIntegralOfTheCurve)
+{
+  const auto path = std::filesystem::absolute("stiffness.crb").string();
+  std::ofstream(path) << "20020704\n1\n0\n4\n0 0\n1000 1\n2000 2\n3000 3\n";
+  courbe_struct block = Block(0, path);
+  block.unite_abscisse = unite_distance;
+  block.unite_ordonnee = unite_raideur;
+  block.mode = 1;
+  ASSERT_EQ(OnSolverCurve(&block), 1);
+  block.requete = 1;
+  double integral[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    block.abscisse = 1.0 + i;
+    ASSERT_EQ(OnSolverCurve(&block), 1);
+    integral[i] = block.valeur_1;
+  }
+  EXPECT_NEAR(integral[1] - integral[0], 1500.0, 1e-6);
+  courbe_struct value = Block(0, path);
+  value.unite_abscisse = unite_distance;
+  value.unite_ordonnee = unite_raideur;
+  ASSERT_EQ(OnSolverCurve(&value), 1);
+  value.requete = 1;
+  value.abscisse = 2.0;
+  ASSERT_EQ(OnSolverCurve(&value), 1);
+  EXPECT_NEAR(value.valeur_1, 2000.0, 1e-6);
+}
+
 TEST_F(BridgeCallbackTest, CamCallbackRefusesAnUnknownContext)
 {
   bloc_contact_came block{};

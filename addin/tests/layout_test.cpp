@@ -459,7 +459,11 @@ TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
     EXPECT_EQ(sheet->GetActiveIndex(), 2) << row.name;
   }
   ShowSettled(*window);
-  const std::vector<std::string> faults = tvk_test::LayoutFaults(*window);
+  // The presets' "Coefficient" of dry friction (the preset choice's first kind, now that the
+  // shipped presets fill it) is a pure number.
+  tvk_test::LayoutCheckOptions options;
+  options.unitlessHeaders.insert("Coefficient");
+  const std::vector<std::string> faults = tvk_test::LayoutFaults(*window, options);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
   // The picture of the window as it opens, to be looked at, when a folder is named for it.
   if (const char* folder = std::getenv("TORVIK_LAYOUT_PICTURES")) {
