@@ -3,6 +3,7 @@
 #include "shared/utility/englishlocale.h"
 #include "shared/utility/message.h"
 #include "shared/utility/regkey.h"
+#include "shared/utility/support_files.h"
 #include "shared/utility/utility.h"
 
 #include "platform/help/help_service.h"
@@ -17,7 +18,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -256,6 +259,39 @@ TEST_F(ProductSettings, CurrentPathNeedsBothKeys)
   EXPECT_EQ(out, L"/opt/torvik/lib");
   EXPECT_TRUE(CUtility::GetCurrentPath(L"Support", out));
   EXPECT_EQ(out, L"");
+}
+
+// The support files' one lookup: the current version's "Support" folder first, then the
+// program folder's "Support", then the folder shipped beside the libraries; a folder the
+// settings name without the file hides not the next one that holds it, as a first run's
+// settings or an older installation's would.
+TEST_F(ProductSettings, SupportFilesAreFoundInTheFirstFolderThatHoldsThem)
+{
+  const std::filesystem::path home = UseFreshConfigHome();
+  const std::filesystem::path support = home / "support", program = home / "program";
+  std::filesystem::create_directories(support);
+  std::filesystem::create_directories(program / "Support");
+  std::ofstream(support / "Support.ini") << "[Links]\n";
+  std::ofstream(program / "Support" / "Chocs.ini") << "[Rebond]\n";
+  // Nothing set: each file where the build ships it.
+  for (const wchar_t* name : {L"Support.ini", L"Chocs.ini", L"Frottement.ini", L"Units.ini"}) {
+    const std::filesystem::path folder = stavelo::SupportFolderOf(name);
+    EXPECT_EQ(folder.filename(), "support") << folder;
+    EXPECT_EQ(folder.parent_path().parent_path().filename(), "share") << folder;
+  }
+  install(program.wstring());
+  CKey key;
+  ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home"));
+  ASSERT_TRUE(key.SetStringValue(support.wstring().c_str(), L"Support"));
+  const std::vector<std::filesystem::path> folders = stavelo::SupportFolders();
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], support);
+  EXPECT_EQ(folders[1], program / "Support");
+  EXPECT_EQ(stavelo::SupportFolderOf(L"Support.ini"), support);
+  EXPECT_EQ(stavelo::SupportFolderOf(L"Chocs.ini"), program / "Support");
+  // Neither named folder holds it: the shipped one does.
+  EXPECT_EQ(stavelo::SupportFolderOf(L"Frottement.ini"), folders[2]);
+  EXPECT_TRUE(stavelo::SupportFolderOf(L"absent.ini").empty());
 }
 
 TEST_F(ProductSettings, HelpFilesComeFromTheLibraryFolder)
