@@ -488,7 +488,7 @@ TEST_F(LinksByHand, APivotsPartsPickedOneAfterTheOtherAreBothListed)
 
 // The empty "Repère de référence" list pressed takes the pick of the frame's top face: the
 // force keeps its point at the pin's hole and has that face's frame, which its description
-// names.
+// names. Each list was given one pick more than its analysis uses: each keeps one.
 TEST_F(LinksByHand, AForcesReferenceFrameIsPickedOnItsEmptyList)
 {
   BuildByScript("slider-crank", "addin-force-frame-pick.script");
