@@ -488,13 +488,21 @@ TEST_F(LinksByHand, APivotsPartsPickedOneAfterTheOtherAreBothListed)
 
 // The empty "Repère de référence" list pressed takes the pick of the frame's top face: the
 // force keeps its point at the pin's hole and has that face's frame, which its description
-// names. Each list was given one pick more than its analysis uses: each keeps one.
+// names. Each list was given one pick more than its analysis uses: each keeps one; so do a
+// spring's anchors and the gravity's frame.
 TEST_F(LinksByHand, AForcesReferenceFrameIsPickedOnItsEmptyList)
 {
   BuildByScript("slider-crank", "addin-force-frame-pick.script");
   ASSERT_NE(mechanism, nullptr);
   const std::string page = Written("force-frame.txt");
-  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  ASSERT_GE(mechanism->GetLoads().GetCount(), 2);
+  // The spring keeps the two holes its anchors stand on, the gravity one entity of its frame.
+  CRessortVarData* spring = nullptr;
+  for (int i = 0; i < mechanism->GetLoads().GetCount() && spring == nullptr; ++i)
+    spring = dynamic_cast<CRessortVarData*>(Load(i)->GetData());
+  ASSERT_NE(spring, nullptr);
+  EXPECT_EQ(spring->GetAnchorEntityNames().size(), 2u);
+  EXPECT_EQ(mechanism->GetLoads().GetGravity().GetEntityNames().size(), 1u);
   auto* force = dynamic_cast<CConnuData*>(Load(0)->GetData());
   ASSERT_NE(force, nullptr);
   EXPECT_EQ(force->GetPointNames().size(), 1u) << page;
