@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <filesystem>
@@ -77,13 +78,20 @@ class LinksByHand : public ::testing::Test {
 
   /// Runs the script in cadhost on a copy of the example assembly, then opens the saved
   /// copy with the add-in as the CAD program hosts it.
-  void BuildByScript(const std::string& example, const std::string& script)
+  /// `edit`, when given, changes the example's text before the script runs on it.
+  void BuildByScript(const std::string& example, const std::string& script,
+                     const std::function<void(std::string&)>& edit = {})
   {
     folder = fs::temp_directory_path() / ("tvk-links-by-hand-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path assembly = folder / (example + ".tvkasm");
     fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/" + example + ".tvkasm", assembly);
+    if (edit) {
+      std::string text = Written(assembly.filename().string());
+      edit(text);
+      std::ofstream(assembly, std::ios::binary) << text;
+    }
     const CadhostRun run =
         RunCadhostScript(folder, assembly, std::string(TORVIK_SOURCE_DIR "/addin/tests/scripts/") + script);
     ASSERT_TRUE(run.ended);
@@ -226,6 +234,21 @@ class LinksByHand : public ::testing::Test {
     for (std::size_t k = 0; k < records.size(); ++k) EXPECT_NEAR(records[k].parameter, k / 36.0, 1e-12);
   }
 
+  /// The kinematic study run on a gear pair: at every position the wheel (part 2) turns one
+  /// turn a second and the pinion (part 3) `ratio` times as fast.
+  void ExpectPinionToWheel(double ratio)
+  {
+    std::vector<Record> records;
+    RunKinematicStudy(records);
+    ASSERT_EQ(records.size(), 37u);
+    for (const Record& record : records) {
+      const double wheel = record.parts[1].vitesse_angulaire[2];
+      const double pinion = record.parts[2].vitesse_angulaire[2];
+      ASSERT_NEAR(std::fabs(wheel), 2 * std::numbers::pi, 1e-9) << "t = " << record.parameter;
+      EXPECT_NEAR(pinion / wheel, ratio, 1e-12) << "t = " << record.parameter;
+    }
+  }
+
   /// A static study (Pivot1 turned 0 to 360° over 36 positions, the slider's three
   /// components out of the plane of motion imposed at 0) run through the real solver. The
   /// slider's frame found from its mates has X along the slide, Y along global z and Z along
@@ -356,16 +379,36 @@ TEST_F(LinksByHand, TheGearPairBuiltFromTheSheetsTurnsThePinionThreeTimesAsFastT
   EXPECT_NEAR(*radii.begin(), 0.025, 1e-9);
   EXPECT_NEAR(*radii.rbegin(), 0.075, 1e-9);
   EXPECT_EQ(gear->IsExternal(), 1);
-  std::vector<Record> records;
-  RunKinematicStudy(records);
-  ASSERT_EQ(records.size(), 37u);
   // Rolling without slip: ω_Pignon / ω_Roue = −z_Roue / z_Pignon = −75 / 25.
-  for (const Record& record : records) {
-    const double wheel = record.parts[1].vitesse_angulaire[2];
-    const double pinion = record.parts[2].vitesse_angulaire[2];
-    ASSERT_NEAR(std::fabs(wheel), 2 * std::numbers::pi, 1e-9) << "t = " << record.parameter;
-    EXPECT_NEAR(pinion / wheel, -3.0, 1e-12) << "t = " << record.parameter;
-  }
+  ExpectPinionToWheel(-3.0);
+}
+
+// The gear pair in a metre document whose wheels do not touch (the wheel's radius 80 mm for
+// pitch circles 0.1 m apart), given by its teeth, 180 and 60: the page shows the module,
+// 2 a / (Z1 + Z2) = 0.000833 m, and finishes; the pitch radii follow from the teeth, and the
+// pinion turns three times as fast the other way.
+TEST_F(LinksByHand, AGearInAMetreDocumentIsFinishedFromItsTeethAndTurnsThePinionAsTheyTell)
+{
+  BuildByScript("gear-pair", "addin-gear-teeth-metres.script", [](std::string& text) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"length_unit\": \"mm\"", "\"length_unit\": \"m\""},
+                                   {"\"radius\": 0.075", "\"radius\": 0.080"}}) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
+  });
+  ASSERT_NE(mechanism, nullptr);
+  const std::string page = Written("gear-teeth.txt");
+  EXPECT_NE(page.find("CDoubleEdit 32874 \"0.000833333\""), std::string::npos) << page;
+  ASSERT_EQ(mechanism->GetLinks().GetCount(), 3);
+  auto* gear = dynamic_cast<CPignonRoueData*>(Link(2)->GetData());
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->GetTeethCount1(), 180);
+  EXPECT_EQ(gear->GetTeethCount2(), 60);
+  EXPECT_NEAR(*gear->GetPinionRadius(), 0.075, 1e-12);
+  EXPECT_NEAR(*gear->GetWheelRadius(), 0.025, 1e-12);
+  // Rolling without slip: ω_Pignon / ω_Roue = −Z_Roue / Z_Pignon = −180 / 60.
+  ExpectPinionToWheel(-3.0);
 }
 
 TEST_F(LinksByHand, ALoadAddedByHandIsHeldByTheUnknownTorqueOfVirtualWork)
