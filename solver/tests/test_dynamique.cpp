@@ -288,6 +288,27 @@ TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
 
 namespace {
 
+// Steps the study until `fin` (at most `pas_max` steps, or `chocs_max` impacts): for each
+// impact, the guide's speed before and after it and its time, then `apres_choc` with the
+// speed before.
+template <class ApresChoc>
+void suit_les_chocs(const vorta::Tlsn_liaison& guide, double fin, int32_t pas_max, size_t chocs_max,
+                    std::vector<double>& avant, std::vector<double>& apres,
+                    std::vector<double>& instants, ApresChoc apres_choc)
+{
+    for (int32_t i = 0; i < pas_max && temps_absolu() < fin - 1e-9 && avant.size() < chocs_max;
+         ++i) {
+        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
+        const double v = guide.qp[courant][4];
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!choc) continue;
+        avant.push_back(v);
+        apres.push_back(guide.qp[courant][4]);
+        instants.push_back(temps_absolu());
+        apres_choc(v);
+    }
+}
+
 // A ball of radius 0.1 m and 1 kg whose centre starts 1 m above a plane (the frame's y = 0),
 // guided by a vertical slider, dropped from rest.
 std::string balle_dat(double restitution, double vitesse_limite = -1.0)
@@ -317,14 +338,7 @@ TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
     EXPECT_NEAR(sol.distance_contact(0), 0.9, 1e-12);
     etude({{1, 4}}, 115, 1.15);
     std::vector<double> avant, apres, instants;
-    for (int32_t i = 0; i < 2000 && temps_absolu() < 1.15 - 1e-9; ++i) {
-        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
-        const double v = guide.qp[courant][4];
-        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
-        if (!choc) continue;
-        avant.push_back(v);
-        apres.push_back(guide.qp[courant][4]);
-        instants.push_back(temps_absolu());
+    suit_les_chocs(guide, 1.15, 2000, 100, avant, apres, instants, [&](double v) {
         // The ball leaves the plane: the contact is open again, the time stands still.
         EXPECT_EQ(sol.etat, vorta::etat_separe);
         EXPECT_NEAR(sol.distance_contact(0), 0.0, 1e-7);
@@ -332,7 +346,7 @@ TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
         // plane's turns the 1 kg ball's momentum m v into -m v / 2. The contact takes its sign.
         EXPECT_NEAR(sol.effort[courant][1], 1.5 * v, 1e-9);
         EXPECT_EQ(sol.signe, -1);
-    }
+    });
     ASSERT_EQ(avant.size(), 3u);
     // First impact after a fall of 0.9 m.
     EXPECT_NEAR(instants[0], std::sqrt(2.0 * 0.9 / g), 1e-6);
@@ -344,6 +358,44 @@ TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
         // each bounce rises a quarter of the one before.
         EXPECT_NEAR(avant[k] / apres[k - 1], -1.0, 1e-6) << "impact " << k;
         EXPECT_NEAR(apres[k] * apres[k] / (apres[k - 1] * apres[k - 1]), 0.25, 1e-6);
+    }
+}
+
+// A ball of radius 0.1 m guided along the axis of a cone of half-angle 0.5 rad (the cone's
+// axis across the guide), its surface 1 m away along the guide, dropped from rest: read
+// without a limit of rebound, the contact takes the limit speed 0 and the ball bounces with
+// half its impact speed, met after a fall of 1 - 0.1 / cos 0.5 m; a limit height of 0.5 m,
+// above the bounce's (v e)² / 2 g, keeps it on the cone.
+TEST_F(Dynamique, ABallOnAConeReadWithoutALimitOfReboundBounces)
+{
+    const double alpha = 0.5, chute = 1.0 - 0.1 / std::cos(alpha);
+    for (const std::string limite : {"", "Hauteur limite de rebond : 0.5\r\n"}) {
+        SCOPED_TRACE(limite);
+        ASSERT_EQ(R_a_Z(), 0);
+        const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 1.0, 0.0, 0.004};
+        std::string cone =
+            bloc_liaison("Cone", "Pt - cone", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0");
+        cone.resize(cone.size() - 2);
+        cone +=
+            "Rayon de la surface : 2\r\nRayon de la sphère : 0.1\r\nDécalage : 1\r\nDemi-angle "
+            "du cône : 0.5\r\nRestitution : 0.5\r\n" +
+            limite + "\r\n";
+        charge(mecanisme_dat({bati, balle},
+                             {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0",
+                                           "0 0 1", "1 0 0"),
+                              cone},
+                             {bloc_poids(balle)}));
+        vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+        vorta::Tlsn_liaison& contact = *vorta::mecanisme.liaisons[2];
+        ASSERT_EQ(contact.type_liaison, vorta::l_pt_cone);
+        EXPECT_NEAR(contact.distance_contact(0), chute * std::cos(alpha), 1e-12);
+        etude({{1, 4}}, 60, 0.6);
+        std::vector<double> avant, apres, instants;
+        suit_les_chocs(guide, 0.6, 1000, 1, avant, apres, instants, [](double) {});
+        ASSERT_EQ(avant.size(), 1u);
+        EXPECT_NEAR(instants[0], std::sqrt(2.0 * chute / g), 1e-6);
+        EXPECT_NEAR(avant[0], -std::sqrt(2.0 * g * chute), 1e-6);
+        EXPECT_NEAR(apres[0] / avant[0], limite.empty() ? -0.5 : 0.0, 1e-9);
     }
 }
 
