@@ -570,11 +570,12 @@ bool CEntityAnalyser::AnalyseGearPair()
     v[14] = r1;
     v[15] = r2;
   } else {
-    // Pitch radii from the teeth counts the page gives.
+    // Pitch radii from the teeth counts the page gives; before it gives any, wheel I's own
+    // radius, so that the page learns the wheels do not touch and asks for the counts.
     const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
     const double sum = external ? settings.teeth1 + settings.teeth2 : settings.teeth2 - settings.teeth1;
-    if (d < 1e-12 || std::fabs(sum) < 0.5) return false;
-    rho = std::fabs(settings.teeth1 * d / sum);
+    if (d < 1e-12) return false;
+    rho = std::fabs(sum) < 0.5 ? r1 : std::fabs(settings.teeth1 * d / sum);
     v[14] = settings.radius1;
     v[15] = settings.radius2;
   }

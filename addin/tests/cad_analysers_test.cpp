@@ -115,6 +115,15 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
     EXPECT_EQ(r[13], c.swap) << c.what;
     for (const auto& [index, value] : c.values) EXPECT_NEAR(r[index], value, 1e-12) << c.what << " " << index;
   }
+  // Circles that do not fit, before any teeth count: a contact on the first circle, so that
+  // the page learns the wheels do not touch and asks for the counts.
+  {
+    CEntityAnalyser apart(18);
+    ASSERT_EQ(RunOn(apart, {c20, c30far}), 1);
+    double r[19];
+    apart.GetResult(r, 0);
+    EXPECT_NEAR(r[0], 20 * kMm, 1e-12);
+  }
   // Circles that do not fit: the contact from the teeth counts, 20 from the first axis.
   LinkAnalysisSettings().teeth1 = 20;
   LinkAnalysisSettings().teeth2 = 30;

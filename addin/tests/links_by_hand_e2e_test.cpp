@@ -398,6 +398,10 @@ TEST_F(LinksByHand, AGearInAMetreDocumentIsFinishedFromItsTeethAndTurnsThePinion
     }
   });
   ASSERT_NE(mechanism, nullptr);
+  // The wheels picked apart, before any teeth: the page asks for the teeth.
+  const std::string picked = Written("gear-picked.txt");
+  EXPECT_NE(picked.find("QGroupBox 1056 \"Dentures\""), std::string::npos) << picked;
+  EXPECT_NE(picked.find("CIntegerEdit 32870 \"0\"\n"), std::string::npos) << picked;
   const std::string page = Written("gear-teeth.txt");
   EXPECT_NE(page.find("CDoubleEdit 32874 \"0.000833333\""), std::string::npos) << page;
   ASSERT_EQ(mechanism->GetLinks().GetCount(), 3);
