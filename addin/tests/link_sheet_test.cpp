@@ -186,6 +186,10 @@ TEST_F(LinkSheetTest, TheKindPageShowsTwentyTwoKindsInFiveRowsOfFive)
             pictures::Bitmap(pictures::PictureOwner::Torvik, 17949).toImage());
   EXPECT_EQ(rows.size(), 5u);
   EXPECT_EQ(columns.size(), 5u);
+  // More than twenty kinds: pictures without texts, each button the page's share.
+  for (int i = 0; i < 22; ++i) EXPECT_TRUE(bar->Button(i)->text().isEmpty()) << i;
+  EXPECT_EQ(bar->Button(0)->width(), 420 / 5);
+  EXPECT_EQ(bar->Button(0)->height(), 330 / 5);
   EXPECT_EQ(bar->Button(0)->toolTip(), QString("Ponctuelle"));
   EXPECT_EQ(bar->Button(21)->toolTip(), QString("Encastrement"));
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
