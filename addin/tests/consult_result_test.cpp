@@ -7,6 +7,7 @@
 #include "addin/host/fmview.h"
 #include "addin/model/part.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/multi_result.h"
 #include "addin/results/curve_items.h"
@@ -458,6 +459,10 @@ TEST_F(ConsultDialogTest, TheCurveDialogsButtonsShowTheirIcons)
   };
   {
     CMultiResult multiple;
+    // The chosen curves' list draws grid lines.
+    auto* list = multiple.findChild<CListCtrlEx*>(QString::number(CMultiResult::kList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetGridLines());
     check(multiple, CMultiResult::kSelect, 18181, 18190);
     check(multiple, CMultiResult::kPreview, 18185, 18194);
     check(multiple, CMultiResult::kRemove, 18182, 18218);
