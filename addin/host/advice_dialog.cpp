@@ -58,6 +58,7 @@ class CMediaFrame : public QFrame {
 
 CAdviceDlg::CAdviceDlg(QWidget* parent) : CResizingDialog(17866, parent)
 {
+  setObjectName(Id(17866));
   setWindowTitle(QString::fromUtf8("Conseils"));
   resize(kCreationSize);
   m_page = new CRichEditCtrlEx(this);

@@ -262,6 +262,7 @@ TEST_F(AdviceDialogTest, ShowsThePageAndTheFirstPictureNotTheVideo)
   dialog.SetItem(Folder(), &item);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Conseils - Conseils pivot"));
+  EXPECT_EQ(dialog.objectName(), QStringLiteral("17866")) << "its template";
   auto* page = Control<QTextEdit>(dialog, 1271);
   EXPECT_EQ(page->toPlainText(), QString::fromUtf8("Un pivot\nbien serré"));
   EXPECT_EQ(dialog.GetPictureIndex(), 0);
