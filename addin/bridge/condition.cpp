@@ -202,7 +202,7 @@ std::string CAnalyzeCondition::FormatFileNumber(double value)
   const std::size_t e = written.find('e');
   const std::string digits = written.substr(e + 2);
   std::string text = (std::signbit(value) && magnitude != 0.0) ? "-" : " ";
-  text += written.substr(0, e) + "E" + written[e + 1];
+  text += written.substr(0, e) + "e" + written[e + 1];
   text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
   text += digits;
   return text;

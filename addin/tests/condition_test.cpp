@@ -86,6 +86,19 @@ TEST_F(ConditionTest, TwoMotionsOnOneComponentGiveOneErrorWithTheirCount)
   for (::CErrorItem* e : errors) delete e;
 }
 
+// The study file's numbers as "%22.14e" writes them, a small "e", three exponent digits.
+TEST_F(ConditionTest, StudyFileNumbersAreWrittenAsPercent22Point14e)
+{
+  const std::pair<double, const char*> cases[] = {{90.0, " 9.00000000000000e+001"},
+                                                  {-0.5, "-5.00000000000000e-001"},
+                                                  {0.0, " 0.00000000000000e+000"},
+                                                  {1e-300, " 1.00000000000000e-300"}};
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(CAnalyzeCondition::FormatFileNumber(value), text) << value;
+    EXPECT_EQ(std::string(text).size(), 22u);
+  }
+}
+
 TEST_F(ConditionTest, NumbersAreFormulasWithALeadingNumberFallback)
 {
   struct Case {
@@ -190,7 +203,7 @@ TEST_F(ConditionTest, InitialConditionsRoundTripWithTheCurrentStudyFirst)
   const std::string text = ReadText(".vsc");
   EXPECT_EQ(text.substr(0, 7), "0x150\r\n");
   EXPECT_NE(text.find("Cin\xe9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" 3.60000000000000E+002     Position finale\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" 3.60000000000000e+002     Position finale\r\n"), std::string::npos);
   EXPECT_NE(text.find("loi sur deux lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("deux  lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("36\r\n1.000000\r\n0\r\nSecond\r\n"), std::string::npos);
@@ -414,7 +427,7 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
   writer->SetMotionFinalPosition(0, L"360");
   ASSERT_TRUE(writer->SaveInitialConditions());
   const std::string good = ReadText(".vsc");
-  const std::string finalLine = " 3.60000000000000E+002     Position finale";
+  const std::string finalLine = " 3.60000000000000e+002     Position finale";
   const std::size_t at = good.find(finalLine);
   ASSERT_NE(at, std::string::npos);
   std::filesystem::remove(folder / "study.tsc");
