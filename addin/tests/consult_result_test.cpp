@@ -133,6 +133,23 @@ TEST_F(ConsultDialogTest, TheLoadsPageIsRefusedInAKinematicStudyAndNothingTicked
 }
 
 // Curvano's own window, offscreen, with the shipped unit file (SI display units): each
+// The components' box follows the rotation buttons: a part's position (no rotation) greys
+// its title, its check boxes still usable; a part's velocity gives it back.
+TEST_F(ConsultDialogTest, TheComponentsBoxFollowsTheRotationButtons)
+{
+  RunKinematicStudy();
+  CConsultResult dialog;
+  dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
+  QWidget* box = Control<QWidget>(dialog, CConsultResult::kComponentsBox);
+  Control<QRadioButton>(dialog, 1077)->click();  // the position
+  EXPECT_FALSE(Control<QRadioButton>(dialog, CConsultResult::kRotation)->isEnabled());
+  EXPECT_TRUE(box->property(CConsultResult::kTitleGreyedProperty).toBool());
+  EXPECT_TRUE(Control<QCheckBox>(dialog, CConsultResult::kX)->isEnabled());
+  Control<QRadioButton>(dialog, 1078)->click();  // the velocity
+  EXPECT_TRUE(Control<QRadioButton>(dialog, CConsultResult::kRotation)->isEnabled());
+  EXPECT_FALSE(box->property(CConsultResult::kTitleGreyedProperty).toBool());
+}
+
 // "Consulter..." opens it over the dialog on one page of the 37 stored times.
 TEST_F(ConsultDialogTest, EachConsultationOpensCurvanosWindowOnOnePageOfThirtySevenTimes)
 {
