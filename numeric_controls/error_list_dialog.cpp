@@ -60,7 +60,10 @@ void CDlgGlobalErrors::SetHelpFile(const HKEY& root, const std::wstring& subKey,
   CKey key;
   std::wstring folder;
   if (key.Open(root, subKey)) key.GetStringValue(folder, valueName);
-  m_helpFile = folder.empty() ? fileName : folder + L"\\" + fileName;
+  // The folder and the file are joined with the separator of this system's paths: joined with
+  // a backslash, the help opener would find no such file and show the contents page.
+  const bool separated = !folder.empty() && folder.back() == L'/';
+  m_helpFile = folder.empty() ? fileName : folder + (separated ? L"" : L"/") + fileName;
 }
 
 void CDlgGlobalErrors::InitDialog() {

@@ -38,7 +38,7 @@ class CDlgGlobalErrors : public QDialog {
   void SetLabel(const std::wstring& text);
   /// The help file.
   void SetHelpFile(const std::wstring& path);
-  /// The help file named by a registry value: "<value>\<file>" when the value is not empty,
+  /// The help file named by a registry value: "<value>/<file>" when the value is not empty,
   /// the file name alone otherwise.
   void SetHelpFile(const HKEY& root, const std::wstring& subKey, const std::wstring& valueName,
                    const std::wstring& fileName);

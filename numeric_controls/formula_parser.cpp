@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "numeric_controls/formula_functions.h"
 
@@ -84,6 +85,19 @@ class VariableRestorer {
   double saved_;
 };
 
+// A "=" alone, not part of "<=", ">=", "==" or "!=".
+bool IsAssignmentSign(const std::string& text, std::size_t i) {
+  const bool joinedBefore = i > 0 && std::string_view("<>=!").find(text[i - 1]) != std::string_view::npos;
+  const bool joinedAfter = i + 1 < text.size() && text[i + 1] == '=';
+  return !joinedBefore && !joinedAfter;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 template <typename Fn>
 void DefineFunctions(mu::ParserBase& parser, std::span<const formula::Function<Fn>> table) {
   for (const auto& f : table) parser.DefineFun(f.name, f.fn, f.foldable);
@@ -128,9 +142,72 @@ void Parser::InitOprt() {
     DefineInfixOprt(op.name, op.fn, op.precedence, true);
 }
 
-double Parser::Eval() const {
+// The engine would read a comma outside a function's brackets as the end of one text and the
+// start of another, and keep the last value: "2,75" would be 75. A comma inside brackets that
+// belong to no function is the engine's own error.
+void Parser::SetExpr(const std::string& text) {
+  mu::ParserBase::SetExpr(text);
+  refusedCode_ = 0;
+  refusedPosition_ = -1;
+  refusedToken_.clear();
+  assignment_ = std::string::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size() && refusedCode_ == 0; ++i) {
+    const char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '?' || c == ':') {
+      refusedCode_ = c == '?' ? mu::ecUNEXPECTED_CONDITIONAL : mu::ecMISPLACED_COLON;
+    } else if (c == ',' && depth <= 0) {
+      refusedCode_ = mu::ecUNEXPECTED_ARG_SEP;
+    } else if (c == '=' && depth == 0 && assignment_ == std::string::npos && IsAssignmentSign(text, i)) {
+      assignment_ = i;
+    }
+    if (refusedCode_ != 0) {
+      refusedPosition_ = static_cast<int>(i);
+      refusedToken_ = std::string(1, c);
+    }
+  }
+}
+
+void Parser::RefuseOutsideLanguage() const {
+  if (refusedCode_ == 0) return;
+  throw mu::ParserError(static_cast<mu::EErrorCodes>(refusedCode_), refusedToken_, GetExpr(), refusedPosition_);
+}
+
+// "name = rest": the name must be a variable the caller defined; rest is evaluated by a copy
+// of this parser (which knows the same variables at the same addresses) and its value stored.
+double Parser::EvalAssignment() const {
+  const std::string& text = GetExpr();
+  const int sign = static_cast<int>(assignment_);
+  const auto& variables = GetVar();
+  const auto variable = variables.find(Trimmed(text.substr(0, assignment_)));
+  if (variable == variables.end()) throw mu::ParserError(mu::ecUNEXPECTED_OPERATOR, "=", text, sign);
+  Parser rest(*this);
+  rest.SetExpr(text.substr(assignment_ + 1));
   try {
-    return mu::ParserBase::Eval();
+    const double value = rest.Eval();
+    *variable->second = value;
+    return value;
+  } catch (const mu::ParserError& error) {
+    // The position is the one in the whole text.
+    const int position = error.GetPos() < 0 ? -1 : error.GetPos() + sign + 1;
+    if (error.GetCode() != mu::ecGENERIC) throw mu::ParserError(error.GetCode(), error.GetToken(), text, position);
+    mu::ParserError shifted(error.GetMsg().c_str(), position, error.GetToken());
+    shifted.SetFormula(text);
+    throw shifted;
+  }
+}
+
+double Parser::Eval() const {
+  RefuseOutsideLanguage();
+  if (assignment_ != std::string::npos) return EvalAssignment();
+  try {
+    const double value = mu::ParserBase::Eval();
+    if (GetNumResults() > 1) throw mu::ParserError(mu::ecUNEXPECTED_ARG_SEP, ",", GetExpr());
+    return value;
   } catch (const mu::ParserError& error) {
     if (error.GetCode() != mu::ecTOO_FEW_PARAMS || !IsVariadicFunction(error.GetToken())) throw;
     const std::string message = "too few arguments for function " + error.GetToken() + ".";

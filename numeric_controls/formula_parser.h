@@ -4,6 +4,8 @@
 
 #include <muParserBase.h>
 
+#include <string>
+
 namespace kinomat {
 
 /// Parser of the formula language. It lives in its own namespace so that it never collides
@@ -18,11 +20,22 @@ namespace kinomat {
 /// Every binary operator groups to the left (2^3^2 = 64) and a prefix operator binds tighter
 /// than "*", "/", "%", "+" and "-" but looser than "^" and the shifts (-2^2 = -4). Numbers are
 /// read with "." as decimal point whatever the process locale is.
+///
+/// "," only separates a function's arguments: "2,75" is no number of the language (it would
+/// otherwise read as two texts of which the engine keeps the last, 75), and the engine's
+/// "a ? b : c" is no part of it either; both raise `mu::ParserError`. "=" assigns to a
+/// variable the caller defined and binds looser than every operator: "x = 2*3" stores 6 in x
+/// and evaluates to 6.
 class Parser : public mu::ParserBase {
  public:
   Parser();
 
   using mu::ParserBase::Eval;
+
+  /// Sets the text to evaluate (what the engine's SetExpr does), and notes the parts of it
+  /// that the language reads otherwise than the engine: a comma outside a function call, the
+  /// "?" and ":" of the engine's conditional, and a leading assignment "name =".
+  void SetExpr(const std::string& text);
 
   /// Evaluates the current text (parsing it first when it is new). A call of "sum", "avg",
   /// "min" or "max" without argument raises `mu::ParserError` with the message
@@ -42,8 +55,20 @@ class Parser : public mu::ParserBase {
   void InitOprt() override;
 
  private:
+  /// Raises the refusal noted by SetExpr, if any.
+  void RefuseOutsideLanguage() const;
+  /// Evaluates "name = rest": rest with a copy of this parser, stored into the variable.
+  double EvalAssignment() const;
+
   /// Relative step of the numeric derivative.
   double epsilon_ = 1e-7;
+  /// What SetExpr found in the text: a character that the language refuses (its error code
+  /// and position, code 0 when none), and the position of a leading assignment's "=" (npos
+  /// when none).
+  int refusedCode_ = 0;
+  int refusedPosition_ = -1;
+  std::string refusedToken_;
+  std::string::size_type assignment_ = std::string::npos;
 };
 
 }  // namespace kinomat

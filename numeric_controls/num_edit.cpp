@@ -71,7 +71,14 @@ void CNumEdit::HandleCharacter(QKeyEvent* e) {
   const std::wstring before = text().toStdWString();
   const bool wasValid = Classify(before) == kValid;
   const double previous = GetValue();
-  QLineEdit::keyPressEvent(e);
+  if (e->text() == QStringLiteral(",")) {
+    // A decimal comma is the decimal point the user meant. Refused, it would select the whole
+    // text, and the digits typed after it would replace the number: "0,5" would leave 5.
+    QKeyEvent point(e->type(), Qt::Key_Period, e->modifiers(), QStringLiteral("."), e->isAutoRepeat());
+    QLineEdit::keyPressEvent(&point);
+  } else {
+    QLineEdit::keyPressEvent(e);
+  }
   const int code = IsValid();
   if (code == kValid) {
     std::wstring format;

@@ -26,7 +26,35 @@ QColor Tinted(QRgb colour, double lightness) {
   return QColor::fromHslF(std::max(c.hslHueF(), 0.0f), c.hslSaturationF() / 2, lightness);
 }
 
+// Marker pixels of the thumb bitmaps, replaced when the thumb is drawn.
+constexpr QRgb kThumbMarker = qRgb(0, 0, 1);
+constexpr QRgb kGripperMarker = qRgb(0, 0, 2);
+constexpr QRgb kChannelLeftMarker = qRgb(0, 0, 3);
+constexpr QRgb kChannelRightMarker = qRgb(0, 0, 4);
+
 }  // namespace
+
+QImage CXScrollBar::MarkedThumb(const QImage& bitmap, const ThumbMarks& marks) {
+  QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const int barRow = image.height() > 0 ? y * marks.channelRows / image.height() : 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = row[x] | 0xFF000000u;
+      if (pixel == kThumbMarker && marks.thumb) {
+        row[x] = *marks.thumb;
+      } else if (pixel == kGripperMarker) {
+        // Without the gripper its lines take the colour beside them.
+        row[x] = marks.gripper ? kGripperColour : x > 0 ? row[x - 1] : row[x];
+      } else if (pixel == kChannelLeftMarker && marks.channel) {
+        row[x] = marks.channel(barRow, true);
+      } else if (pixel == kChannelRightMarker && marks.channel) {
+        row[x] = marks.channel(barRow, false);
+      }
+    }
+  }
+  return image;
+}
 
 CXScrollBar::CXScrollBar(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -154,17 +182,26 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
   // left of the thumb centre when both colours are on.
   const QRect channel(m_w, 0, std::max(0, width() - 2 * m_w), h);
   const QPixmap channelBitmap = pictures::Bitmap(pictures::PictureOwner::Kinomat, m_bitmaps[2]);
+  const QImage channelColumn = channelBitmap.isNull() ? QImage() : channelBitmap.toImage();
   if (!channelBitmap.isNull())
     p.drawPixmap(channel, channelBitmap);
   else
     p.fillRect(channel, palette().color(QPalette::Mid));
-  if (m_channelColour && m_thumbColourOn && m_maximum > 0) {
+  const bool tinted = m_channelColour && m_thumbColourOn && m_maximum > 0;
+  const QRgb tint = enabled ? m_thumbColour : kDisabledColour;
+  const auto tintOfRow = [&](int y) { return Tinted(tint, y == 0 ? kTintTop : y == 1 ? kTintSecond : kTintRest); };
+  if (tinted) {
     const int centre = m_thumbLeft + m_w / 2;
-    const QRgb tint = enabled ? m_thumbColour : kDisabledColour;
-    p.fillRect(QRect(m_w, 0, centre - m_w, 1), Tinted(tint, kTintTop));
-    p.fillRect(QRect(m_w, 1, centre - m_w, 1), Tinted(tint, kTintSecond));
-    p.fillRect(QRect(m_w, 2, centre - m_w, h - 2), Tinted(tint, kTintRest));
+    p.fillRect(QRect(m_w, 0, centre - m_w, 1), tintOfRow(0));
+    p.fillRect(QRect(m_w, 1, centre - m_w, 1), tintOfRow(1));
+    p.fillRect(QRect(m_w, 2, centre - m_w, h - 2), tintOfRow(2));
   }
+  // The channel's colour in a row, at its left end (tinted when the tint is on) or its right.
+  const auto channelAt = [&](int y, bool leftEnd) -> QRgb {
+    if (leftEnd && tinted) return tintOfRow(y).rgb();
+    if (channelColumn.isNull()) return palette().color(QPalette::Mid).rgb();
+    return channelColumn.pixel(0, std::clamp(y * channelColumn.height() / std::max(1, h), 0, channelColumn.height() - 1));
+  };
 
   // Arrows, framed.
   for (const bool left : {true, false}) {
@@ -191,8 +228,9 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
     p.drawPolygon(triangle);
   }
 
-  // Thumb, with its gripper: its bitmap (the coloured mode's or the plain one) with the
-  // thumb's colour laid over it in the coloured mode; drawn by hand without a bitmap.
+  // Thumb, with its gripper: its bitmap (the coloured mode's or the plain one) with its marker
+  // pixels replaced by the thumb's colour, the gripper's and the channel's; drawn by hand
+  // without a bitmap.
   if (m_maximum > 0) {
     const QRect thumb = ThumbRect().adjusted(0, 0, -1, -1);
     QColor colour = face;
@@ -201,11 +239,12 @@ void CXScrollBar::paintEvent(QPaintEvent*) {
     const QPixmap thumbBitmap =
         pictures::Bitmap(pictures::PictureOwner::Kinomat, m_bitmaps[m_thumbColourOn ? 0 : 1]);
     if (!thumbBitmap.isNull()) {
-      p.drawPixmap(ThumbRect(), thumbBitmap);
-      if (m_thumbColourOn) {
-        colour.setAlpha(150);
-        p.fillRect(ThumbRect().adjusted(1, 1, -1, -1), colour);
-      }
+      ThumbMarks marks;
+      if (m_thumbColourOn) marks.thumb = colour.rgb();
+      marks.gripper = m_gripper;
+      marks.channelRows = h;
+      marks.channel = channelAt;
+      p.drawImage(ThumbRect(), MarkedThumb(thumbBitmap.toImage(), marks));
       return;
     }
     p.setBrush(colour);

@@ -2,11 +2,14 @@
 // repetition and elastic return, and the bar whose position is a double divided into steps.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 class CValidateEdit;
@@ -35,6 +38,19 @@ class CXScrollBar : public QWidget {
   static constexpr QRgb kFrameColour = qRgb(76, 85, 118);
   static constexpr QRgb kGripperColour = qRgb(91, 91, 91);
   static constexpr QRgb kDisabledColour = qRgb(192, 192, 192);
+
+  /// What the marker pixels of a thumb bitmap become: RGB 0, 0, 1 the thumb colour (left as
+  /// it is without one); 0, 0, 2 the gripper colour when the gripper is on, else the colour
+  /// beside it; 0, 0, 3 and 0, 0, 4 the channel's colour at its left and right ends in the
+  /// bar's row (of `channelRows`) that the bitmap's row covers.
+  struct ThumbMarks {
+    std::optional<QRgb> thumb;
+    bool gripper = true;
+    int channelRows = 1;
+    std::function<QRgb(int row, bool leftEnd)> channel;
+  };
+  /// The thumb bitmap with its marker pixels replaced.
+  static QImage MarkedThumb(const QImage& bitmap, const ThumbMarks& marks);
 
   explicit CXScrollBar(QWidget* parent = nullptr);
 

@@ -109,19 +109,43 @@ CHyperCondition* CAnalyzeCondition::Hyper(int index) const
 
 // ---- parsing and formatting ----
 
-double CAnalyzeCondition::ParseDouble(const std::wstring& text)
+namespace {
+
+// The number at the start of a line (blanks and a "+" skipped), and where it ends; nothing
+// when the line starts with none.
+std::optional<std::pair<double, const char*>> LeadingNumber(const std::string& line)
+{
+  std::size_t start = line.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return std::nullopt;
+  if (line[start] == '+') ++start;
+  double value = 0.0;
+  const auto result = std::from_chars(line.data() + start, line.data() + line.size(), value);
+  if (result.ec != std::errc()) return std::nullopt;
+  return std::pair{value, result.ptr};
+}
+
+// A decimal comma right after the number: read alone, "0,5" would be 0.
+bool FollowedByDecimalComma(const std::string& line, const char* end)
+{
+  return end < line.data() + line.size() && *end == ',' && end + 1 < line.data() + line.size() &&
+         std::isdigit(static_cast<unsigned char>(end[1])) != 0;
+}
+
+}  // namespace
+
+std::optional<double> CAnalyzeCondition::ReadDouble(const std::wstring& text)
 {
   if (text.empty()) return 0.0;
   double value = 0.0;
   if (EvaluateFormulaText(text, value) == 0 && std::isfinite(value)) return value;
-  std::string narrow = tvk::WideToWindows1252(text);
-  std::size_t start = narrow.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return 0.0;
-  if (narrow[start] == '+') ++start;
-  double leading = 0.0;
-  const auto result = std::from_chars(narrow.data() + start, narrow.data() + narrow.size(), leading);
-  return result.ec == std::errc() && std::isfinite(leading) ? leading : 0.0;
+  const std::string narrow = tvk::WideToWindows1252(text);
+  const auto leading = LeadingNumber(narrow);
+  if (!leading) return narrow.find_first_not_of(" \t\r\n") == std::string::npos ? std::optional(0.0) : std::nullopt;
+  if (!std::isfinite(leading->first) || FollowedByDecimalComma(narrow, leading->second)) return std::nullopt;
+  return leading->first;
 }
+
+double CAnalyzeCondition::ParseDouble(const std::wstring& text) { return ReadDouble(text).value_or(0.0); }
 
 int CAnalyzeCondition::ParseInt(const std::wstring& text)
 {
@@ -178,7 +202,7 @@ std::string CAnalyzeCondition::FormatFileNumber(double value)
   const std::size_t e = written.find('e');
   const std::string digits = written.substr(e + 2);
   std::string text = (std::signbit(value) && magnitude != 0.0) ? "-" : " ";
-  text += written.substr(0, e) + "E" + written[e + 1];
+  text += written.substr(0, e) + "e" + written[e + 1];
   text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
   text += digits;
   return text;
@@ -350,8 +374,9 @@ int CAnalyzeCondition::FindLinkIndex(const std::wstring& name)
 bool CAnalyzeCondition::SetHyperValue(int index, const std::wstring& text)
 {
   CHyperCondition* entry = Hyper(index);
-  if (entry == nullptr) return false;
-  entry->value = ParseDouble(text);
+  const std::optional<double> value = ReadDouble(text);
+  if (entry == nullptr || !value) return false;
+  entry->value = *value;
   return true;
 }
 
@@ -409,8 +434,9 @@ bool CAnalyzeCondition::SetMotionLink(int index, const std::wstring& name) { ret
 bool CAnalyzeCondition::SetMotionNumber(int index, double CMotionCondition::*field, const std::wstring& text)
 {
   CMotionCondition* motion = Motion(index);
-  if (motion == nullptr) return false;
-  motion->*field = ParseDouble(text);
+  const std::optional<double> value = ReadDouble(text);
+  if (motion == nullptr || !value) return false;
+  motion->*field = *value;
   return true;
 }
 
@@ -874,7 +900,9 @@ bool CAnalyzeCondition::LoadConditions()
     if (fs::exists(tvk::WidePath(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
     if (m_bStudyFileRefused && m_nonFiniteLine > 0) {
       m_studyFileProblem = L"Fichier d'étude " + StudyFilePath(L".vsc") + L" refusé : la ligne " +
-                           std::to_wstring(m_nonFiniteLine) + L" ne tient pas un nombre fini.";
+                           std::to_wstring(m_nonFiniteLine) +
+                           (m_decimalComma ? L" tient un nombre à virgule décimale ; le séparateur décimal est le point."
+                                           : L" ne tient pas un nombre fini.");
       m_messages.push_back(m_studyFileProblem);
     }
   }
@@ -950,15 +978,18 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
     return at != std::string::npos && (std::isdigit(static_cast<unsigned char>(line[at])) != 0 || line[at] == '-');
   };
   // A number line whose number is out of range or not a number ("1e999", "nan") would be
-  // read as 0 and written back so: the file is refused, naming the line.
+  // read as 0 and written back so, and one with a decimal comma ("0,5") as its whole part:
+  // the file is refused, naming the line.
   auto finite = [&]() {
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos) return true;
     if (line[at] == '+') ++at;
     double value = 0.0;
     const auto result = std::from_chars(line.data() + at, line.data() + line.size(), value);
-    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value))) {
+    const bool comma = result.ec == std::errc() && FollowedByDecimalComma(line, result.ptr);
+    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value)) || comma) {
       m_nonFiniteLine = reader.LineNumber();
+      m_decimalComma = comma;
       return false;
     }
     return true;
@@ -1029,6 +1060,7 @@ bool CAnalyzeCondition::LoadInitialConditions()
   std::ifstream file(tvk::WidePath(StudyFilePath(L".vsc")), std::ios::binary);
   ClearStudies();
   m_nonFiniteLine = 0;
+  m_decimalComma = false;
   if (!file) return false;
   std::vector<std::string> lines;
   std::string line;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,7 +153,11 @@ class CAnalyzeCondition : public CCondition {
   static int ParseStudyKind(const std::wstring& text);
   static int ParseMotionKindLabel(const std::wstring& text);
   static int ParseMotionKind(const std::wstring& text);
-  /// A formula of the formula language (lower-cased); else the text's leading number; "" 0.
+  /// A formula of the formula language (lower-cased); else the text's leading number, which a
+  /// label may follow but never a decimal comma ("-3,2" is not -3); nothing when neither reads.
+  /// An empty text is 0.
+  static std::optional<double> ReadDouble(const std::wstring& text);
+  /// ReadDouble, 0 when it reads nothing.
   static double ParseDouble(const std::wstring& text);
   /// ParseDouble truncated toward zero, saturated to the int32 range.
   static int ParseInt(const std::wstring& text);
@@ -161,7 +166,8 @@ class CAnalyzeCondition : public CCondition {
   static std::wstring GetMotionKindText(int motionKind, int studyKind);
   static std::wstring GetStudyKindLabel(int kind);
   static std::wstring GetStudyKindText(int kind) { return GetStudyKindLabel(kind); }
-  /// The solver's 22-character number (" 9.00000000000000E+001").
+  /// A number of the study file as "%22.14e" writes it with a three-digit exponent, the
+  /// solver's width (" 9.00000000000000e+001").
   static std::string FormatFileNumber(double value);
   int FindStudy(const std::wstring& name) const;
   bool NormalizeStudy();
@@ -218,6 +224,7 @@ class CAnalyzeCondition : public CCondition {
   std::wstring m_studyFileProblem;
   std::wstring m_studyFileWriteFailure;
   std::size_t m_nonFiniteLine = 0;  // of the ".vsc" being read: its number that is not finite
+  bool m_decimalComma = false;      // that number is written with a decimal comma
 };
 
 }  // namespace torvik_10102006

@@ -93,7 +93,8 @@ int CDlgAbout::OnCheckUpdates()
   CAutoUpdater updater;
   const int result = updater.CheckForUpdate(CAutoUpdater::BaseAddress(), UpdateProductName(m_nRevision), kFileVersion);
   if (result == CAutoUpdater::kUpToDate) {
-    tvk::ui::ShowMessage({kUpToDateText, L"Torvik", tvk::ui::MessageIcon::Information});
+    // A plain box: the text alone, no icon.
+    tvk::ui::ShowMessage({kUpToDateText, L"Torvik", tvk::ui::MessageIcon::None});
   }
   if (m_checkUpdates != nullptr) m_checkUpdates->setEnabled(true);
   return result;

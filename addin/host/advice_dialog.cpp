@@ -38,9 +38,9 @@ QString Id(int id) { return QString::number(id); }
 // The frame in which the picture or the video's first frame is drawn.
 class CMediaFrame : public QFrame {
  public:
-  CMediaFrame(const CAdviceDlg& dialog, QWidget* parent) : QFrame(parent), m_dialog(dialog)
+  CMediaFrame(const CAdviceDlg& dialog, QWidget* parent, bool boxed = true) : QFrame(parent), m_dialog(dialog)
   {
-    setFrameShape(QFrame::Box);
+    setFrameShape(boxed ? QFrame::Box : QFrame::NoFrame);
   }
 
  protected:
@@ -58,6 +58,7 @@ class CMediaFrame : public QFrame {
 
 CAdviceDlg::CAdviceDlg(QWidget* parent) : CResizingDialog(17866, parent)
 {
+  setObjectName(Id(17866));
   setWindowTitle(QString::fromUtf8("Conseils"));
   resize(kCreationSize);
   m_page = new CRichEditCtrlEx(this);
@@ -67,6 +68,9 @@ CAdviceDlg::CAdviceDlg(QWidget* parent) : CResizingDialog(17866, parent)
   m_frame = new CMediaFrame(*this, this);
   m_frame->setObjectName(Id(kFrame));
   m_frame->setGeometry(kFrameRect);
+  m_viewer = new CMediaFrame(*this, this, false);
+  m_viewer->setObjectName(QStringLiteral("video"));
+  m_viewer->hide();
   m_previous = new CButtonST(this);
   m_next = new CButtonST(this);
   const std::pair<CButtonST*, int> buttons[] = {{m_previous, kPrevious}, {m_next, kNext}};
@@ -112,6 +116,12 @@ bool CAdviceDlg::OnInitDialog()
   } else if (!m_item->video.empty()) {
     m_video = std::make_unique<CAVIStaveloer>();
     m_video->SelChanged((m_folder + m_item->video).c_str());
+    // The viewer takes the frame's place, which it hides, once the video can be read.
+    if (!m_video->Path().empty()) {
+      m_viewer->setGeometry(m_frame->geometry());
+      m_viewer->show();
+      m_frame->hide();
+    }
   }
   if (!m_item->label.empty()) setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdWString(m_item->label));
   if (m_item->pictures.empty() && m_item->video.empty()) {
@@ -206,6 +216,12 @@ void CAdviceDlg::DrawMedia(QPainter& painter, const QRect& rect) const
   } else if (m_video) {
     m_video->DrawImage(&painter, &rect);
   }
+}
+
+void CAdviceDlg::resizeEvent(QResizeEvent* event)
+{
+  CResizingDialog::resizeEvent(event);
+  if (m_viewer->isVisibleTo(this)) m_viewer->setGeometry(m_frame->geometry());
 }
 
 void CAdviceDlg::SaveSize()

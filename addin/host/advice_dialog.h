@@ -40,6 +40,9 @@ class CAdviceDlg : public CResizingDialog {
   bool ShowsDefaultImage() const { return m_bDefault; }
   /// Whether the video's viewer is shown.
   bool ShowsVideo() const { return m_video != nullptr; }
+  /// The video's viewer (named "video"): fitted into the frame 1051's place, which it hides,
+  /// once a readable video is shown.
+  QWidget* VideoViewer() const { return m_viewer; }
   /// Draws the picture or the video's first frame into the frame's rectangle.
   void DrawMedia(QPainter& painter, const QRect& rect) const;
 
@@ -49,6 +52,8 @@ class CAdviceDlg : public CResizingDialog {
  protected:
   bool OnInitDialog() override;
   void done(int result) override;
+  /// After the base sizing, the video's viewer is fitted again into the frame's place.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void LoadPage();
@@ -65,6 +70,7 @@ class CAdviceDlg : public CResizingDialog {
   bool m_bSizeSaved = false;
   CRichEditCtrlEx* m_page = nullptr;
   QWidget* m_frame = nullptr;
+  QWidget* m_viewer = nullptr;
   CButtonST* m_previous = nullptr;
   CButtonST* m_next = nullptr;
 };

@@ -500,10 +500,11 @@ bool CFMView::LoadStored()
   m_loading = true;
   m_studies->LoadFromDocument();
   m_loading = false;
-  // The messages met while reading, in one list.
-  m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
+  // The tree shows the studies read, then the messages met while reading come, in one list,
+  // over that tree rather than the start-up study.
   SyncCurrentMechanism();
   RebuildTree();
+  m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
   return stored;
 }
 

@@ -211,6 +211,19 @@ bool CTvkTreeWidget::ValidateLabelEdit(QTreeWidgetItem* item, const QString& tex
   return false;
 }
 
+QString& CTvkTreeWidget::GetEditText(QTreeWidgetItem* item, QString& text)
+{
+  if (CTvkObject* object = ObjectOf(item)) text = ToQString(object->GetName());
+  return text;
+}
+
+QString& CTvkTreeWidget::GetItemText(QTreeWidgetItem* item, QString& text)
+{
+  std::wstring label;
+  if (CTvkObject* object = ObjectOf(item)) text = ToQString(object->GetLabel(label));
+  return text;
+}
+
 bool CTvkTreeWidget::DeleteSelectedItems() { return m_view.DeleteSelectedItems(); }
 
 bool CTvkTreeWidget::OnItemDoubleClick(QTreeWidgetItem* item)

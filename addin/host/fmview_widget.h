@@ -67,6 +67,11 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   bool OnItemDoubleClick(QTreeWidgetItem* item) override;
   bool OnSelectionChanged() override;
   bool ValidateLabelEdit(QTreeWidgetItem* item, const QString& text) override;
+  /// The edit box holds the object's name, not its label: "Effort1", not "Effort1 ( Bati<1> )",
+  /// whose extra would be stored with the name.
+  QString& GetEditText(QTreeWidgetItem* item, QString& text) override;
+  /// After the edit the item shows the object's label.
+  QString& GetItemText(QTreeWidgetItem* item, QString& text) override;
   int CanEditLabel(QTreeWidgetItem* item) override;
 
   void keyPressEvent(QKeyEvent* event) override;

@@ -60,9 +60,15 @@ const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
 // refused before any study is made.
 constexpr std::uint64_t kSmallestStudyBytes = 100;
 
-bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
+// Two paths are one file only when they name one file: equal, or both there and one file (a
+// link). Here "fb.tvkasm" and "FB.tvkasm" are two files; taken for one, a save under the
+// second kept the first's study folders, whose files bear the first's name.
+bool SamePath(const std::wstring& a, const std::wstring& b)
 {
-  return EqualNoCase(a, b);
+  if (a == b) return true;
+  std::error_code error;
+  const bool same = fs::equivalent(tvk::WidePath(a), tvk::WidePath(b), error);
+  return same && !error;
 }
 
 std::wstring StemOf(const std::string& utf8Name)
@@ -474,7 +480,7 @@ bool CStudyList::StoreToDocument(std::wstring* failure)
   CMemFile file;
   {
     CArchive ar(file, CArchive::store);
-    if (!SamePathNoCase(tvk::Utf8ToWide(newName), tvk::Utf8ToWide(oldPath))) {
+    if (!SamePath(tvk::Utf8ToWide(newName), tvk::Utf8ToWide(oldPath))) {
       if (!StoreWithNewFolders(ar, tvk::Utf8ToWide(oldPath), tvk::Utf8ToWide(newName), failure)) {
         return false;
       }
@@ -600,7 +606,7 @@ void CStudyList::CleanStudyFolders()
     for (const auto& study : m_studies) {
       std::wstring studyFolder, base;
       if (study->GetMechanism().IsLoaded() && study->GetMechanism().GetStudyFolder(studyFolder, base) &&
-          SamePathNoCase(studyFolder, candidate)) {
+          SamePath(studyFolder, candidate)) {
         loadedStudy = true;
       }
     }

@@ -38,13 +38,13 @@ std::int32_t Low32(std::int64_t t)
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(t)));
 }
 
-// A fresh identifier from a time: its low 32 bits plus the counter, counted up first (the
-// identifiers of the documents and studies already made were given so).
+// A fresh identifier from a time: its low 32 bits plus the counter, which then counts up.
 std::int32_t FreshIdentifier(std::int64_t time)
 {
+  const auto identifier = static_cast<std::int32_t>(static_cast<std::uint32_t>(Low32(time)) +
+                                                    static_cast<std::uint32_t>(g_identifierCounter));
   ++g_identifierCounter;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Low32(time)) +
-                                   static_cast<std::uint32_t>(g_identifierCounter));
+  return identifier;
 }
 
 wchar_t FoldCase(wchar_t c)

@@ -132,8 +132,15 @@ bool CAdvice::AddMedia(const std::wstring& name, const std::wstring& media)
 
 CAdviceItem* CAdvice::FindItem(const std::wstring& name) const
 {
+  // The link kinds call the non-return joints "Pivot Anti Retour" and "Glissière Anti
+  // Retour", the advice "…Anti-Retour": asked by the kind's name, their advice could never
+  // open.
+  std::wstring hyphenated = name;
+  const std::wstring spaced = L" Anti Retour";
+  if (const std::size_t at = hyphenated.find(spaced); at != std::wstring::npos)
+    hyphenated.replace(at, spaced.size(), L" Anti-Retour");
   for (const auto& item : m_items) {
-    if (item->name == name) return item.get();
+    if (item->name == name || item->name == hyphenated) return item.get();
   }
   return nullptr;
 }

@@ -196,6 +196,11 @@ TEST(ShippedAdvice, EveryLinkKindHasItsPage)
     EXPECT_NE(text.find_first_of(L"éèêàâîôûç"), std::wstring::npos);
     EXPECT_EQ(text.find(L"\\'"), std::wstring::npos);
   }
+  // The link sheet asks by the link kind's name, which spells the non-return joints without
+  // the hyphen.
+  for (const wchar_t* kind : {L"Pivot Anti Retour", L"Glissière Anti Retour"}) {
+    EXPECT_TRUE(advice.HasItemFile(kind)) << tvk::WideToUtf8(kind);
+  }
 }
 
 // ---- the rich-text reader ----

@@ -333,6 +333,7 @@ TEST_F(UpdateCheckTest, TheAboutBoxOffersTheCheckFromRevisionTwenty)
   site.Set("update.txt", {"13.0.0.20"});
   check->click();
   EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Votre version de Torvik est à jour."});
+  EXPECT_EQ(messages->Messages().back().icon, tvk::ui::MessageIcon::None) << "a plain box";
   // No site at that address: one message, and the box answers again.
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

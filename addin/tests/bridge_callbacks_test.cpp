@@ -49,6 +49,12 @@ TEST_F(BridgeCallbackTest, MessagesShowTheAddInBoxAndReturnTheSolverCode)
       {message_simple, bouton_non_a_tous, MessageIcon::Information, ButtonYes | ButtonNo | ButtonNoToAll,
        ButtonNoToAll, mr_non_a_tous},
       {message_simple, bouton_oui, MessageIcon::Information, ButtonYes | ButtonNo, ButtonYes, mr_oui},
+      // The solver's sliding-stop warning: Abort stops the calculation, Ignore goes on.
+      {message_avertissement, bouton_abandonner | bouton_ignorer, MessageIcon::Warning, ButtonAbort | ButtonIgnore,
+       ButtonAbort, mr_abandonner},
+      {message_avertissement, bouton_abandonner | bouton_ignorer, MessageIcon::Warning, ButtonAbort | ButtonIgnore,
+       ButtonIgnore, mr_ignorer},
+      {message_avertissement, bouton_abandonner, MessageIcon::Warning, ButtonOk, ButtonOk, mr_ok},
   };
   for (const auto& c : cases) {
     messages->QueueAnswer(c.answer);

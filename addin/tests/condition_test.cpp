@@ -86,6 +86,19 @@ TEST_F(ConditionTest, TwoMotionsOnOneComponentGiveOneErrorWithTheirCount)
   for (::CErrorItem* e : errors) delete e;
 }
 
+// The study file's numbers as "%22.14e" writes them, a small "e", three exponent digits.
+TEST_F(ConditionTest, StudyFileNumbersAreWrittenAsPercent22Point14e)
+{
+  const std::pair<double, const char*> cases[] = {{90.0, " 9.00000000000000e+001"},
+                                                  {-0.5, "-5.00000000000000e-001"},
+                                                  {0.0, " 0.00000000000000e+000"},
+                                                  {1e-300, " 1.00000000000000e-300"}};
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(CAnalyzeCondition::FormatFileNumber(value), text) << value;
+    EXPECT_EQ(std::string(text).size(), 22u);
+  }
+}
+
 TEST_F(ConditionTest, NumbersAreFormulasWithALeadingNumberFallback)
 {
   struct Case {
@@ -94,6 +107,9 @@ TEST_F(ConditionTest, NumbersAreFormulasWithALeadingNumberFallback)
   } cases[] = {{L"2*pi", 6.283185307179586}, {L"12abc", 12.0}, {L"", 0.0}, {L"Sin(PI/2)", 1.0}, {L"abc", 0.0},
                {L" -3.5 m", -3.5}};
   for (const Case& k : cases) EXPECT_NEAR(CAnalyzeCondition::ParseDouble(k.text), k.value, 1e-15) << k.text;
+  // A decimal comma is neither a formula nor a number that a label follows: "-3,2" is not -3.
+  for (const wchar_t* text : {L"-3,2", L"2,75", L"0,5 s", L"2,5*2"}) EXPECT_FALSE(CAnalyzeCondition::ReadDouble(text)) << text;
+  EXPECT_EQ(CAnalyzeCondition::ReadDouble(L" -3.5 m"), -3.5);
   EXPECT_EQ(CAnalyzeCondition::ParseInt(L"-7.9"), -7);
   EXPECT_EQ(CAnalyzeCondition::ParseInt(L"1e12"), 2147483647);
   EXPECT_EQ(CAnalyzeCondition::ParseInt(L"-1e12"), -2147483647 - 1);
@@ -187,7 +203,7 @@ TEST_F(ConditionTest, InitialConditionsRoundTripWithTheCurrentStudyFirst)
   const std::string text = ReadText(".vsc");
   EXPECT_EQ(text.substr(0, 7), "0x150\r\n");
   EXPECT_NE(text.find("Cin\xe9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" 3.60000000000000E+002     Position finale\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" 3.60000000000000e+002     Position finale\r\n"), std::string::npos);
   EXPECT_NE(text.find("loi sur deux lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("deux  lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("36\r\n1.000000\r\n0\r\nSecond\r\n"), std::string::npos);
@@ -401,14 +417,26 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
   AddLink(L"A");
   auto writer = MakeCondition(1);
   writer->LoadConditions();
+  // A cell typed with a decimal comma changes nothing.
+  CMotionCondition* motion = nullptr;
+  writer->GetMotion(0, motion);
+  ASSERT_NE(motion, nullptr);
+  const double before = motion->finalPosition;
+  EXPECT_FALSE(writer->SetMotionFinalPosition(0, L"359,5"));
+  EXPECT_EQ(motion->finalPosition, before);
   writer->SetMotionFinalPosition(0, L"360");
   ASSERT_TRUE(writer->SaveInitialConditions());
   const std::string good = ReadText(".vsc");
-  const std::string finalLine = " 3.60000000000000E+002     Position finale";
+  const std::string finalLine = " 3.60000000000000e+002     Position finale";
   const std::size_t at = good.find(finalLine);
   ASSERT_NE(at, std::string::npos);
   std::filesystem::remove(folder / "study.tsc");
-  for (const char* number : {"1e999", "nan", "-1e400"}) {
+  // A decimal comma would read as the whole part ("359,5" as 359): refused as well.
+  const std::pair<const char*, const wchar_t*> numbers[] = {{"1e999", L"ne tient pas un nombre fini"},
+                                                            {"nan", L"ne tient pas un nombre fini"},
+                                                            {"-1e400", L"ne tient pas un nombre fini"},
+                                                            {"359,5", L"tient un nombre à virgule décimale"}};
+  for (const auto& [number, reason] : numbers) {
     SCOPED_TRACE(number);
     std::string bad = good;
     bad.replace(at, finalLine.size(), std::string(" ") + number + "     Position finale");
@@ -416,7 +444,8 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
     auto c = MakeCondition(1);
     EXPECT_FALSE(c->LoadConditions());
     EXPECT_TRUE(c->StudyFileRefused());
-    EXPECT_NE(c->StudyFileProblem().find(L"ne tient pas un nombre fini"), std::wstring::npos);
+    EXPECT_NE(c->StudyFileProblem().find(reason), std::wstring::npos) << c->StudyFileProblem();
+    EXPECT_NE(c->StudyFileProblem().find(L"la ligne "), std::wstring::npos);
     // The window's closing, a run of the default study shown instead: nothing written.
     EXPECT_FALSE(c->SaveConditions());
     EXPECT_FALSE(c->BeginCalculation(10, 1.0, 0, nullptr, nullptr));

@@ -7,6 +7,7 @@
 #include "addin/host/fmview.h"
 #include "addin/model/part.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/multi_result.h"
 #include "addin/results/curve_items.h"
@@ -132,6 +133,23 @@ TEST_F(ConsultDialogTest, TheLoadsPageIsRefusedInAKinematicStudyAndNothingTicked
 }
 
 // Curvano's own window, offscreen, with the shipped unit file (SI display units): each
+// The components' box follows the rotation buttons: a part's position (no rotation) greys
+// its title, its check boxes still usable; a part's velocity gives it back.
+TEST_F(ConsultDialogTest, TheComponentsBoxFollowsTheRotationButtons)
+{
+  RunKinematicStudy();
+  CConsultResult dialog;
+  dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
+  QWidget* box = Control<QWidget>(dialog, CConsultResult::kComponentsBox);
+  Control<QRadioButton>(dialog, 1077)->click();  // the position
+  EXPECT_FALSE(Control<QRadioButton>(dialog, CConsultResult::kRotation)->isEnabled());
+  EXPECT_TRUE(box->property(CConsultResult::kTitleGreyedProperty).toBool());
+  EXPECT_TRUE(Control<QCheckBox>(dialog, CConsultResult::kX)->isEnabled());
+  Control<QRadioButton>(dialog, 1078)->click();  // the velocity
+  EXPECT_TRUE(Control<QRadioButton>(dialog, CConsultResult::kRotation)->isEnabled());
+  EXPECT_FALSE(box->property(CConsultResult::kTitleGreyedProperty).toBool());
+}
+
 // "Consulter..." opens it over the dialog on one page of the 37 stored times.
 TEST_F(ConsultDialogTest, EachConsultationOpensCurvanosWindowOnOnePageOfThirtySevenTimes)
 {
@@ -458,6 +476,10 @@ TEST_F(ConsultDialogTest, TheCurveDialogsButtonsShowTheirIcons)
   };
   {
     CMultiResult multiple;
+    // The chosen curves' list draws grid lines.
+    auto* list = multiple.findChild<CListCtrlEx*>(QString::number(CMultiResult::kList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetGridLines());
     check(multiple, CMultiResult::kSelect, 18181, 18190);
     check(multiple, CMultiResult::kPreview, 18185, 18194);
     check(multiple, CMultiResult::kRemove, 18182, 18218);

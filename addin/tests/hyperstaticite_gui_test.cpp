@@ -17,6 +17,7 @@
 #include "dialog_controls.h"
 
 #include "shared/pictures/pictures.h"
+#include "shared/video/avigenerator.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -262,6 +263,7 @@ TEST_F(AdviceDialogTest, ShowsThePageAndTheFirstPictureNotTheVideo)
   dialog.SetItem(Folder(), &item);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Conseils - Conseils pivot"));
+  EXPECT_EQ(dialog.objectName(), QStringLiteral("17866")) << "its template";
   auto* page = Control<QTextEdit>(dialog, 1271);
   EXPECT_EQ(page->toPlainText(), QString::fromUtf8("Un pivot\nbien serré"));
   EXPECT_EQ(dialog.GetPictureIndex(), 0);
@@ -330,6 +332,39 @@ TEST_F(AdviceDialogTest, PagesThatCannotBeShownAreNamedAndLargeOnesShowWhole)
   const QTextDocument* page = Control<QTextEdit>(dialog, 1271)->document();
   EXPECT_EQ(page->blockCount(), 20000);
   EXPECT_EQ(page->lastBlock().text(), QString("Paragraphe 19999"));
+}
+
+// A video alone: its viewer takes the frame's place and the frame is hidden; the viewer
+// follows the frame as the dialog is resized.
+TEST_F(AdviceDialogTest, AVideoTakesTheFramesPlaceAndHidesIt)
+{
+  {
+    CAVIGenerator avi((folder / "v.avi").wstring().c_str(), 8, 4, 5);
+    ASSERT_EQ(avi.InitEngine(), 0);
+    const std::vector<std::uint8_t> frame(avi.GetBitmapHeader().biSizeImage, 200);
+    ASSERT_EQ(avi.AddFrame(frame.data()), 0);
+    ASSERT_EQ(avi.ReleaseEngine(), 0);
+  }
+  CAdviceItem item{L"Pivot", L"", L"page.rtf", L"v.avi", {}};
+  CAdviceDlg dialog;
+  dialog.SetItem(Folder(), &item);
+  dialog.show();
+  ASSERT_TRUE(dialog.ShowsVideo());
+  QWidget* frame = Control<QWidget>(dialog, 1051);
+  ASSERT_NE(dialog.VideoViewer(), nullptr);
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(dialog.VideoViewer()->isVisible());
+  EXPECT_EQ(dialog.VideoViewer()->geometry(), frame->geometry());
+  dialog.resize(dialog.width() + 60, dialog.height() + 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.VideoViewer()->geometry(), frame->geometry());
+  // A video that cannot be read leaves the frame as it is.
+  CAdviceItem missing{L"Pivot", L"", L"page.rtf", L"absente.avi", {}};
+  CAdviceDlg other;
+  other.SetItem(Folder(), &missing);
+  other.show();
+  EXPECT_TRUE(Control<QWidget>(other, 1051)->isVisible());
+  EXPECT_FALSE(other.VideoViewer()->isVisible());
 }
 
 TEST_F(AdviceDialogTest, WithoutMediaTheDefaultImageShowsAndTheButtonsDoNothing)

@@ -39,6 +39,8 @@
 #include <functional>
 #include <numbers>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace tvk_model_test {
 namespace {
@@ -193,12 +195,12 @@ TEST_F(ModelConsultationTest, TheCouplerTurnsAboutTheCrankPinWithoutSliding)
     EXPECT_LT(reduction.torsor.velocity.length(), 1e-9);
     const double expected = std::fabs(rates[static_cast<std::size_t>(j)][1] - rates[static_cast<std::size_t>(j)][0]);
     EXPECT_NEAR(reduction.torsor.omega.length(), expected, 1e-9);
-    for (int row = 1; row <= 4; ++row) EXPECT_EQ(dialog.CellText(row, 2).trimmed(), QString("0.00000e+00"));
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(dialog.CellText(row, 2).trimmed(), QString("0.000e+00"));
   }
   dialog.GetPositionGroup()->GoTo(0);
   EXPECT_NEAR(dialog.GetReductions()[0].torsor.omega.length(), 3 * kPi, 1e-6);
   // Six significant digits of the rate: 3π rad/s.
-  EXPECT_EQ(dialog.CellText(4, 1).trimmed(), QString("9.42478e+00"));
+  EXPECT_EQ(dialog.CellText(4, 1).trimmed(), QString("9.425e+00"));
 }
 
 TEST_F(ModelConsultationTest, TwoPointsOfTheCouplerHaveEqualProjectedVelocities)
@@ -694,10 +696,27 @@ TEST_F(ModelConsultationTest, TheEqualProjectionPositionsAreInMetresInAMillimetr
   dialog.GetPositionGroup()->GoTo(5);
   vec3 a, b, va, vb, pa, pb;
   ASSERT_TRUE(dialog.GetState(a, b, va, vb, pa, pb));
+  // Four significant digits of the metres: within half a unit of the last one.
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(dialog.CellText(1, k + 1), CModelConsultation::FormatValue(a[k], 1e-12));
-    EXPECT_EQ(dialog.CellText(5, k + 1), CModelConsultation::FormatValue(b[k], 1e-12));
+    for (const auto& [row, expected] : {std::pair{1, a[k]}, std::pair{5, b[k]}}) {
+      bool read = false;
+      const double shown = dialog.CellText(row, k + 1).toDouble(&read);
+      ASSERT_TRUE(read) << dialog.CellText(row, k + 1).toStdString();
+      EXPECT_NEAR(shown, expected, 5e-4 * std::fabs(expected) + 1e-12) << row << " " << k;
+    }
   }
+}
+
+// The values as " %-12.3e" writes them; below the tiny value in magnitude, 0.
+TEST(ModelConsultationFormat, ValuesAreWrittenWithFourDigitsAndTinyOnesAreZero)
+{
+  const std::tuple<double, double, const char*> cases[] = {{9.42477796076938, 1e-12, " 9.425e+00   "},
+                                                           {-0.000123456, 1e-12, " -1.235e-04  "},
+                                                           {1e-12, 1e-12, " 1.000e-12   "},
+                                                           {5e-13, 1e-12, " 0.000e+00   "},
+                                                           {-5e-13, 1e-12, " 0.000e+00   "}};
+  for (const auto& [value, tiny, text] : cases)
+    EXPECT_EQ(CModelConsultation::FormatValue(value, tiny), QString(text)) << value;
 }
 
 namespace {

@@ -96,6 +96,10 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
   player->show();
   auto* list = player->GetSelectionPage()->findChild<QTableWidget*>(QString::number(CSimSelDlg::kIdList));
   ASSERT_NE(list, nullptr);
+  // Track selection: the row under the pointer is the selected one.
+  emit list->entered(list->model()->index(1, CSimSelDlg::kColumnName));
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(1, {}));
+  EXPECT_FALSE(list->selectionModel()->isRowSelected(0, {}));
   list->item(0, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
   list->item(1, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
   ASSERT_TRUE(player->IsCollisionTesting());

@@ -200,6 +200,29 @@ TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)
   EXPECT_EQ(Control<QLabel>(dialog, CConfigDlg::kIdCurrent)->text(), "Ouverte");
 }
 
+// The configurations and the documents sort as a sorted list of the system does: by the
+// French alphabet, case ignored, never by character code; names that differ only by case are
+// two files, both listed.
+TEST_F(StudyDialogTest, TheConfigurationsAndDocumentsSortByTheAlphabet)
+{
+  CConfigDlg configurations;
+  for (const wchar_t* name : {L"zèbre", L"Écrou serré", L"cahier", L"Notes élève"}) configurations.AddConfiguration(name);
+  configurations.show();
+  auto* list = Control<QListWidget>(configurations, CConfigDlg::kIdList);
+  QStringList shown;
+  for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+  EXPECT_EQ(shown, (QStringList{"cahier", "Écrou serré", "Notes élève", "zèbre"}));
+
+  CDlgDocument documents;
+  documents.SetDocuments({L"Notes élève/plan.txt", L"zèbre.txt", L"cahier des charges.doc", L"Écrou serré.pdf",
+                          L"ZÈBRE.txt"});
+  auto* files = Control<QTreeWidget>(documents, CDlgDocument::kIdList);
+  QStringList listed;
+  for (int i = 0; i < files->topLevelItemCount(); ++i) listed << files->topLevelItem(i)->text(0);
+  EXPECT_EQ(listed, (QStringList{"cahier des charges.doc", "Écrou serré.pdf", "Notes élève/plan.txt", "ZÈBRE.txt",
+                                 "zèbre.txt"}));
+}
+
 // The given name is looked for from the second entry on and round to the first: of two
 // entries that begin with it, the second is chosen; the first only when no other does.
 TEST_F(StudyDialogTest, TheConfigurationSearchStartsAfterTheFirstEntryAndWraps)

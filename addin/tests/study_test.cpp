@@ -347,6 +347,23 @@ TEST_F(StudyTest, OlderLayoutsAreRead)
   }
 }
 
+// A name that differs only by case is another file: saved under it, the studies get folders
+// of their own, their files named after the new name, and the first file keeps its own.
+TEST_F(StudyTest, ASaveUnderANameDifferingByCaseGivesTheStudiesTheirOwnFolders)
+{
+  OpenExample();
+  CStudyList& list = NewList();
+  list.InitTree();
+  ASSERT_TRUE(SaveAs(list, folder / "fb.tvkasm"));
+  const std::wstring first = list.GetAt(0)->GetMechanism().GetStudyFolderId();
+  std::ofstream(folder / tvk::WidePath(first) / "fb.vsc") << "study";
+  ASSERT_TRUE(SaveAs(list, folder / "FB.tvkasm"));
+  const std::wstring second = list.GetAt(0)->GetMechanism().GetStudyFolderId();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(fs::is_regular_file(folder / tvk::WidePath(second) / "FB.vsc"));
+  EXPECT_TRUE(fs::is_regular_file(folder / tvk::WidePath(first) / "fb.vsc"));
+}
+
 TEST_F(StudyTest, AnOlderDocumentWithoutIdentifierCopiesItsStudyFilesFromBesideTheAssembly)
 {
   OpenExample();

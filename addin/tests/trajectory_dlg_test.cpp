@@ -412,18 +412,17 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   EXPECT_EQ(reread.uniformisation, 1);
   EXPECT_EQ(reread.vectorParameter, 2);
   EXPECT_EQ(reread.vectorScale, 0.5);
-  // A typed scale of 0 is refused, named with its range, and nothing is stored.
+  // A typed scale of 0 lies within 0 to 1000: OK stores it and closes.
   {
     CTrajFactorDlg dialog(&mechanism->GetTrajectories());
     dialog.show();
     Control<CNumEdit>(dialog, 1077)->SetValue(0.0);
     const std::size_t mark = Texts().size();
     dialog.OnCommand(CHelpDialog::kIdOk);
-    ASSERT_EQ(Texts().size(), mark + 1);
-    EXPECT_EQ(Texts().back(), L"Le champ « Facteur d'échelle » doit contenir un nombre > 0 et ≤ 1000 !");
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Texts().size(), mark);
+    EXPECT_FALSE(dialog.isVisible());
   }
-  EXPECT_EQ(CDynParams().vectorScale, 0.5);
+  EXPECT_EQ(CDynParams().vectorScale, 0.0);
 }
 
 TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPosition)

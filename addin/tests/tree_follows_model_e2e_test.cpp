@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -147,6 +148,37 @@ TEST_F(TreeFollowsModel, AnEditedTrajectoryShowsItsNewLabelAtOnce)
   const std::string trees = Trees();
   EXPECT_NE(trees.find("Trajectoire1 ( Bielle<1> / Balancier<1> )"), std::string::npos) << trees;
   EXPECT_EQ(trees.find("Trajectoire1 ( Bielle<1> / Bati<1> )"), std::string::npos) << trees;
+}
+
+// A rename starts from the object's name, not its label: a letter added to "Trajectoire1"
+// stores "Trajectoire1x", never "Trajectoire1 ( Bielle<1> / Bati<1> )x".
+TEST_F(TreeFollowsModel, ARenameStartsFromTheNameAndStoresTheTextTyped)
+{
+  ASSERT_EQ(Compute(), "");
+  ASSERT_EQ(AddCouplerTrajectory("Bati<1>"), "");
+  CTvkTreeWidget* tree = view->Widget();
+  ASSERT_NE(tree, nullptr);
+  const auto found = tree->findItems(QStringLiteral("Trajectoire1 ( Bielle<1> / Bati<1> )"),
+                                     Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty()) << Trees();
+  for (QTreeWidgetItem* up = found.front()->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
+  tree->scrollToItem(found.front());
+  tree->setFocus();
+  QCoreApplication::processEvents();
+  tree->editItem(found.front(), 0);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tree->IsEditingLabel());
+  const QList<QLineEdit*> editors = tree->viewport()->findChildren<QLineEdit*>();
+  ASSERT_FALSE(editors.isEmpty());
+  QLineEdit* editor = editors.front();
+  EXPECT_EQ(editor->text(), QStringLiteral("Trajectoire1"));
+  editor->end(false);
+  QTest::keyClick(editor, Qt::Key_X);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  const std::string trees = Trees();
+  EXPECT_NE(trees.find("Trajectoire1x ( Bielle<1> / Bati<1> )"), std::string::npos) << trees;
+  EXPECT_EQ(trees.find(")x"), std::string::npos) << trees;
 }
 
 // "Changement de bâti..." to the crank: the crank is the tree's selection, alone.

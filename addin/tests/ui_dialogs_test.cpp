@@ -200,21 +200,46 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
     EXPECT_EQ(Stored().pressureAngle, 25.0);
     EXPECT_EQ(Stored().threadPitch, 0.005);
   }
-  // A limit typed equal to its neighbour goes back; a good one is taken.
+  // Limits are typed digit by digit and taken whole, when the field is left or on OK: "600"
+  // above the second limit (500) puts the first back to 50, never "60"; "800" as the third is
+  // 800, never "100080".
+  const auto type = [](QWidget* page, int id, const char* digits) {
+    auto* edit = Find<QLineEdit>(page, id);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, digits);
+    return edit;
+  };
   Run([&](COptionsSheet& sheet) {
     sheet.Tabs()->setCurrentIndex(2);
     QWidget* misc = sheet.Tabs()->widget(2);
     Find<QAbstractButton>(misc, 1440)->click();
-    Find<QLineEdit>(misc, 1441)->setText("500");
+    QLineEdit* first = type(misc, 1441, "600");
+    EXPECT_EQ(first->text(), QString("600")) << "as typed while it is typed";
+    emit first->editingFinished();
+    EXPECT_EQ(first->text(), QString("50"));
+    QLineEdit* third = type(misc, 1443, "800");
+    EXPECT_EQ(third->text(), QString("800"));
+    Press(&sheet, 1);
+  });
+  EXPECT_EQ(Stored().positionLimit1, 50);
+  EXPECT_EQ(Stored().positionLimit2, 500);
+  EXPECT_EQ(Stored().positionLimit3, 800);
+  // A limit typed equal to its neighbour goes back; a good one is taken, also still focused.
+  Run([&](COptionsSheet& sheet) {
+    sheet.Tabs()->setCurrentIndex(2);
+    QWidget* misc = sheet.Tabs()->widget(2);
+    Find<QAbstractButton>(misc, 1440)->click();
+    emit type(misc, 1441, "500")->editingFinished();
     EXPECT_EQ(Find<QLineEdit>(misc, 1441)->text(), QString("50"));
-    Find<QLineEdit>(misc, 1443)->setText("500");
-    EXPECT_EQ(Find<QLineEdit>(misc, 1443)->text(), QString("1000"));
-    Find<QLineEdit>(misc, 1442)->setText("600");
+    emit type(misc, 1443, "500")->editingFinished();
+    EXPECT_EQ(Find<QLineEdit>(misc, 1443)->text(), QString("800"));
+    type(misc, 1442, "600");
     Press(&sheet, 1);
   });
   EXPECT_EQ(Stored().positionLimit1, 50);
   EXPECT_EQ(Stored().positionLimit2, 600);
-  EXPECT_EQ(Stored().positionLimit3, 1000);
+  EXPECT_EQ(Stored().positionLimit3, 800);
 }
 
 // ---- the result display increment ----

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -33,6 +35,27 @@
 namespace torvik_10102006 {
 
 namespace {
+
+// The components' box: its title is greyed while the rotation buttons are. Disabled, a Qt
+// group box would disable its check boxes with it, which stay usable with the rotation
+// buttons greyed (a part's position).
+class CComponentsBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    if (property(CConsultResult::kTitleGreyedProperty).toBool()) {
+      option.state &= ~QStyle::State_Enabled;
+      option.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
 
 CTvkCollection* PageCollection(CMechanism* mechanism, int page)
 {
@@ -76,7 +99,7 @@ CConsultResult::CConsultResult(QWidget* parent)
     connect(m_quantities[i], &QRadioButton::clicked, this, InContext(m_registration.CommandContext(), [this, i] { Arrange(1077 + i); }));
   }
   layout->addWidget(quantityBox);
-  m_componentsBox = Named(new QGroupBox(QString::fromUtf8("Composantes"), this), kComponentsBox);
+  m_componentsBox = Named(new CComponentsBox(QString::fromUtf8("Composantes"), this), kComponentsBox);
   auto* componentLayout = new QGridLayout(m_componentsBox);
   const char* labels[] = {"X", "Y", "Z", "Norme"};
   for (int i = 0; i < 4; ++i) {
@@ -297,6 +320,8 @@ void CConsultResult::Arrange(int quantity)
     (m_nRotation == 1 ? m_rotation : m_translation)->setChecked(true);
   }
   m_componentsBox->setEnabled(true);
+  m_componentsBox->setProperty(kTitleGreyedProperty, !rotationOn);
+  m_componentsBox->update();
   if (shape == kMotion && page == 1 && quantity == 1077 && GetRotation() == 1) m_components[3]->setEnabled(false);
   if (shape == kTrajectory && quantity == 1077) m_components[3]->setEnabled(false);
 }

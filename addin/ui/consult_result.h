@@ -38,6 +38,9 @@ class CConsultResult : public CHelpDialog {
     kX = 1524, kY = 1525, kZ = 1526, kNorm = 1527, kRotation = 1528, kTranslation = 1529,
     kReferenceLabel = 1270, kReferenceEdit = 1075, kConsult = 1071, kOk = 1, kExit = 2, kHelp = 9,
   };
+  /// The property of the components' box (1523) that greys its title: it follows the rotation
+  /// buttons while the check boxes in it keep their own state.
+  static constexpr const char* kTitleGreyedProperty = "titleGreyed";
 
   explicit CConsultResult(QWidget* parent = nullptr);
   ~CConsultResult() override;

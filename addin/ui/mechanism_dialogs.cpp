@@ -472,10 +472,11 @@ void CDlgDocument::SetDocuments(const std::vector<std::wstring>& documents)
 
 void CDlgDocument::AddItem(const std::wstring& path)
 {
+  // Names that differ only by case are two files here: both are listed.
   for (int i = 0; i < GetListItemCount(m_list); ++i) {
-    if (m_list->topLevelItem(i)->text(0).compare(QString::fromStdWString(path), Qt::CaseInsensitive) == 0) return;
+    if (m_list->topLevelItem(i)->text(0) == QString::fromStdWString(path)) return;
   }
-  new QTreeWidgetItem(m_list, {QString::fromStdWString(path), QString::fromStdWString(TypeText(path))});
+  new CSortedTreeItem(m_list, QStringList{QString::fromStdWString(path), QString::fromStdWString(TypeText(path))});
 }
 
 void CDlgDocument::Rebuild()

@@ -297,10 +297,9 @@ QString CModelConsultation::CellText(int row, int column) const
 
 QString CModelConsultation::FormatValue(double value, double tiny)
 {
-  if (!std::isfinite(value) || std::fabs(value) <= tiny) value = 0.0;
+  if (!std::isfinite(value) || std::fabs(value) < tiny) value = 0.0;
   char text[64];
-  // Six significant digits: a consultation is read to compare values, which four hide.
-  std::snprintf(text, sizeof text, " %-12.5e", value);
+  std::snprintf(text, sizeof text, " %-12.3e", value);
   return QString::fromLatin1(text);
 }
 

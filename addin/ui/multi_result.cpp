@@ -82,6 +82,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_list = Named(new CListCtrlEx(this), kList);
   m_list->setRootIsDecorated(false);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->SetGridLines(true);
   connect(m_list, &CListCtrlEx::command, this, InContext(m_registration.CommandContext(), [this](int id, CListCtrlEx*) {
     if (id == CListCtrlEx::kCmdLabelClick) m_remove->setEnabled(true);
   }));

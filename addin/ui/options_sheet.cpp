@@ -400,7 +400,10 @@ COptionsMiscPage::COptionsMiscPage(COptionsSheet& sheet) : m_sheet(sheet)
     cell->addWidget(m_edits[i]);
     cell->addWidget(m_spins[i]);
     grid->addLayout(cell, i / 3, 2 + i % 3);
-    QObject::connect(m_edits[i], &QLineEdit::textChanged, this, [this, i] {
+    // A number is taken once typed whole (the field left, or Return; OK and Apply take what
+    // is still being typed): checked digit by digit, "600" typed under a second limit of 500
+    // would stop at "60" and be stored so.
+    QObject::connect(m_edits[i], &QLineEdit::editingFinished, this, [this, i] {
       if (m_filling || !m_initialised) return;
       if (i < 3) {
         OnLimitChanged(i);
@@ -494,6 +497,20 @@ void COptionsMiscPage::OnLimitChanged(int index)
   }
   m_limits[index] = typed;
   m_sheet.SetModified(true);
+}
+
+void COptionsMiscPage::TakeTyped()
+{
+  if (!m_initialised) return;
+  for (int i = 0; i < 3; ++i) {
+    if (Round(m_spins[i]->GetPos()) != m_limits[i]) OnLimitChanged(i);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (Round(m_spins[3 + i]->GetPos()) != m_increments[i]) {
+      OnIncrementChanged();
+      break;
+    }
+  }
 }
 
 void COptionsMiscPage::OnIncrementChanged()
@@ -597,6 +614,7 @@ void COptionsSheet::OnTabChanged(int index)
 
 void COptionsSheet::ApplyPages()
 {
+  m_misc->TakeTyped();
   COptionsData& options = COptions::GetData();
   m_link->ApplyToOptions(options);
   m_symbol->ApplyToOptions(options);

@@ -99,6 +99,8 @@ class COptionsMiscPage : public QWidget {
   void UpdateData(bool save);
   void Initialise();
   bool IsInitialised() const { return m_initialised; }
+  /// Takes the numbers still being typed, as leaving their fields does.
+  void TakeTyped();
 
  private:
   void OnLimitChanged(int index);

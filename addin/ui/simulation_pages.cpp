@@ -77,6 +77,10 @@ CSimSelDlg::CSimSelDlg(CSimulationDlg* player, CMechanism* mechanism, QWidget* p
   auto* layout = new QVBoxLayout(this);
   m_list = MakeList(this, kIdList, {QStringLiteral("Pièces"), QStringLiteral("Mvt"), QStringLiteral("Col.")});
   m_list->horizontalHeaderItem(kColumnMoved)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Track selection as well as full rows: the row under the pointer is the selected one.
+  connect(m_list, &QAbstractItemView::entered, m_list, [list = m_list](const QModelIndex& index) {
+    if (index.isValid()) list->selectRow(index.row());
+  });
   layout->addWidget(m_list);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Pièce de référence"), this));

@@ -7,6 +7,7 @@
 #include "addin/model/casestudy.h"
 #include "addin/model/options.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/list_columns.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
@@ -116,7 +117,7 @@ bool CConfigDlg::OnInitDialog()
 {
   CHelpDialog::OnInitDialog();
   const std::wstring given = m_strConfiguration;
-  for (const std::wstring& name : m_names) m_list->addItem(QString::fromStdWString(name));
+  for (const std::wstring& name : m_names) m_list->addItem(new CSortedListItem(QString::fromStdWString(name)));
   if (!given.empty()) {
     // An entry that begins with the given name (without case), looked for from the second
     // entry on and round to the first, as a list box's search from entry 0 goes.

@@ -673,7 +673,7 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   auto* typed = new QGridLayout;
   m_value = MakeNumberEdit(this, kValue, kValueSpin, 1.0, 0.0, kMaxValue, 0.25, typed, 0, 0);
   m_value->SetNumDecimals(6);
-  kinomat::SetField(m_value, kScaleField, {0.0, kMaxValue, true});
+  kinomat::SetField(m_value, kScaleField, {0.0, kMaxValue, false});
   m_valueSpin = findChild<CNumSpinCtrl*>(QString::number(kValueSpin));
   layout->addLayout(typed);
   auto* buttons = new QHBoxLayout;
@@ -753,7 +753,8 @@ void CTrajFactorDlg::OnOK()
 {
   // The commands run in the context of the tab that opened the dialog.
   ModelContextScope scope(m_registration.CommandContext());
-  // A typed scale of 0 draws every vector as a point: refused, naming the field.
+  // A typed scale that is no number or lies outside 0 to 1000 is refused, naming the field; 0
+  // is a scale like any other (the vectors are then not drawn).
   if (m_choices[2]->isChecked()) {
     const std::wstring refusal = kinomat::CheckField(*m_value);
     if (!refusal.empty()) {

@@ -21,6 +21,7 @@
 #include <climits>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -76,7 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormulaCase{L"2*pi", L"rad", 0, 6.283185307179586, L"6.28319 rad"},
                       FormulaCase{L"Sin(PI/2)", L"", 0, 1, L"1"},
                       FormulaCase{L"1+", L"rad", -1, 7, L"expression invalide"},
-                      FormulaCase{L"3/(", L"", -1, 7, L"expression invalide"}));
+                      FormulaCase{L"3/(", L"", -1, 7, L"expression invalide"},
+                      // A decimal comma is no number of the language: refused, never 75 or 5.
+                      FormulaCase{L"2,75", L"s", -1, 7, L"expression invalide"},
+                      FormulaCase{L"1,5", L"", -1, 7, L"expression invalide"},
+                      FormulaCase{L"2,5*2", L"", -1, 7, L"expression invalide"},
+                      FormulaCase{L"-9,81", L"", -1, 7, L"expression invalide"},
+                      // No variable is defined in an edit, so there is nothing to assign to.
+                      FormulaCase{L"x = 3", L"", -1, 7, L"expression invalide"},
+                      FormulaCase{L"1 ? 2 : 3", L"", -1, 7, L"expression invalide"},
+                      FormulaCase{L"max(1,2)", L"", 0, 2, L"2"}));
 
 TEST_F(FormulaEditFixture, EmptyTextIsZeroWithoutError) {
   *edit = std::wstring(L"12");
@@ -264,6 +274,27 @@ TEST(NumEdit, KeystrokeLeavingTheRangeIsUndoneAndSelected) {
   EXPECT_EQ(edit.text(), "9") << "not a number";
   QTest::keyClick(&edit, Qt::Key_Space);
   EXPECT_EQ(edit.text(), "9") << "blanks are never typed";
+}
+
+struct NumTypedCase {
+  const char* typed;
+  const char* text;      // the text afterwards
+  const char* selected;  // selected by a refused key ("" when none was refused)
+};
+
+// A decimal comma is the decimal point the user meant: "0,5" is 0.5, never 5. A key that
+// makes no number is refused and the text selected.
+TEST(NumEdit, TypedTextsGiveTheNumberMeantOrARefusal) {
+  const NumTypedCase cases[] = {{"2,75", "2.75", ""}, {"1,5", "1.5", ""},   {"0,5", "0.5", ""},
+                                {"-9,81", "-9.81", ""}, {"2,5*", "2.5", "2.5"}, {"1 ?", "1", "1"}};
+  for (const NumTypedCase& c : cases) {
+    CNumEdit edit;
+    edit.clear();
+    QTest::keyClicks(&edit, c.typed);
+    EXPECT_EQ(edit.text(), c.text) << c.typed;
+    EXPECT_EQ(edit.selectedText(), c.selected) << c.typed;
+    EXPECT_EQ(edit.GetValue(), QString(c.text).toDouble()) << c.typed;
+  }
 }
 
 TEST(NumEdit, SignAloneIsLeftAndInvalidTextNeverBecomesTheMinimum) {

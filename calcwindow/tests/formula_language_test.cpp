@@ -215,6 +215,81 @@ TEST(FormulaLanguage, FailedDerivativeRestoresTheVariable) {
   EXPECT_THROW(parser.Diff(nullptr, 1), mu::ParserError);
 }
 
+// Texts a user types with a decimal comma, the engine's conditional and an assignment: each
+// gives what the language gives, a value or a refusal, never another number.
+struct TypedCase {
+  const char* text;
+  bool refused;
+  double expected;  // the value, and the variable x afterwards for an assignment
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.text; }
+
+class TypedText : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedText, GivesTheLanguagesValueOrARefusal) {
+  const TypedCase& c = GetParam();
+  Parser parser;
+  double x = 1;
+  parser.DefineVar("x", &x);
+  parser.SetExpr(c.text);
+  if (c.refused) {
+    EXPECT_THROW(parser.Eval(), mu::ParserError) << c.text;
+    EXPECT_EQ(x, 1) << c.text;
+    return;
+  }
+  EXPECT_EQ(parser.Eval(), c.expected) << c.text;
+  if (std::string(c.text).find(" = ") != std::string::npos) EXPECT_EQ(x, c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommaConditionalAssignment, TypedText, testing::Values(
+    TypedCase{"2,75", true, 0}, TypedCase{"1,5", true, 0}, TypedCase{"2,5*2", true, 0},
+    TypedCase{"-9,81", true, 0}, TypedCase{"max(1,2), 3", true, 0}, TypedCase{"2*(1,5)", true, 0},
+    TypedCase{"1 ? 2 : 3", true, 0}, TypedCase{"x > 0 ? 2 : 3", true, 0},
+    TypedCase{"max(1,2)", false, 2}, TypedCase{"if(1, 2, 3)", false, 2},
+    TypedCase{"x = 3", false, 3}, TypedCase{"x = 2*3 + 1", false, 7}, TypedCase{"x=2^3", false, 8},
+    TypedCase{"x == 1", false, 1}, TypedCase{"x <= 1", false, 1}, TypedCase{"x != 1", false, 0},
+    TypedCase{"y = 3", true, 0}, TypedCase{"2*x = 3", true, 0}, TypedCase{"pi = 3", true, 0},
+    TypedCase{"x = 1,5", true, 0}, TypedCase{"x = ", true, 0}, TypedCase{"= 3", true, 0}));
+
+TEST(FormulaLanguage, RefusalsSayWhereTheTextGoesWrong) {
+  const auto positionOf = [](const std::string& text) {
+    try {
+      Evaluate(text);
+    } catch (const mu::ParserError& error) {
+      return error.GetPos();
+    }
+    return -2;
+  };
+  EXPECT_EQ(positionOf("2,75"), 1);
+  EXPECT_EQ(positionOf("1 ? 2 : 3"), 2);
+  Parser parser;
+  double x = 0;
+  parser.DefineVar("x", &x);
+  parser.SetExpr("x = 1+");
+  try {
+    parser.Eval();
+    ADD_FAILURE() << "no error";
+  } catch (const mu::ParserError& error) {
+    EXPECT_EQ(error.GetExpr().substr(0, 6), "x = 1+");
+    EXPECT_GE(error.GetPos(), 4);
+  }
+}
+
+TEST(FormulaLanguage, AssignmentsChainAndDifferentiate) {
+  Parser parser;
+  double x = 0, y = 0;
+  parser.DefineVar("x", &x);
+  parser.DefineVar("y", &y);
+  parser.SetExpr("x = y = 4");
+  EXPECT_EQ(parser.Eval(), 4);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 4);
+  parser.SetExpr("y = x^2");
+  EXPECT_NEAR(parser.Diff(&x, 3), 6, 1e-6);
+  EXPECT_EQ(x, 4);
+}
+
 TEST(FormulaLanguage, CopiesEvaluateLikeTheOriginal) {
   Parser parser;
   parser.SetExpr("2^3^2");

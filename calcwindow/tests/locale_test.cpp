@@ -32,8 +32,10 @@ TEST_F(CommaDecimalLocale, ParserReadsPointDecimals) {
   kinomat::Parser parser;
   parser.SetExpr("1.5*2 + sum(0.25, 0.5)");
   EXPECT_EQ(parser.Eval(), 3.75);
+  // Even where the process writes decimal commas, "2,5" is no number of the language: it is
+  // refused, never read as 5.
   parser.SetExpr("2,5");
-  EXPECT_EQ(parser.Eval(), 5);  // the comma separates results; the last one is the value
+  EXPECT_THROW(parser.Eval(), mu::ParserError);
 }
 
 TEST_F(CommaDecimalLocale, FormulaEditsEvaluateAndWritePointDecimals) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -156,15 +158,23 @@ TEST(DoubleScrollBar, BuddyShowsAndSetsTheValue) {
   EXPECT_EQ(bar->GetScrollPos(), -0.5) << "out of range";
 }
 
+// A bar of that height drawn from the calculation window's bitmaps, range 0 to 100, in a
+// window shown.
+CXScrollBar* BitmapBar(QWidget& window, int height, int position) {
+  window.resize(300, 40);
+  auto* bar = new CXScrollBar();
+  EXPECT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, height), 1200));
+  bar->SetBitmaps(206, 207, 205, 201, 202, 208, 203, 204, 209);
+  bar->SetScrollRange(0, 100);
+  bar->SetScrollPos(position);
+  return bar;
+}
+
 // The arrows are drawn from their bitmaps of the calculation window: normal, or disabled
 // while the bar is.
 TEST(ScrollBar, TheArrowsShowTheirBitmaps) {
   QWidget window;
-  window.resize(300, 40);
-  auto* bar = new CXScrollBar();
-  ASSERT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, 15), 1200));
-  bar->SetBitmaps(206, 207, 205, 201, 202, 208, 203, 204, 209);
-  bar->SetScrollRange(0, 100);
+  CXScrollBar* bar = BitmapBar(window, 15, 0);
   window.show();
   // The middle of the left arrow's triangle, on the bar and in the bitmap.
   const auto arrowCentre = [&] { return bar->grab().toImage().pixelColor(7, 6); };
@@ -181,12 +191,7 @@ TEST(ScrollBar, TheArrowsShowTheirBitmaps) {
 // along the bar, the plain thumb (207) and the coloured mode's (206) under its colour.
 TEST(ScrollBar, TheChannelAndTheThumbShowTheirBitmaps) {
   QWidget window;
-  window.resize(300, 40);
-  auto* bar = new CXScrollBar();
-  ASSERT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, 12), 1200));
-  bar->SetBitmaps(206, 207, 205, 201, 202, 208, 203, 204, 209);
-  bar->SetScrollRange(0, 100);
-  bar->SetScrollPos(0);
+  CXScrollBar* bar = BitmapBar(window, 12, 0);
   window.show();
   const auto bitmap = [](int id) { return pictures::Bitmap(pictures::PictureOwner::Kinomat, id).toImage(); };
   const QImage shown = bar->grab().toImage();
@@ -195,12 +200,68 @@ TEST(ScrollBar, TheChannelAndTheThumbShowTheirBitmaps) {
   // A column of the channel, away from the thumb, top to bottom.
   const int x = thumb.right() + 40;
   for (int y = 0; y < 12; ++y) EXPECT_EQ(shown.pixelColor(x, y), bitmap(205).pixelColor(0, y)) << y;
-  // The thumb's gripper, as its bitmap draws it.
-  for (int y = 2; y < 10; ++y) {
-    for (int dx = 1; dx < 14; ++dx)
-      EXPECT_EQ(shown.pixelColor(thumb.left() + dx, y), bitmap(207).pixelColor(dx, y)) << dx << "," << y;
+  // The plain thumb as its bitmap draws it, its gripper's marker pixels in the gripper colour.
+  const QImage plain = bitmap(207).convertToFormat(QImage::Format_RGB32);
+  for (int y = 1; y < 11; ++y) {
+    for (int dx = 1; dx < 14; ++dx) {
+      const QRgb mark = plain.pixel(dx, y);
+      const QColor expected = mark == qRgb(0, 0, 2) ? QColor(CXScrollBar::kGripperColour) : QColor(mark);
+      EXPECT_EQ(shown.pixelColor(thumb.left() + dx, y), expected) << dx << "," << y;
+    }
   }
   EXPECT_NE(bitmap(206), bitmap(207));
+}
+
+// The thumb bitmap's marker pixels take the thumb's colour (the hover colour while hovered,
+// grey 192 disabled), the gripper's (91, 91, 91) while the gripper is on, and the channel's
+// at the channel's two ends; nothing is laid over the bitmap.
+TEST(ScrollBar, TheThumbsMarkerPixelsTakeTheirColours) {
+  QImage bitmap(15, 12, QImage::Format_RGB32);
+  bitmap.fill(qRgb(0, 0, 1));
+  bitmap.setPixel(7, 5, qRgb(0, 0, 2));
+  bitmap.setPixel(0, 0, qRgb(0, 0, 3));
+  bitmap.setPixel(14, 11, qRgb(0, 0, 4));
+  bitmap.setPixel(3, 3, qRgb(10, 20, 30));
+  struct Case {
+    std::optional<QRgb> thumb;
+    bool gripper;
+    QRgb face, grip;
+  } const cases[] = {{qRgb(255, 0, 0), true, qRgb(255, 0, 0), CXScrollBar::kGripperColour},
+                     {CXScrollBar::kDisabledColour, true, CXScrollBar::kDisabledColour, CXScrollBar::kGripperColour},
+                     {qRgb(255, 0, 0), false, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+                     {std::nullopt, true, qRgb(0, 0, 1), CXScrollBar::kGripperColour}};
+  for (const Case& c : cases) {
+    CXScrollBar::ThumbMarks marks;
+    marks.thumb = c.thumb;
+    marks.gripper = c.gripper;
+    marks.channelRows = 12;
+    marks.channel = [](int row, bool left) { return left ? qRgb(row, 100, 0) : qRgb(row, 200, 0); };
+    const QImage marked = CXScrollBar::MarkedThumb(bitmap, marks);
+    EXPECT_EQ(marked.pixel(5, 8), c.face | 0xFF000000u);
+    EXPECT_EQ(marked.pixel(7, 5), c.grip | 0xFF000000u);
+    EXPECT_EQ(marked.pixel(0, 0), qRgb(0, 100, 0));
+    EXPECT_EQ(marked.pixel(14, 11), qRgb(11, 200, 0));
+    EXPECT_EQ(marked.pixel(3, 3), qRgb(10, 20, 30)) << "other pixels are the bitmap's";
+  }
+}
+
+// "Pilotage"'s red cursor draws its thumb red, not red laid over the bitmap.
+TEST(ScrollBar, AColouredThumbShowsItsColourExactly) {
+  QWidget window;
+  CXScrollBar* bar = BitmapBar(window, 12, 50);
+  bar->SetThumbColor(qRgb(255, 0, 0));
+  window.show();
+  const QImage coloured = pictures::Bitmap(pictures::PictureOwner::Kinomat, 206).toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect thumb = bar->ThumbRect();
+  const auto shownAt = [&](int dx, int y) { return bar->grab().toImage().pixelColor(thumb.left() + dx, y); };
+  ASSERT_EQ(coloured.pixel(3, 6), qRgb(0, 0, 1));
+  EXPECT_EQ(shownAt(3, 6), QColor(255, 0, 0));
+  ASSERT_EQ(coloured.pixel(7, 6), qRgb(0, 0, 2));
+  EXPECT_EQ(shownAt(7, 6), QColor(CXScrollBar::kGripperColour));
+  bar->EnableThumbGripper(false);
+  EXPECT_EQ(shownAt(7, 6), QColor(255, 0, 0)) << "without the gripper its lines are the face's";
+  bar->setEnabled(false);
+  EXPECT_EQ(shownAt(3, 6), QColor(CXScrollBar::kDisabledColour));
 }
 
 TEST(ScrollBar, ArrowsMoveOneLineAndThumbDragTracks) {

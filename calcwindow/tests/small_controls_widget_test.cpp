@@ -321,11 +321,15 @@ TEST(ErrorListDialog, HelpFileFromARegistryValue) {
   UseFreshConfigHome();
   CKey key;
   ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home"));
-  ASSERT_TRUE(key.SetStringValue(L"C:\\Torvik", L"DLLPath"));
+  ASSERT_TRUE(key.SetStringValue(L"/opt/torvik", L"DLLPath"));
   CDlgGlobalErrors dialog;
   dialog.SetHelpFile(HKEY_LOCAL_MACHINE, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
                      L"DLLPath", L"torvik.chm");
-  EXPECT_EQ(dialog.GetHelpFile(), L"C:\\Torvik\\torvik.chm");
+  EXPECT_EQ(dialog.GetHelpFile(), L"/opt/torvik/torvik.chm");
+  ASSERT_TRUE(key.SetStringValue(L"/opt/torvik/", L"DLLPath"));
+  dialog.SetHelpFile(HKEY_LOCAL_MACHINE, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
+                     L"DLLPath", L"torvik.chm");
+  EXPECT_EQ(dialog.GetHelpFile(), L"/opt/torvik/torvik.chm");
   dialog.SetHelpFile(HKEY_LOCAL_MACHINE, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
                      L"Missing", L"torvik.chm");
   EXPECT_EQ(dialog.GetHelpFile(), L"torvik.chm");

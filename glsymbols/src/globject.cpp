@@ -145,8 +145,10 @@ int CGLObject::Move(double v) { return Move(v, v, v); }
 
 int CGLObject::Move(double x, double y, double z)
 {
-    if (x != 0 || y != 0 || z != 0)
+    if (x != 0 || y != 0 || z != 0) {
+        MarkForRebuild();
         m_Matrix.translate(x, y, z);
+    }
     return 1;
 }
 
@@ -155,6 +157,7 @@ int CGLObject::MoveTo(double v) { return MoveTo(v, v, v); }
 
 int CGLObject::MoveTo(double x, double y, double z)
 {
+    MarkForRebuild();
     m_Matrix.loadTranslate(x, y, z);
     return 1;
 }
@@ -164,8 +167,10 @@ int CGLObject::Scale(double v) { return Scale(v, v, v); }
 
 int CGLObject::Scale(double x, double y, double z)
 {
-    if (x != 1 || y != 1 || z != 1)
+    if (x != 1 || y != 1 || z != 1) {
+        MarkForRebuild();
         m_Matrix.scale(x, y, z);
+    }
     return 1;
 }
 
@@ -174,6 +179,7 @@ int CGLObject::ScaleTo(double v) { return ScaleTo(v, v, v); }
 
 int CGLObject::ScaleTo(double x, double y, double z)
 {
+    MarkForRebuild();
     m_Matrix.loadScale(x, y, z);
     return 1;
 }
@@ -182,8 +188,10 @@ int CGLObject::ScaleTo(const CGLPoint& p) { return ScaleTo(p.X(), p.Y(), p.Z());
 
 int CGLObject::Rotate(double x, double y, double z)
 {
-    if (x != 0 || y != 0 || z != 0)
+    if (x != 0 || y != 0 || z != 0) {
+        MarkForRebuild();
         m_Matrix.rotateX(x).rotateY(y).rotateZ(z);
+    }
     return 1;
 }
 
@@ -191,6 +199,7 @@ int CGLObject::Rotate(const CGLPoint& p) { return Rotate(p.X(), p.Y(), p.Z()); }
 
 int CGLObject::RotateTo(double x, double y, double z)
 {
+    MarkForRebuild();
     m_Matrix.loadRotateX(x).rotateY(y).rotateZ(z);
     return 1;
 }
@@ -219,7 +228,10 @@ int CGLObject::ColorSet(double v) { return ColorSet(CGLColor(v, v, v, m_Color.Al
 
 int CGLObject::ColorSet(const CGLColor& c)
 {
-    m_Color = c;
+    if (m_Color != c) {
+        MarkForRebuild();
+        m_Color = c;
+    }
     return 1;
 }
 
@@ -229,11 +241,19 @@ int CGLObject::HLColorSet(double v) { return HLColorSet(CGLColor(v, v, v, m_HLCo
 
 int CGLObject::HLColorSet(const CGLColor& c)
 {
-    m_HLColor = c;
+    if (m_HLColor != c) {
+        MarkForRebuild();
+        m_HLColor = c;
+    }
     return 1;
 }
 
-int CGLObject::AlphaSet(double a) { return m_Color.AlphaSet(a); }
+int CGLObject::AlphaSet(double a)
+{
+    if (a != m_Color.Alpha())
+        MarkForRebuild();
+    return m_Color.AlphaSet(a);
+}
 int CGLObject::AlphaOff() { return m_Color.AlphaSet(1.0); }
 
 bool CGLObject::DisplayListsAllocate()
@@ -287,7 +307,10 @@ int CGLObject::DrawDirect()
 
 int CGLObject::Select(bool flag)
 {
-    m_bSelected = flag;
+    if (flag != m_bSelected) {
+        m_bSelected = flag;
+        MarkForRebuild();
+    }
     return 1;
 }
 

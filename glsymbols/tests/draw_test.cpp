@@ -170,7 +170,7 @@ void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeRebuild : public DrawTest, public ::testing::WithParamInterface<RebuildCase> {};
 
-TEST_P(ShapeRebuild, OnlyGeometryRecompiles)
+TEST_P(ShapeRebuild, ChangesRecompileAndSameValuesDoNot)
 {
     std::unique_ptr<CGLObject> shape(GetParam().make());
     shape->Draw();
@@ -199,15 +199,28 @@ template <typename Shape> std::function<void(CGLObject&)> on(std::function<void(
 INSTANTIATE_TEST_SUITE_P(Changes, ShapeRebuild,
     ::testing::Values(
         RebuildCase{"line_nothing", twoPointLine, [](CGLObject&) {}, 1},
-        RebuildCase{"line_colour", twoPointLine, [](CGLObject& s) { s.ColorSet(0x0000FF); }, 1},
-        RebuildCase{"line_alpha", twoPointLine, [](CGLObject& s) { s.AlphaSet(0.5); }, 1},
-        RebuildCase{"line_selection", twoPointLine, [](CGLObject& s) { s.Select(true); }, 1},
+        RebuildCase{"line_colour", twoPointLine, [](CGLObject& s) { s.ColorSet(0x0000FF); }, 2},
+        RebuildCase{"line_same_colour", twoPointLine, [](CGLObject& s) { s.ColorSet(0.5); }, 1},
+        RebuildCase{"line_highlight", twoPointLine, [](CGLObject& s) { s.HLColorSet(0xFF0000); }, 2},
+        RebuildCase{"line_same_highlight", twoPointLine, [](CGLObject& s) { s.HLColorSet(0x00FF00); }, 1},
+        RebuildCase{"line_alpha", twoPointLine, [](CGLObject& s) { s.AlphaSet(0.5); }, 2},
+        RebuildCase{"line_same_alpha", twoPointLine, [](CGLObject& s) { s.AlphaSet(1.0); }, 1},
+        RebuildCase{"line_alpha_off", twoPointLine, [](CGLObject& s) { s.AlphaOff(); }, 1},
+        RebuildCase{"line_selection", twoPointLine, [](CGLObject& s) { s.Select(true); }, 2},
+        RebuildCase{"line_same_selection", twoPointLine, [](CGLObject& s) { s.Select(false); }, 1},
         RebuildCase{"line_matrix", twoPointLine, [](CGLObject& s) { s.SetMatrix(mat4x4().loadRotateZ(1)); }, 1},
-        RebuildCase{"line_move", twoPointLine, [](CGLObject& s) { s.Move(1, 2, 3); }, 1},
-        RebuildCase{"line_rotate", twoPointLine, [](CGLObject& s) { s.RotateX(0.3); }, 1},
+        RebuildCase{"line_move", twoPointLine, [](CGLObject& s) { s.Move(1, 2, 3); }, 2},
+        RebuildCase{"line_move_nothing", twoPointLine, [](CGLObject& s) { s.Move(0, 0, 0); }, 1},
+        RebuildCase{"line_move_to", twoPointLine, [](CGLObject& s) { s.MoveTo(0, 0, 0); }, 2},
+        RebuildCase{"line_scale", twoPointLine, [](CGLObject& s) { s.Scale(2, 1, 1); }, 2},
+        RebuildCase{"line_scale_nothing", twoPointLine, [](CGLObject& s) { s.Scale(1, 1, 1); }, 1},
+        RebuildCase{"line_scale_to", twoPointLine, [](CGLObject& s) { s.ScaleTo(1, 1, 1); }, 2},
+        RebuildCase{"line_rotate", twoPointLine, [](CGLObject& s) { s.RotateX(0.3); }, 2},
+        RebuildCase{"line_rotate_nothing", twoPointLine, [](CGLObject& s) { s.Rotate(0, 0, 0); }, 1},
+        RebuildCase{"line_rotate_to", twoPointLine, [](CGLObject& s) { s.RotateTo(0, 0, 0); }, 2},
         RebuildCase{"line_add_vertex", twoPointLine, on<CGLPolyline>([](CGLPolyline& s) { s.AddVertex(0, 1, 0); }), 2},
         RebuildCase{"line_init_vertex", twoPointLine, on<CGLPolyline>([](CGLPolyline& s) { s.InitVertex(); }), 2},
-        RebuildCase{"spring_colour", smallSpring, [](CGLObject& s) { s.ColorSet(0.25); }, 1},
+        RebuildCase{"spring_colour", smallSpring, [](CGLObject& s) { s.ColorSet(0.25); }, 2},
         RebuildCase{"spring_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.0); }), 2},
         RebuildCase{"spring_same_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.5); }), 1},
         // The type, sub-type, quality and shaded mode are set before the first draw.
@@ -215,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ShapeRebuild,
         RebuildCase{"spring_type2", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetType2(8); }), 1},
         RebuildCase{"spring_quality", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetQuality(30); }), 1},
         RebuildCase{"spring_shaded", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetShadedMode(0); }), 1},
-        RebuildCase{"belt_selection", smallBelt, [](CGLObject& s) { s.Select(true); }, 1},
+        RebuildCase{"belt_selection", smallBelt, [](CGLObject& s) { s.Select(true); }, 2},
         RebuildCase{"belt_entraxe", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetEntraxe(1.5); }), 2},
         RebuildCase{"belt_type", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetBType(1); }), 2}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -262,6 +275,20 @@ TEST_F(DrawTest, PolylineDrawsDirectlyOnlyWhileMarked)
     line.Draw();
     EXPECT_GT(LitInRow(row), 20);
     EXPECT_EQ(line.CompileCount(), 1u) << "the direct drawing left the list current";
+}
+
+// A moved polyline is marked again: drawn at once, it draws where it now is.
+TEST_F(DrawTest, PolylineDrawsDirectlyAgainAfterAMove)
+{
+    const double row = 1.03125;
+    CGLPolyline line;
+    line.AddVertex(-1.5, 0, 0);
+    line.AddVertex(1.5, 0, 0);
+    EXPECT_EQ(line.DrawDirect(), 1);
+    Clear();
+    line.Move(0, row, 0);
+    EXPECT_EQ(line.DrawDirect(), 1);
+    EXPECT_GT(LitInRow(row), 20);
 }
 
 TEST_F(DrawTest, EmptiedPolylineDrawsNothing)

@@ -132,6 +132,9 @@ inline constexpr const char* kSelectWordSketch = "SKETCH";
 /// Number of appearance values (colour, lighting, transparency) at every level; a value of -1
 /// in the first place means "not given".
 inline constexpr int kAppearanceCount = 9;
+/// Place of the transparency among them (red, green, blue, ambient, diffuse, specular,
+/// shininess, transparency, emission): 0 opaque, 1 invisible.
+inline constexpr int kAppearanceTransparency = 7;
 
 /// Body operation that tells whether two bodies interfere (Body::Operations).
 inline constexpr int kBodyOperationInterference = 15901;

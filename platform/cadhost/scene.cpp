@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/cad/math.h"
 
@@ -92,20 +93,38 @@ Colour PaletteColour(int index) {
   return kPalette[((index % n) + n) % n];
 }
 
-Colour FaceColour(const std::shared_ptr<Face>& face, const std::shared_ptr<Component>& component,
-                  const std::shared_ptr<ModelDoc>& doc, int palette_index) {
+namespace {
+
+// The first appearance given by the face, its body, its component and the component's
+// parents, the component's model, the document.
+std::optional<Appearance> FaceAppearance(const std::shared_ptr<Face>& face, const std::shared_ptr<Component>& component,
+                                         const std::shared_ptr<ModelDoc>& doc) {
   Appearance a{};
-  if (face && face->GetAppearance(a) && Given(a)) return ColourOf(a);
-  if (face && face->GetBody() && face->GetBody()->GetAppearance(a) && Given(a)) return ColourOf(a);
+  if (face && face->GetAppearance(a) && Given(a)) return a;
+  if (face && face->GetBody() && face->GetBody()->GetAppearance(a) && Given(a)) return a;
   for (auto c = component; c; c = c->GetParent()) {
-    if (c->GetAppearance(a) && Given(a)) return ColourOf(a);
+    if (c->GetAppearance(a) && Given(a)) return a;
   }
   if (component) {
     auto model = component->GetModelDoc();
-    if (model && model->GetAppearance(a) && Given(a)) return ColourOf(a);
+    if (model && model->GetAppearance(a) && Given(a)) return a;
   }
-  if (doc && doc->GetAppearance(a) && Given(a)) return ColourOf(a);
-  return PaletteColour(palette_index);
+  if (doc && doc->GetAppearance(a) && Given(a)) return a;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Colour FaceColour(const std::shared_ptr<Face>& face, const std::shared_ptr<Component>& component,
+                  const std::shared_ptr<ModelDoc>& doc, int palette_index) {
+  const auto a = FaceAppearance(face, component, doc);
+  return a ? ColourOf(*a) : PaletteColour(palette_index);
+}
+
+float FaceOpacity(const std::shared_ptr<Face>& face, const std::shared_ptr<Component>& component,
+                  const std::shared_ptr<ModelDoc>& doc) {
+  const auto a = FaceAppearance(face, component, doc);
+  return a ? static_cast<float>(1.0 - std::clamp((*a)[kAppearanceTransparency], 0.0, 1.0)) : 1.0f;
 }
 
 Scene BuildScene(const std::shared_ptr<ModelDoc>& doc, const SceneOptions& options) {
@@ -132,7 +151,8 @@ Scene BuildScene(const std::shared_ptr<ModelDoc>& doc, const SceneOptions& optio
     const Placement placement = item.comp ? item.comp->GetPlacement() : IdentityPlacement();
     for (const auto& body : model->GetBodies()) {
       for (const auto& face : body->GetFaces()) {
-        SceneFace f{face, item.comp, {}, {}, FaceColour(face, item.comp, doc, item.palette)};
+        SceneFace f{face, item.comp, {}, {}, FaceColour(face, item.comp, doc, item.palette),
+                    FaceOpacity(face, item.comp, doc)};
         std::vector<double> corners, normals;
         face->GetTessellation(corners, normals);
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {

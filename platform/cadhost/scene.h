@@ -23,6 +23,7 @@ struct SceneFace {
   std::vector<float> corners;  // nine coordinates per triangle
   std::vector<float> normals;  // one unit normal per corner
   Colour colour{};
+  float opacity = 1.0f;  // 1 less the appearance's transparency
 };
 
 /// An edge or a sketch segment as a polyline; a vertex or a sketch point as a point.
@@ -78,6 +79,11 @@ Colour PaletteColour(int index);
 /// component, the component's model (its configuration), the document; else the palette.
 Colour FaceColour(const std::shared_ptr<cad::Face>& face, const std::shared_ptr<cad::Component>& component,
                   const std::shared_ptr<cad::ModelDoc>& doc, int palette_index);
+
+/// How opaque a face is drawn: 1 less the transparency of the appearance FaceColour takes
+/// (a component made see-through by the add-in shows what lies behind it); 1 without one.
+float FaceOpacity(const std::shared_ptr<cad::Face>& face, const std::shared_ptr<cad::Component>& component,
+                  const std::shared_ptr<cad::ModelDoc>& doc);
 
 /// The scene of a document's active configuration: suppressed and hidden components left out.
 Scene BuildScene(const std::shared_ptr<cad::ModelDoc>& doc, const SceneOptions& options);

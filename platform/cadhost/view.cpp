@@ -160,16 +160,28 @@ void CadView::Draw(int width, int height) {
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1, 1);
-    glBegin(GL_TRIANGLES);
-    for (const auto& f : scene_.faces) {
-      if (is_selected(f.face, nullptr) || (f.component && selected.count(f.component.get()))) glColor3fv(kHighlight);
-      else glColor3fv(f.colour.data());
-      for (size_t k = 0; k + 2 < f.corners.size(); k += 3) {
-        glNormal3fv(&f.normals[k]);
-        glVertex3fv(&f.corners[k]);
+    // Opaque faces first; then the see-through ones blended over them, without hiding what
+    // lies behind them from the depth test.
+    auto faces = [&](bool opaque) {
+      glBegin(GL_TRIANGLES);
+      for (const auto& f : scene_.faces) {
+        if ((f.opacity >= 1.0f) != opaque) continue;
+        if (is_selected(f.face, nullptr) || (f.component && selected.count(f.component.get()))) glColor3fv(kHighlight);
+        else glColor4f(f.colour[0], f.colour[1], f.colour[2], f.opacity);
+        for (size_t k = 0; k + 2 < f.corners.size(); k += 3) {
+          glNormal3fv(&f.normals[k]);
+          glVertex3fv(&f.corners[k]);
+        }
       }
-    }
-    glEnd();
+      glEnd();
+    };
+    faces(true);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    faces(false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_LIGHTING);
   }

@@ -2,6 +2,7 @@
 // vector, so arguments with blanks, quotes or ';' reach the program intact.
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -87,7 +88,9 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine)
     return args;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv)
+namespace {
+
+pid_t SpawnWith(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions)
 {
     if (argv.empty() || argv[0].empty()) {
         return -1;
@@ -98,9 +101,13 @@ pid_t Spawn(const std::vector<std::string>& argv)
     }
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0].c_str(), actions, nullptr, pointers.data(), environ);
     return error == 0 ? pid : -1;
 }
+
+}  // namespace
+
+pid_t Spawn(const std::vector<std::string>& argv) { return SpawnWith(argv, nullptr); }
 
 int WaitForExit(pid_t pid)
 {
@@ -113,7 +120,17 @@ int WaitForExit(pid_t pid)
 
 bool SpawnDetached(const std::vector<std::string>& argv)
 {
-    const pid_t pid = Spawn(argv);
+    // A program left to run on its own keeps none of this program's standard streams: holding
+    // them, it would keep a pipe reading this program's output open long after it ended.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    const bool prepared = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+                          posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+                          posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+    const pid_t pid = prepared ? SpawnWith(argv, &actions) : -1;
+    posix_spawn_file_actions_destroy(&actions);
     if (pid < 0) {
         return false;
     }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 namespace {
 
 using namespace tvk::process;
@@ -54,6 +59,31 @@ TEST(Process, SpawnDetachedStartsTheProgram)
     const auto file = PrepareArgvDump("detached");
     ASSERT_TRUE(SpawnDetached({ArgvDumpProgram(), "x; y"}));
     EXPECT_EQ(AwaitArgvDump(file), (std::vector<std::string>{"x; y"}));
+}
+
+// A program left to run on its own holds none of this program's streams: what it writes goes
+// nowhere, and a pipe reading this program's output ends with this program.
+TEST(Process, SpawnDetachedKeepsNoneOfTheStreams)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1), savedErr = dup(2);
+    dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
+    const bool started = SpawnDetached({"sh", "-c", "echo leaked; echo leaked >&2"});
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    close(pipeEnds[1]);
+    ASSERT_TRUE(started);
+    std::string read;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    EXPECT_EQ(read, "");
 }
 
 TEST(Process, MissingProgramIsNotStarted)

@@ -90,7 +90,7 @@ int quadraticRoots(double A, double B, double C, double* t1, double* t2) {
     return 1;
   }
   double disc = B * B - 4.0 * A * C;
-  if (std::fabs(disc) <= kRelativeRootTolerance * std::max(B * B, std::fabs(4.0 * A * C))) {
+  if (std::fabs(disc) < kRelativeRootTolerance * std::max(B * B, std::fabs(4.0 * A * C))) {
     *t1 = -B / (2.0 * A);
     return 1;
   }

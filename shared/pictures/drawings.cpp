@@ -789,13 +789,21 @@ void ScrollBarPart(QPainter& p, int width, int height, int part)
     p.fillRect(QRectF(0, height - 1, width, 1), Qt::white);
     return;
   }
-  if (part <= 1) {  // a thumb: raised, tinted in the coloured mode
-    p.setPen(QPen(kInk, 1.0));
-    p.setBrush(part == 0 ? QColor(120, 160, 230) : QColor(210, 210, 210));
-    p.drawRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    p.setPen(QPen(part == 0 ? kBlue : kInk, 1.0));
-    for (double x : {width / 2.0 - 2.5, width / 2.0, width / 2.0 + 2.5}) {
-      p.drawLine(QPointF(x, 3), QPointF(x, height - 3));
+  if (part <= 1) {
+    // A thumb, pixel by pixel so that its marker pixels stay exact; the scroll bar replaces
+    // them: RGB 0, 0, 1 (the coloured mode's face) by the thumb's colour, 0, 0, 2 (the
+    // gripper's three lines) by the gripper's, 0, 0, 3 and 0, 0, 4 (the left and right
+    // corners) by the channel's at its two ends.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 0, width, height), part == 0 ? QColor(0, 0, 1) : QColor(210, 210, 210));
+    p.fillRect(QRect(0, 0, width, 1), kInk);
+    p.fillRect(QRect(0, height - 1, width, 1), kInk);
+    p.fillRect(QRect(0, 0, 1, height), kInk);
+    p.fillRect(QRect(width - 1, 0, 1, height), kInk);
+    for (int x : {width / 2 - 2, width / 2, width / 2 + 2}) p.fillRect(QRect(x, 3, 1, height - 6), QColor(0, 0, 2));
+    for (int y : {0, height - 1}) {
+      p.fillRect(QRect(0, y, 1, 1), QColor(0, 0, 3));
+      p.fillRect(QRect(width - 1, y, 1, 1), QColor(0, 0, 4));
     }
     return;
   }

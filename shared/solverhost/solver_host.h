@@ -17,7 +17,8 @@
 namespace solver_host {
 
 // The buttons of the box for a sum of solver button codes, as the modal results they give,
-// the default first: the first row whose test holds (help is added by the caller).
+// the default first: the first row whose test holds (help is added by the caller). Abort
+// and Ignore without Cancel, the solver's own warning box, give Abort and Ignore.
 inline std::vector<int32_t> BoxButtons(int32_t codes)
 {
   const auto has = [codes](int32_t code) { return (codes & code) != 0; };
@@ -29,6 +30,10 @@ inline std::vector<int32_t> BoxButtons(int32_t codes)
   if (has(bouton_annuler) && has(bouton_ok)) return {mr_ok, mr_annuler};
   if (has(bouton_annuler)) return {mr_ok};
   if (has(bouton_oui) || has(bouton_non)) return {mr_oui, mr_non};
+  // The solver's own sliding-stop warning, which it would show itself with the platform's
+  // Abort and Ignore box, comes here: it names [Ignorer] and Abort stops the calculation, so
+  // both are offered, Abort first as that box has it.
+  if (has(bouton_abandonner) && has(bouton_ignorer)) return {mr_abandonner, mr_ignorer};
   return {mr_ok};
 }
 

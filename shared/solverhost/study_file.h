@@ -68,13 +68,21 @@ inline std::string_view Leading(std::string_view line)
   return line;
 }
 
+// A decimal comma right after a number, which the solver's reader refuses: read up to the
+// comma, "0,5" would be 0.
+inline bool DecimalCommaAt(std::string_view text, const char* end)
+{
+  const char* const last = text.data() + text.size();
+  return end + 1 < last && end[0] == ',' && end[1] >= '0' && end[1] <= '9';
+}
+
 inline std::optional<int> Integer(std::optional<std::string_view> line)
 {
   if (!line) return std::nullopt;
   const std::string_view text = Leading(*line);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || value < 0) return std::nullopt;
+  if (error != std::errc() || value < 0 || DecimalCommaAt(text, end)) return std::nullopt;
   return value;
 }
 
@@ -84,7 +92,7 @@ inline bool Number(std::optional<std::string_view> line)
   const std::string_view text = Leading(*line);
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && std::isfinite(value);
+  return error == std::errc() && std::isfinite(value) && !DecimalCommaAt(text, end);
 }
 
 // The study kind its word's first letter names, as the solver reads it: C 1, D 4, M 3, S 2,

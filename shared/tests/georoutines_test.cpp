@@ -194,9 +194,29 @@ TEST(GeoIntersections2d, LinesAndCircles) {
   EXPECT_NEAR(out[0], 0.5, kTight);
   EXPECT_NEAR(std::fabs(out[1]), std::sqrt(0.75), kTight);
   EXPECT_EQ(GeoCircleCircle2d(out, &unit, &unit), -1);
+  // Exactly tangent, the discriminant and its bound both 0: not below the bound, so the
+  // double root comes twice.
   GeoArc tangent{{2, 0, 0}, 1.0};
-  EXPECT_EQ(GeoCircleCircle2d(out, &unit, &tangent), 1);
+  EXPECT_EQ(GeoCircleCircle2d(out, &unit, &tangent), 2);
   expectVec(out, 1, 0, 0, 1e-9);
+  expectVec(out + 3, 1, 0, 0, 1e-9);
+}
+
+// One root when |B² - 4AC| < 1e-10 max(B², |4AC|): on the x axis a circle of radius r about
+// (1, 0) gives x² - 2x + 1 - r² = 0, discriminant 4r² against a bound of 4e-10.
+TEST(GeoLineCircle2d, OneRootBelowTheRelativeBoundOnly) {
+  GeoLine axis{};
+  const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0};
+  ASSERT_EQ(GeoLineEquation2d(&axis, p0, p1), kGeoOk);
+  double out[6];
+  GeoArc small{{1, 0, 0}, 1e-6};
+  ASSERT_EQ(GeoLineCircle2d(out, &axis, &small), 1);
+  expectVec(out, 1, 0, 0, 1e-9);
+  expectVec(out + 3, 0, 0, 0);
+  GeoArc larger{{1, 0, 0}, 1e-4};
+  ASSERT_EQ(GeoLineCircle2d(out, &axis, &larger), 2);
+  EXPECT_NEAR(out[0], 1 - 1e-4, 1e-12);
+  EXPECT_NEAR(out[3], 1 + 1e-4, 1e-12);
 }
 
 TEST(GeoConicOfFrame, CircleSeenFromATranslatedFrame) {

@@ -139,12 +139,21 @@ std::string_view sans_blancs_en_tete(std::string_view ligne)
     return ligne;
 }
 
+// A decimal comma right after the number read: the label that may follow a number never
+// starts so, and "0,5" read up to the comma would be 0.
+bool virgule_decimale(std::string_view ligne, const char* fin)
+{
+    const char* const bout = ligne.data() + ligne.size();
+    return fin + 1 < bout && fin[0] == ',' && fin[1] >= '0' && fin[1] <= '9';
+}
+
 std::optional<double> nombre_en_tete(std::string_view ligne)
 {
     ligne = sans_blancs_en_tete(ligne);
     double valeur = 0.0;
     const auto [fin, erreur] = std::from_chars(ligne.data(), ligne.data() + ligne.size(), valeur);
-    if (erreur != std::errc() || !std::isfinite(valeur)) return std::nullopt;
+    if (erreur != std::errc() || !std::isfinite(valeur) || virgule_decimale(ligne, fin))
+        return std::nullopt;
     return valeur;
 }
 
@@ -153,7 +162,7 @@ std::optional<int> entier_en_tete(std::string_view ligne)
     ligne = sans_blancs_en_tete(ligne);
     int valeur = 0;
     const auto [fin, erreur] = std::from_chars(ligne.data(), ligne.data() + ligne.size(), valeur);
-    if (erreur != std::errc()) return std::nullopt;
+    if (erreur != std::errc() || virgule_decimale(ligne, fin)) return std::nullopt;
     return valeur;
 }
 

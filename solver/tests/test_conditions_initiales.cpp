@@ -232,7 +232,15 @@ TEST(LectureConditions, RefusesFileWithUnreadableLine)
         int ligne;
     };
     const std::string bon = fichier_une_mobilite("Statique", "Uniforme");
+    const auto remplace = [&bon](const std::string& avant, const std::string& apres) {
+        std::string texte = bon;
+        return texte.replace(texte.find(avant), avant.size(), apres);
+    };
     const cas table[] = {
+        // A decimal comma would read as the whole part: the line is refused.
+        {remplace(" 5.0E+000", " 0,5"), 12},
+        {remplace(" 0.0E+000", "1,5     Vitesse initiale"), 9},
+        {remplace("\r\n5\r\n", "\r\n1,1\r\n"), 11},
         {"0x151\r\n", 2},
         {"0x151\r\n\r\n0\r\n", 2},
         {"0x151\r\nG\r\n-1\r\n", 3},

@@ -101,9 +101,20 @@ int32_t TerminalHost::on_curve(courbe_struct* block) {
   return (active_host && block) ? active_host->serve_curve(*block) : 0;
 }
 
+void TerminalHost::show_file_as(const std::string& staged, const std::string& shown) {
+  staged_file_ = tvk::Windows1252ToUtf8(staged);
+  shown_file_ = shown;
+}
+
 int32_t TerminalHost::answer(const char* text, int32_t type, int32_t buttons) {
   const MessageAnswer given = answer_for(policy_, box_buttons(buttons));
-  messages_.push_back(message_text(text));
+  std::string shown = message_text(text);
+  if (!staged_file_.empty()) {
+    for (auto at = shown.find(staged_file_); at != std::string::npos;
+         at = shown.find(staged_file_, at + shown_file_.size()))
+      shown.replace(at, staged_file_.size(), shown_file_);
+  }
+  messages_.push_back(std::move(shown));
   out_ << "vorta-run: " << message_kind_name(type) << ": " << messages_.back() << " ["
        << answer_name(given) << "]\n";
   out_.flush();

@@ -59,6 +59,10 @@ class TerminalHost {
   // Every message text shown so far, in order (UTF-8).
   const std::vector<std::string>& messages() const { return messages_; }
 
+  // Messages naming the file `staged` (the copy the solver reads, gone after the run) name
+  // `shown` (the user's file) instead.
+  void show_file_as(const std::string& staged, const std::string& shown);
+
  private:
   int32_t answer(const char* text, int32_t type, int32_t buttons);
   int32_t serve_curve(courbe_struct& block);
@@ -69,6 +73,10 @@ class TerminalHost {
   std::ostream& out_;
   std::string curve_folder_;
   std::vector<std::string> messages_;
+  // The staged file's name as the solver's texts carry it (read as Windows-1252), and the
+  // name shown in its place.
+  std::string staged_file_;
+  std::string shown_file_;
   // Curves the solver had loaded; a block's reference is the index here plus one.
   std::vector<std::unique_ptr<CSpline>> curves_;
 };

@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/texts/encoding.h"
 
@@ -39,11 +41,56 @@ std::optional<int> count_in(std::string_view value) {
   return static_cast<int>(number + 0.5);
 }
 
+// Length of the UTF-8 sequence that starts with `lead`, 0 when no sequence starts so.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 }  // namespace
 
-std::optional<MechanismNames> read_mechanism_names(const std::string& path) {
+bool is_utf8_beyond_ascii(std::string_view bytes) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = sequence_length(lead);
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+    const auto second = length > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+      return false;
+    beyond = beyond || length > 1;
+    i += length;
+  }
+  return beyond;
+}
+
+std::optional<std::string> read_mechanism_bytes(const std::string& path, bool* converted) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  const bool marked = bytes.starts_with(byte_order_mark);
+  const bool utf8 = marked || is_utf8_beyond_ascii(bytes);
+  if (converted) *converted = utf8;
+  if (!utf8) return bytes;
+  return tvk::Utf8ToWindows1252(std::string_view(bytes).substr(marked ? byte_order_mark.size() : 0));
+}
+
+std::optional<MechanismNames> read_mechanism_names(const std::string& path) {
+  const auto bytes = read_mechanism_bytes(path);
+  return bytes ? mechanism_names_of(*bytes) : std::nullopt;
+}
+
+std::optional<MechanismNames> mechanism_names_of(const std::string& bytes) {
+  std::istringstream file(bytes);
   std::array<std::optional<int>, 3> counts;
   std::vector<std::string> names;
   std::string line;

@@ -79,7 +79,7 @@ class Job {
   bool check_inputs();
   bool open_solver();
   bool initialise(const StagingFolder& staging);
-  bool give_cam_callbacks();
+  bool give_cam_callbacks(const StagingFolder& staging);
   void print_analysis();
   void print_chains(int count, bool closed);
   int write_study(const StagingFolder& staging);
@@ -97,17 +97,22 @@ class Job {
   std::ostream& report_;
   std::ostream& errors_;
   MechanismNames names_;
+  // The mechanism file converted to Windows-1252 when it was saved as UTF-8.
+  std::optional<std::string> converted_mechanism_;
   SolverLibrary library_;
   analyse_struct analysis_{};
   int output_error_ = 0;  // the error number of the results' first failed write
 };
 
 bool Job::check_inputs() {
-  std::ifstream mechanism(options_.mechanism, std::ios::binary);
-  if (!mechanism) return false;
-  auto names = read_mechanism_names(options_.mechanism);
+  bool converted = false;
+  auto bytes = read_mechanism_bytes(options_.mechanism, &converted);
+  if (!bytes) return false;
+  auto names = mechanism_names_of(*bytes);
   if (!names) return false;
   names_ = std::move(*names);
+  // A UTF-8 file reaches the solver converted to the encoding it reads.
+  if (converted) converted_mechanism_ = std::move(*bytes);
   return true;
 }
 
@@ -132,17 +137,17 @@ bool Job::initialise(const StagingFolder& staging) {
   solver.msg_callback(&TerminalHost::on_message);
   solver.spl_callback(&curve_service);
   if (solver.lecture_fichier_mecanisme(staging.mechanism_name().c_str()) != 0) return false;
-  return give_cam_callbacks();
+  return give_cam_callbacks(staging);
 }
 
 // The cams of the file get the circle callback: their records are read back from the file.
-bool Job::give_cam_callbacks() {
+bool Job::give_cam_callbacks(const StagingFolder& staging) {
   set_cam_circles(options_.cam_circles);
   for (std::size_t c = 0; c < options_.cam_circles.size(); ++c) {
     const std::string& joint = options_.cam_circles[c].joint;
     int32_t number = 0;
     const auto record =
-        read_cam_record(options_.mechanism, joint, static_cast<int32_t>(c), number);
+        read_cam_record(staging.mechanism_file(), joint, static_cast<int32_t>(c), number);
     if (!record) {
       errors_ << "vorta-run: the mechanism file has no cam joint named " << joint << '\n';
       return false;
@@ -355,8 +360,10 @@ int Job::run() {
                     fs::absolute(options_.study).parent_path().lexically_normal().string());
   const bool use_study = !options_.write_study && !options_.analysis_only;
   StagingFolder staging(options_.mechanism, use_study ? options_.study : std::string(),
-                        staged_name(options_.mechanism));
+                        staged_name(options_.mechanism), converted_mechanism_);
   if (!staging.ready()) return fail(exit_bad_input, "cannot prepare a temporary folder");
+  // The solver's line errors name the file it reads; the user knows only their own.
+  host.show_file_as(staging.mechanism_file(), options_.mechanism);
   if (!initialise(staging))
     return fail(exit_bad_input, "the solver cannot read the mechanism file " + options_.mechanism);
   const int analysed = library_.exports().analyse_preliminaire(&analysis_);

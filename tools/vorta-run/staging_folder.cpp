@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace vorta_run {
 namespace fs = std::filesystem;
 
 StagingFolder::StagingFolder(const std::string& mechanism, const std::string& study,
-                             const std::string& name)
+                             const std::string& name,
+                             const std::optional<std::string>& mechanism_bytes)
     : name_(name) {
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / "vorta-run-XXXXXX").string();
@@ -20,7 +22,14 @@ StagingFolder::StagingFolder(const std::string& mechanism, const std::string& st
   buffer.push_back('\0');
   if (error || !mkdtemp(buffer.data())) return;
   folder_ = buffer.data();
-  fs::create_symlink(fs::absolute(mechanism), fs::path(folder_) / (name + ".DAT"), error);
+  if (mechanism_bytes) {
+    std::ofstream copy(mechanism_file(), std::ios::binary);
+    copy << *mechanism_bytes;
+    copy.close();
+    if (!copy) error = std::make_error_code(std::errc::io_error);
+  } else {
+    fs::create_symlink(fs::absolute(mechanism), mechanism_file(), error);
+  }
   if (!error && fs::exists(study))
     fs::create_symlink(fs::absolute(study), study_file(), error);
   if (error) {
@@ -35,6 +44,10 @@ StagingFolder::~StagingFolder() {
 }
 
 std::string StagingFolder::mechanism_name() const { return (fs::path(folder_) / name_).string(); }
+
+std::string StagingFolder::mechanism_file() const {
+  return (fs::path(folder_) / (name_ + ".DAT")).string();
+}
 
 std::string StagingFolder::study_file() const {
   return (fs::path(folder_) / (name_ + ".vsc")).string();

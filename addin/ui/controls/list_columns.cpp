@@ -4,6 +4,10 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCollator>
+#include <QListWidget>
+#include <QLocale>
+#include <QTreeWidget>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -200,5 +204,25 @@ bool CCentredCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
   const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
   return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
+
+bool SortsBefore(const QString& a, const QString& b)
+{
+  static const QCollator collator = [] {
+    QCollator french{QLocale(QLocale::French, QLocale::France)};
+    french.setCaseSensitivity(Qt::CaseInsensitive);
+    return french;
+  }();
+  const int order = collator.compare(a, b);
+  // Texts the alphabet holds equal ("a" and "A") keep an order of their own.
+  return order != 0 ? order < 0 : a < b;
+}
+
+bool CSortedTreeItem::operator<(const QTreeWidgetItem& other) const
+{
+  const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+  return SortsBefore(text(column), other.text(column));
+}
+
+bool CSortedListItem::operator<(const QListWidgetItem& other) const { return SortsBefore(text(), other.text()); }
 
 }  // namespace torvik_10102006

@@ -4,7 +4,9 @@
 
 #include "shared/controls/grid_lines.h"
 
+#include <QListWidgetItem>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItem>
 
 #include <functional>
 #include <vector>
@@ -58,5 +60,24 @@ class CCentredCheckDelegate : public QStyledItemDelegate {
 
 /// The grid lines of report lists (shared with the other libraries' lists).
 using ::CGridLinesDelegate;
+
+/// Whether text a comes before text b in a sorted list of the system: by the language's
+/// alphabet (French), case ignored ("cahier" before "Écrou" before "zèbre"), not by character
+/// code, which puts every capital and "É" after "z".
+bool SortsBefore(const QString& a, const QString& b);
+
+/// A row of a sorted tree list ordered by `SortsBefore` in its sort column.
+class CSortedTreeItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override;
+};
+
+/// A row of a sorted list ordered by `SortsBefore`.
+class CSortedListItem : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  bool operator<(const QListWidgetItem& other) const override;
+};
 
 }  // namespace torvik_10102006

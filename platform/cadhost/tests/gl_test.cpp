@@ -80,6 +80,33 @@ TEST_F(CadhostGl, TheFourBarOpensFittedInItsColoursAndMatchesTheReference) {
   EXPECT_LT(differing, image.width() * image.height() / 200);  // under 0.5 % of the pixels
 }
 
+// A component given a transparency (as the add-in makes the other parts see-through) is
+// drawn blended over what lies behind it: here the coupler made red and 80 % transparent
+// over the background.
+TEST_F(CadhostGl, ASeeThroughComponentShowsWhatLiesBehindIt) {
+  Host h(kPlatform);
+  auto coupler = FindComponentByPath(h.Doc(), "Bielle-1");
+  ASSERT_NE(coupler, nullptr);
+  const Vec3 p = h.Pixel("Bielle-1", {0.175, 0, 0.01});
+  const QColor background = Frame(h).pixelColor(2, 2);
+  ASSERT_TRUE(coupler->SetMaterialValues({1.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.4, 0.8, 0.0}));
+  for (const auto& f : tvk::cadhost::BuildScene(h.Doc(), {}).faces) {
+    if (f.component == coupler) {
+      EXPECT_FLOAT_EQ(f.opacity, 0.2f);
+    }
+  }
+  const QImage image = Frame(h);
+  if (const char* folder = std::getenv("CADHOST_PICTURES")) image.save(QString(folder) + "/see-through.png");
+  // Seen through its top face and its bottom face, each 20 % red over what lies behind.
+  const auto blend = [](double over, double under) { return 0.2 * over + 0.8 * under; };
+  const auto twice = [&](double over, int under) { return static_cast<int>(std::lround(blend(over, blend(over, under)))); };
+  EXPECT_TRUE(Near(At(image, p), twice(255, background.red()), twice(0, background.green()),
+                   twice(0, background.blue()), 8))
+      << At(image, p).name().toStdString() << " over " << background.name().toStdString();
+  ASSERT_TRUE(coupler->SetMaterialValues({1.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.4, 0.0, 0.0}));
+  EXPECT_TRUE(Near(At(Frame(h), p), 255, 0, 0)) << "opaque again";
+}
+
 TEST_F(CadhostGl, TheConfigurationWithoutRockerRemovesItFromTheView) {
   Host h(kPlatform);
   const Vec3 rocker = h.Pixel("Balancier-1", {0.125, 0, 0.01});

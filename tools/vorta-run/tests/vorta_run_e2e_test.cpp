@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/texts/encoding.h"
 #include "program_runner.h"
 
 namespace {
@@ -506,6 +507,9 @@ TEST(VortaRun, ARefusedStudyFileIsNamedWithItsLine) {
        ": line 3 should give 1 driven motion(s)"},
       {"0x151\r\nCin\xE9matique\r\n1\r\n" + motion + "dix\r\n 1.0E+000\r\n0\r\n",
        ": line 11 does not hold what the solver reads there"},
+      // A duration with a decimal comma is not its whole part, 0.
+      {"0x151\r\nCin\xE9matique\r\n1\r\n" + motion + "10\r\n 0,5\r\n0\r\n",
+       ": line 12 does not hold what the solver reads there"},
   };
   for (const Case& c : cases) {
     write_file("refused.vsc", c.study);
@@ -518,6 +522,35 @@ TEST(VortaRun, ARefusedStudyFileIsNamedWithItsLine) {
     EXPECT_EQ(run.err.find("Fichier de conditions initiales"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists("tvk.err")) << "no log block";
   }
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A mechanism file saved as UTF-8, as a Linux editor writes it, runs as its Windows-1252
+// original; a line the solver refuses is named in the user's file, not in the copy it read.
+TEST(VortaRun, AUtf8MechanismFileRunsAndItsLineErrorsNameIt) {
+  const std::string original = read_bytes(examples + "/slider-crank/slider-crank.DAT");
+  ASSERT_NE(original.find("pi\xE8" "ces"), std::string::npos);
+  write_file("utf8.DAT", tvk::Windows1252ToUtf8(original));
+  fs::copy_file(examples + "/slider-crank/slider-crank.vsc", "utf8.vsc", fs::copy_options::overwrite_existing);
+  const auto run = run_program(program, {"utf8.DAT", "--out", "utf8.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run_example("slider-crank").status, 0);
+  EXPECT_EQ(read_bytes("utf8.csv"), read_bytes("slider-crank.csv"));
+
+  std::string comma = original;
+  const std::string mass = "Masse : 1.0 ( kg )";
+  ASSERT_NE(comma.find(mass), std::string::npos);
+  comma.replace(comma.find(mass), mass.size(), "Masse : 1,0 ( kg )");
+  write_file("virgule.DAT", tvk::Windows1252ToUtf8(comma));
+  fs::copy_file(examples + "/slider-crank/slider-crank.vsc", "virgule.vsc", fs::copy_options::overwrite_existing);
+  const auto refused = run_program(program, {"virgule.DAT", "--out", "virgule.csv"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("\xC2\xAB virgule.DAT \xC2\xBB, ligne 24"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("vorta-run-"), std::string::npos) << refused.err;
 }
 
 TEST(VortaRun, WithoutStudyFileRunsTheStructureAnalysis) {

@@ -144,6 +144,9 @@ TEST(StudyFile, TheFirstLineTheSolverRefusesIsFound) {
       {statique + "0\r\n", 13, StudyFileFault::kHyperstaticCount},
       {statique + "1\r\n7\r\n2\r\n 0\r\n", 14, StudyFileFault::kJointNumber},
       {statique + "1\r\n4\r\n2\r\n", 16, StudyFileFault::kUnreadable},
+      // A decimal comma is read by no reader as its whole part.
+      {"0x151\r\nStatique\r\n1\r\nUniforme\r\n2\r\n1\r\n 0,5\r\n", 7, StudyFileFault::kUnreadable},
+      {"0x151\r\nStatique\r\n1\r\n" + motion + "1,0\r\n", 11, StudyFileFault::kUnreadable},
   };
   for (const Case& c : cases) {
     const solver_host::StudyFileProblem problem = solver_host::FindStudyFileProblem(c.text, 1, 1, 4);
@@ -164,6 +167,8 @@ TEST(MessageBoxes, ButtonsFollowTheAddInsChoice) {
       {8 + 16, {answer_yes, answer_no}},
       {8 + 16 + 2, {answer_yes, answer_no, answer_cancel}},
       {64 + 2, {answer_abort, answer_retry, answer_ignore}},
+      // The solver's sliding-stop warning names [Ignorer]: Abort and Ignore, never OK alone.
+      {64 + 256, {answer_abort, answer_ignore}},
       {2, {answer_ok}},
       {1024, {answer_yes, answer_no, answer_yes_to_all}},
       {2048, {answer_yes, answer_no, answer_no_to_all}},
