@@ -10,6 +10,7 @@
 #include "platform/ui/qt_translations.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -40,7 +41,10 @@ int CParluxApp::Run() {
   const QCommandLineOption picture(QStringLiteral("picture"),
                                    QStringLiteral("Save a picture of the window to this PNG file and quit."),
                                    QStringLiteral("file"));
-  options.addOptions({sheet, tick, picture});
+  const QCommandLineOption time(QStringLiteral("time"),
+                                QStringLiteral("Add the \"Temps\" column running from 0 to this span."),
+                                QStringLiteral("span"));
+  options.addOptions({sheet, tick, picture, time});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   // Parsed here rather than by process(), which ends the program with status 0 on --help
   // whether or not the usage could be written: the caller checks standard output.
@@ -59,6 +63,7 @@ int CParluxApp::Run() {
   // The file dialog's and buttons' words in French; the usage above stays in the language of
   // every program's usage.
   tvk::ui::InstallQtFrench();
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   // Curve files a killed run was writing.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();
 
@@ -83,6 +88,10 @@ int CParluxApp::Run() {
   // A workbook named on the command line that cannot be listed: its message, then exit 1.
   if (!options.positionalArguments().isEmpty() && !dialog.OpenWorkbook(options.positionalArguments().first()))
     return 1;
+  if (options.isSet(time)) {
+    dialog.findChild<QLineEdit*>(QString::number(IDC_TIME_SPAN))->setText(options.value(time));
+    dialog.findChild<QCheckBox*>(QString::number(IDC_TIME_COLUMN))->click();
+  }
   auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
   // The window empties its list for a sheet without numbers and says nothing; named on the
   // command line, such a workbook gives no curve, and that is said.

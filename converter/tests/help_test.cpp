@@ -8,6 +8,7 @@
 #include "platform/tests/layout_check.h"
 #include "shared/pictures/pictures.h"
 
+#include <QStyle>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QToolButton>
@@ -80,6 +81,19 @@ TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
   EXPECT_TRUE(help.Browser()->isReadOnly());
   EXPECT_EQ(help.windowTitle(), "Aide Parlux");
+}
+
+// The help page laid out as at the first probe, half-way between 100 pixels and the screen's
+// width: no wider than that (a box as wide as the screen was a strip of few lines).
+TEST(HelpBox, TheHelpPageKeepsTheProportionsOfHalfTheScreen) {
+  App();
+  CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+  help.show();
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  const int half = (100 + screenWidth) / 2;
+  const int frameAndBar = 2 * help.Browser()->frameWidth() + help.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_LE(help.Browser()->width(), half + frameAndBar);
+  EXPECT_GT(help.Browser()->width(), half / 2);
 }
 
 TEST(HelpBox, APageThatCannotBeFoundShowsTheErrorPage) {

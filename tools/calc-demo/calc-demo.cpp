@@ -250,6 +250,7 @@ int Run(int argc, char** argv)
   if (!dialogName.empty() && !page.empty()) return Usage("--dialog and --page cannot go together");
   const bool scripted = run || !grab.empty() || !page.empty() || !dialogName.empty();
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   tvk::ui::InstallQtFrench();  // the standard buttons' words as the CAD program shows them
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
   if (!grab.empty()) {
