@@ -17,6 +17,8 @@
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
+#include <QHeaderView>
+#include <QToolTip>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -222,9 +224,18 @@ TEST_F(CurveWindow, PagesFollowTheKindAndTheCurveCount) {
     EXPECT_EQ(curves->columnCount(), 3);
     EXPECT_EQ(curves->horizontalHeaderItem(2)->text(), QStringLiteral("Echelle"));
     EXPECT_EQ(curves->rowCount(), 3);
+    // Headings as the coordinate list's: plain, left-aligned, not buttons.
+    for (QTableWidget* list : {curves, Find<QTableWidget>(m.window, 1013)}) {
+      EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
+      EXPECT_FALSE(list->horizontalHeader()->highlightSections());
+      EXPECT_EQ(list->horizontalHeader()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    }
     EXPECT_TRUE(Find(m.window, 1130)->isEnabled());
-    // The selected row in its curve's colour, the others readable on the light background.
-    EXPECT_EQ(m.window->CurveRowColour(0), m.window->Page(0)->Chart().GetCurveColor(0, nullptr));
+    // The selected row in the colour the chart draws its curve with (the current curve in
+    // `CurveColor`, red by default), the others readable on the light background.
+    const CCrbView& chart = m.window->Page(0)->Chart();
+    EXPECT_EQ(m.window->CurveRowColour(0), 0x0000FFu);
+    EXPECT_EQ(m.window->CurveRowColour(0), chart.GetDrawnCurveColor(0));
     EXPECT_EQ(m.window->CurveRowColour(1), CCurvanoDlg::kListText);
   }
   {
@@ -253,9 +264,33 @@ TEST_F(CurveWindow, LongTabLabelsAreCutWithTheWholeNameAsTip) {
   Modeless m(block);
   QTabWidget* tabs = m.window->Sheet()->GetTabControl();
   EXPECT_EQ(tabs->tabText(0), QString::fromStdWString(longName.substr(0, 29) + L"..."));
-  EXPECT_EQ(tabs->tabToolTip(0), QString::fromStdWString(longName));
+  EXPECT_EQ(tabs->tabToolTip(0).remove('\n'), QString::fromStdWString(longName));
   EXPECT_EQ(tabs->tabText(1), QString::fromStdWString(exact));
   EXPECT_TRUE(tabs->tabToolTip(1).isEmpty());
+}
+
+// The tab tip is at most 400 pixels wide: a long name goes on several lines, broken at its
+// spaces (a word wider than a line where it reaches the width), and reads whole once joined.
+TEST_F(CurveWindow, TheTabTipIsAtMostFourHundredPixelsWide) {
+  const QFontMetrics metrics(QToolTip::font());
+  const QString word = QStringLiteral("Déplacement");
+  QStringList words;
+  while (metrics.horizontalAdvance(words.join(' ')) < 1000) words << word;
+  const struct {
+    QString name;
+    QString joinedBy;
+  } cases[] = {
+      {words.join(' '), QStringLiteral(" ")},
+      {QString(200, QLatin1Char('m')), QString()},
+  };
+  for (const auto& c : cases) {
+    const QString tip = CCrbPropertySheet::TipWithinWidth(c.name, metrics);
+    const QStringList lines = tip.split('\n');
+    EXPECT_GE(lines.size(), 3);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), CCrbPropertySheet::kTipWidth);
+    EXPECT_EQ(lines.join(c.joinedBy), c.name);
+  }
+  EXPECT_EQ(CCrbPropertySheet::TipWithinWidth(word, metrics), word);  // short: one line
 }
 
 TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
