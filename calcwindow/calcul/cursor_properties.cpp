@@ -90,7 +90,9 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   QGroupBox* filter = RadioGroup(this, "Filtre", IDC_FILTER, {"Aucun", "Ordre 1", "Ordre 2"}, m_filters);
   auto* constant = new QHBoxLayout;
   constant->addWidget(new QLabel(QString::fromUtf8("Constante de temps"), filter));
-  // The arrows against their edit, as a buddy spin stands.
+  // The arrows against their edit, as a buddy spin stands; the edit as wide as its numbers
+  // (a few digits), not the group.
+  m_timeConstant->setFixedWidth(m_timeConstant->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
   auto* buddy = new QHBoxLayout;
   buddy->setSpacing(0);
   buddy->addWidget(m_timeConstant);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using parlux_test::App;
@@ -94,6 +96,9 @@ TEST(HelpBox, TheHelpPageKeepsTheProportionsOfHalfTheScreen) {
   const int frameAndBar = 2 * help.Browser()->frameWidth() + help.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   EXPECT_LE(help.Browser()->width(), half + frameAndBar);
   EXPECT_GT(help.Browser()->width(), half / 2);
+  // PARLUX_HELP_PICTURE=file.png keeps a picture of the box, to look at on screens of other
+  // sizes (QT_QPA_PLATFORM=xcb under xvfb-run -s "-screen 0 1920x1080x24").
+  if (const char* picture = std::getenv("PARLUX_HELP_PICTURE")) help.grab().save(QString::fromLocal8Bit(picture));
 }
 
 TEST(HelpBox, APageThatCannotBeFoundShowsTheErrorPage) {

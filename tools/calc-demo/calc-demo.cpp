@@ -339,7 +339,10 @@ int Run(int argc, char** argv)
     return 1;
   }
   CTvkVorta* bridge = mechanism->GetBridge();
-  if (bridge->GetCondition() != nullptr && bridge->GetCondition()->StudyFileRefused()) {
+  // A study file the window could not read: refused, or put aside for the default study
+  // (the message then names the copy kept).
+  if (bridge->GetCondition() != nullptr &&
+      (bridge->GetCondition()->StudyFileRefused() || !bridge->GetCondition()->StudyFileProblem().empty())) {
     const std::wstring& problem = bridge->GetCondition()->StudyFileProblem();
     if (!problem.empty())
       std::fprintf(stderr, "calc-demo: %s\n", tvk::WideToUtf8(problem).c_str());
