@@ -1,6 +1,7 @@
 // Parlux, the spreadsheet-to-curve converter: the application object runs the main dialog.
 // Options open a workbook, tick columns by heading and save a picture of the window (drawn
 // with the pinned picture fonts, whatever fonts the machine has).
+#include "converter/helpdlg.h"
 #include "converter/parluxdlg.h"
 #include "platform/files/replacing_file.h"
 #include "converter/version.h"
@@ -44,7 +45,10 @@ int CParluxApp::Run() {
   const QCommandLineOption time(QStringLiteral("time"),
                                 QStringLiteral("Add the \"Temps\" column running from 0 to this span."),
                                 QStringLiteral("span"));
-  options.addOptions({sheet, tick, picture, time});
+  const QCommandLineOption helpPicture(QStringLiteral("help-picture"),
+                                       QStringLiteral("Save a picture of the help box to this PNG file and quit."),
+                                       QStringLiteral("file"));
+  options.addOptions({sheet, tick, picture, time, helpPicture});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   // Parsed here rather than by process(), which ends the program with status 0 on --help
   // whether or not the usage could be written: the caller checks standard output.
@@ -73,6 +77,24 @@ int CParluxApp::Run() {
       std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
       return 1;
     }
+  }
+  if (options.isSet(helpPicture)) {
+    // The help box as "Besoin d'aide ?" opens it, sized to its text on this screen.
+    const std::string fontError = tvk::ui::PinPictureFont();
+    if (!fontError.empty()) {
+      std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
+      return 1;
+    }
+    CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+    help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
+    help.show();
+    processEvents();
+    const std::string failure = tvk::ui::SavePicture(help.grab().toImage(), options.value(helpPicture).toStdString());
+    if (!failure.empty()) {
+      std::fprintf(stderr, "parlux: %s\n", failure.c_str());
+      return 1;
+    }
+    return 0;
   }
   CParluxDlg dialog;
   // A workbook given on the command line is refused on standard error, as the picture's

@@ -69,7 +69,9 @@ constexpr const char* kUsage =
     "                refused (exit 1)\n"
     "  --dialog DIALOG  open the window's dialog DIALOG, \"analyse\" (\"Analyse du mécanisme\"\n"
     "                from its button, OK alone) or \"curseur\" (\"Propriétés Curseur\" of the crank's\n"
-    "                cursor, 0 to 360 deg from 30), print its caption and cancel it; with --grab\n"
+    "                cursor, 0 to 360 deg from 30), \"lancement\" (the analysis as the start shows\n"
+    "                it, \"Continuer\" and \"Annuler\") or \"suggestions\" (the solver's suggested\n"
+    "                driven motions), print its caption and cancel it; with --grab\n"
     "                save its picture\n"
     "  --keep        keep the study folder (removed otherwise)\n"
     "  --help        this text\n"
@@ -237,7 +239,8 @@ int Run(int argc, char** argv)
       if (page.empty()) return Usage("--page needs the name of a page");
     } else if (arg == "--dialog" && i + 1 < argc) {
       dialogName = argv[++i];
-      if (dialogName != "analyse" && dialogName != "curseur") return Usage("--dialog needs analyse or curseur");
+      if (dialogName != "analyse" && dialogName != "curseur" && dialogName != "lancement" && dialogName != "suggestions")
+        return Usage("--dialog needs analyse, lancement, curseur or suggestions");
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
       g_pendingGrab = grab;
@@ -366,6 +369,14 @@ int Run(int argc, char** argv)
   if (!dialogName.empty()) {
     if (dialogName == "analyse") {
       if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data())) calculation->ShowAnalysis();
+    } else if (dialogName == "lancement") {
+      // The analysis as the window's start shows it: "Continuer" and "Annuler".
+      CCalculInfoPage info(window.data());
+      info.Fill(bridge->GetCondition());
+      kinomat::RunModal(info);
+    } else if (dialogName == "suggestions") {
+      if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data()))
+        calculation->OnCommand(CCalculCfgPage::ID_SUGGEST_MOBILITY);
     } else {
       // The crank's cursor between 0 and 360 degrees, from 30.
       CScrollBarPropertyDlg cursor(window.data());
