@@ -71,30 +71,27 @@ int CParluxApp::Run() {
   // Curve files a killed run was writing.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();
 
-  if (options.isSet(picture)) {
+  if (options.isSet(picture) || options.isSet(helpPicture)) {
     const std::string fontError = tvk::ui::PinPictureFont();
     if (!fontError.empty()) {
       std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
       return 1;
     }
   }
+  // A picture of the window drawn now: 0, or 1 with the reason on standard error.
+  auto savePicture = [this](QWidget& window, const QString& path) {
+    processEvents();
+    const std::string failure = tvk::ui::SavePicture(window.grab().toImage(), path.toStdString());
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "parlux: %s\n", failure.c_str());
+    return 1;
+  };
   if (options.isSet(helpPicture)) {
     // The help box as "Besoin d'aide ?" opens it, sized to its text on this screen.
-    const std::string fontError = tvk::ui::PinPictureFont();
-    if (!fontError.empty()) {
-      std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
-      return 1;
-    }
     CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
     help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
     help.show();
-    processEvents();
-    const std::string failure = tvk::ui::SavePicture(help.grab().toImage(), options.value(helpPicture).toStdString());
-    if (!failure.empty()) {
-      std::fprintf(stderr, "parlux: %s\n", failure.c_str());
-      return 1;
-    }
-    return 0;
+    return savePicture(help, options.value(helpPicture));
   }
   CParluxDlg dialog;
   // A workbook given on the command line is refused on standard error, as the picture's
@@ -128,15 +125,7 @@ int CParluxApp::Run() {
     for (int c = 0; c < list->columnCount(); ++c)
       if (list->horizontalHeaderItem(c)->text() == heading && !dialog.IsTicked(c)) dialog.ToggleTick(c);
 
-  if (options.isSet(picture)) {
-    processEvents();
-    const std::string failure = tvk::ui::SavePicture(dialog.grab().toImage(), options.value(picture).toStdString());
-    if (!failure.empty()) {
-      std::fprintf(stderr, "parlux: %s\n", failure.c_str());
-      return 1;
-    }
-    return 0;
-  }
+  if (options.isSet(picture)) return savePicture(dialog, options.value(picture));
   dialog.SetMessageSink(nullptr);
   dialog.exec();
   return 0;
