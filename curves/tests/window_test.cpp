@@ -7,6 +7,7 @@
 #include "curves/curvefiles.h"
 #include "curves/datafile.h"
 #include "curves/page2.h"
+#include "platform/tests/french_numbers.h"
 #include "curves/tests/window_support.h"
 #include "curves/units.h"
 #include "curves/xlistctrlex.h"
@@ -318,6 +319,33 @@ TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
     EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("0.100000"));
     EXPECT_EQ(list->horizontalHeaderItem(1)->toolTip(), list->horizontalHeaderItem(1)->text());
   }
+}
+
+// Under a French user's numeric rules the coordinates, the "Echelle" column and the point
+// tip still write their numbers with a point, as the rulers do.
+TEST_F(CurveWindow, NumbersKeepTheirPointUnderAFrenchLocale) {
+  tvk_test::FrenchNumbers french;
+  if (!french.Active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+  CCrbDataStruct block = Block(0x4002, 2, Range(0, 1, 5));
+  Modeless m(block);
+  auto* coordinates = Find<QTableWidget>(m.window, 1013);
+  auto* curves = Find<QTableWidget>(m.window, 1014);
+  const struct {
+    QTableWidget* list;
+    int row, column;
+    const char* text;
+  } cases[] = {
+      {coordinates, 1, 0, "0.250000"},
+      {curves, 0, 2, "1.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(c.list->item(c.row, c.column), nullptr);
+    EXPECT_EQ(c.list->item(c.row, c.column)->text(), QString::fromLatin1(c.text));
+  }
+  m.window->OnMessage(1054, 1);  // the mouse rests on row 1
+  EXPECT_EQ(m.window->PointTip().count(QLatin1Char(',')), 1);  // the pair's separator alone
+  EXPECT_TRUE(m.window->PointTip().startsWith(QStringLiteral("0.250000, "))) << m.window->PointTip().toStdString();
 }
 
 TEST(CoordinateList, SelectingRowZeroByCodeSendsTheRowThenTheTip) {
