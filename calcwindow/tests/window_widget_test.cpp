@@ -1,6 +1,7 @@
 // The calculation window offscreen over a scripted condition: controls found by their
 // identifiers, the study's fields, the problems list instead of a run, and the run driven by
 // the event loop with its pause, stop and close.
+#include "platform/tests/french_numbers.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/calcul_sheet.h"
@@ -441,6 +442,7 @@ TEST_F(WindowTest, ARefusedBeginReturnsToEditingWithoutEnd)
 
 TEST_F(WindowTest, TheComputingTimeIsShownInTheCommentAndTheStudyKeepsItsOwnUntilSaved)
 {
+  tvk_test::FrenchNumbers french;  // the seconds keep their point for a French user too
   condition.comment = L"à garder";
   ASSERT_NE(Open(), nullptr);
   window->SetTimerEnabled(true);
@@ -449,6 +451,7 @@ TEST_F(WindowTest, TheComputingTimeIsShownInTheCommentAndTheStudyKeepsItsOwnUnti
   const QString time = Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText();
   EXPECT_TRUE(time.startsWith("Temps de calcul : ")) << time.toStdString();
   EXPECT_EQ(time.section('.', -1).size(), 3);
+  EXPECT_FALSE(time.contains(','));
   EXPECT_EQ(condition.comment, L"à garder");
   window->SaveStudySettings();
   EXPECT_EQ(QString::fromStdWString(condition.comment), time);
