@@ -12,6 +12,7 @@
 // Each is run --repetitions times (default 3); the fastest of each is kept. Printed: processor
 // time (and its system part) and elapsed time per position, allocations per position, and the
 // ratios add-in / solver (and add-in / solver with its results).
+#include "platform/ui/qt_translations.h"
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/mechanism.h"
@@ -344,6 +345,7 @@ int main(int argc, char** argv)
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (std::getenv("TORVIK_CONFIG_HOME") == nullptr) ::setenv("TORVIK_CONFIG_HOME", (work / "config").c_str(), 1);
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   kinomat::CalcSeams seams;
   seams.runDialog = [](QDialog&) { return 1; };  // the start analysis: "Continuer"
   kinomat::SetCalcSeams(seams);

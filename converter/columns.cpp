@@ -70,9 +70,11 @@ ListColumn TimeColumn(int rows, double span) {
   column.cells.reserve(static_cast<std::size_t>(rows));
   for (int i = 0; i < rows; ++i) {
     const double time = rows > 1 ? i * span / (rows - 1) : 0.0;
+    // "%.3lf" with a point whatever the process locale: to_chars writes as printf does in
+    // the C locale.
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f", time);
-    column.cells.push_back({text, time});
+    const auto written = std::to_chars(text, text + sizeof text, time, std::chars_format::fixed, 3);
+    column.cells.push_back({std::string(text, written.ptr), time});
   }
   return column;
 }

@@ -127,8 +127,9 @@ void CRtfHelpDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-// The narrowest width that keeps the text as short as at the full screen width, found by
-// halving; the height is capped so that a long page scrolls inside the screen.
+// The narrowest width that keeps the text as short as at the first probe, found by halving
+// between the least width and the screen's; the height is capped so that a long page
+// scrolls inside the screen.
 void CRtfHelpDlg::SizeToText() {
   QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
   const QRect full = screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
@@ -138,10 +139,14 @@ void CRtfHelpDlg::SizeToText() {
     return document->size().height();
   };
   int low = kMinHelpWidth, high = std::max(kMinHelpWidth, full.width());
-  const double reference = heightAt(high);
+  // The height at the first probe, half-way, is the reference: the box keeps the proportions
+  // of a text laid out over half the screen, not a strip as wide as the screen.
+  double reference = -1.0;
   while (low < high) {
     const int middle = (low + high) / 2;
-    if (heightAt(middle) > reference)
+    const double height = heightAt(middle);
+    if (reference < 0.0) reference = height;
+    if (height > reference)
       low = middle + 1;
     else
       high = middle;

@@ -1,6 +1,7 @@
 // Parlux, the spreadsheet-to-curve converter: the application object runs the main dialog.
 // Options open a workbook, tick columns by heading and save a picture of the window (drawn
 // with the pinned picture fonts, whatever fonts the machine has).
+#include "converter/helpdlg.h"
 #include "converter/parluxdlg.h"
 #include "platform/files/replacing_file.h"
 #include "converter/version.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/qt_translations.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -40,7 +42,13 @@ int CParluxApp::Run() {
   const QCommandLineOption picture(QStringLiteral("picture"),
                                    QStringLiteral("Save a picture of the window to this PNG file and quit."),
                                    QStringLiteral("file"));
-  options.addOptions({sheet, tick, picture});
+  const QCommandLineOption time(QStringLiteral("time"),
+                                QStringLiteral("Add the \"Temps\" column running from 0 to this span."),
+                                QStringLiteral("span"));
+  const QCommandLineOption helpPicture(QStringLiteral("help-picture"),
+                                       QStringLiteral("Save a picture of the help box to this PNG file and quit."),
+                                       QStringLiteral("file"));
+  options.addOptions({sheet, tick, picture, time, helpPicture});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   // Parsed here rather than by process(), which ends the program with status 0 on --help
   // whether or not the usage could be written: the caller checks standard output.
@@ -59,15 +67,31 @@ int CParluxApp::Run() {
   // The file dialog's and buttons' words in French; the usage above stays in the language of
   // every program's usage.
   tvk::ui::InstallQtFrench();
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   // Curve files a killed run was writing.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();
 
-  if (options.isSet(picture)) {
+  if (options.isSet(picture) || options.isSet(helpPicture)) {
     const std::string fontError = tvk::ui::PinPictureFont();
     if (!fontError.empty()) {
       std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
       return 1;
     }
+  }
+  // A picture of the window drawn now: 0, or 1 with the reason on standard error.
+  auto savePicture = [this](QWidget& window, const QString& path) {
+    processEvents();
+    const std::string failure = tvk::ui::SavePicture(window.grab().toImage(), path.toStdString());
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "parlux: %s\n", failure.c_str());
+    return 1;
+  };
+  if (options.isSet(helpPicture)) {
+    // The help box as "Besoin d'aide ?" opens it, sized to its text on this screen.
+    CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+    help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
+    help.show();
+    return savePicture(help, options.value(helpPicture));
   }
   CParluxDlg dialog;
   // A workbook given on the command line is refused on standard error, as the picture's
@@ -83,6 +107,10 @@ int CParluxApp::Run() {
   // A workbook named on the command line that cannot be listed: its message, then exit 1.
   if (!options.positionalArguments().isEmpty() && !dialog.OpenWorkbook(options.positionalArguments().first()))
     return 1;
+  if (options.isSet(time)) {
+    dialog.findChild<QLineEdit*>(QString::number(IDC_TIME_SPAN))->setText(options.value(time));
+    dialog.findChild<QCheckBox*>(QString::number(IDC_TIME_COLUMN))->click();
+  }
   auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
   // The window empties its list for a sheet without numbers and says nothing; named on the
   // command line, such a workbook gives no curve, and that is said.
@@ -97,15 +125,7 @@ int CParluxApp::Run() {
     for (int c = 0; c < list->columnCount(); ++c)
       if (list->horizontalHeaderItem(c)->text() == heading && !dialog.IsTicked(c)) dialog.ToggleTick(c);
 
-  if (options.isSet(picture)) {
-    processEvents();
-    const std::string failure = tvk::ui::SavePicture(dialog.grab().toImage(), options.value(picture).toStdString());
-    if (!failure.empty()) {
-      std::fprintf(stderr, "parlux: %s\n", failure.c_str());
-      return 1;
-    }
-    return 0;
-  }
+  if (options.isSet(picture)) return savePicture(dialog, options.value(picture));
   dialog.SetMessageSink(nullptr);
   dialog.exec();
   return 0;

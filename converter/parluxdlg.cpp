@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QShortcut>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -45,6 +46,28 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 QIcon HeaderCheckIcon(bool ticked) {
   return QIcon(pictures::ImageList(pictures::PictureOwner::Parlux, 129).at(ticked ? 1 : 0));
 }
+
+// The column headings' style: a heading too long for its column is cut at its end with "…"
+// in the room its check image leaves (the header view cuts it to the whole column, and the
+// image then pushes it past both edges). The whole heading is in the column's tip.
+class HeadingStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element != CE_HeaderLabel || header == nullptr) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionHeader cut(*header);
+    const int margin = pixelMetric(PM_HeaderMargin, option, widget);
+    int room = header->rect.width() - 2 * margin;
+    if (!header->icon.isNull()) room -= pixelMetric(PM_SmallIconSize, option, widget) + margin;
+    cut.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, std::max(room, 0));
+    QProxyStyle::drawControl(element, &cut, painter, widget);
+  }
+};
 
 // Gives a control its identifier as object name.
 template <typename Widget>
@@ -129,6 +152,10 @@ void CParluxDlg::BuildControls() {
   list_->verticalHeader()->setVisible(false);
   list_->horizontalHeader()->setSectionsClickable(true);
   list_->horizontalHeader()->setHighlightSections(false);
+  list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  auto* headingStyle = new HeadingStyle;
+  headingStyle->setParent(list_->horizontalHeader());
+  list_->horizontalHeader()->setStyle(headingStyle);
   list_->setMinimumWidth(300);
   connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, &CParluxDlg::ToggleTick);
 
@@ -320,7 +347,9 @@ void CParluxDlg::ShowList(parlux::ListContent content) {
   const int width = client / (content_.sheetColumns + (content_.timeColumn ? 1 : 0));
   for (int c = 0; c < columns; ++c) {
     const parlux::ListColumn& column = content_.columns[c];
-    list_->setHorizontalHeaderItem(c, new QTableWidgetItem(FromUtf8(column.heading)));
+    auto* heading = new QTableWidgetItem(FromUtf8(column.heading));
+    heading->setToolTip(heading->text());
+    list_->setHorizontalHeaderItem(c, heading);
     list_->setColumnWidth(c, width);
     for (int r = 0; r < shown; ++r) list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
   }

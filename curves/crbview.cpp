@@ -80,6 +80,10 @@ COLORREF CCrbView::GetCurveColor(int i, const QPainter* painter) const {
   return kPalette[static_cast<size_t>(i) % kPalette.size()];
 }
 
+COLORREF CCrbView::GetDrawnCurveColor(int i) const {
+  return i == m_currentCurve ? static_cast<COLORREF>(m_options.CurveColor) : kPalette[static_cast<size_t>(i) % kPalette.size()];
+}
+
 void CCrbView::SetPreview(bool on) {
   m_preview = on;
   update();

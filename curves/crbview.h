@@ -117,6 +117,9 @@ class CCrbView : public QWidget {
   /// The colour of curve i: the option `CurveColor` for the current curve when drawing on a
   /// painter, the palette otherwise.
   COLORREF GetCurveColor(int i, const QPainter* painter) const;
+  /// The colour the chart draws curve i with: `CurveColor` for the current curve, the
+  /// palette's for the others. The curve list and the point tip name a curve by it.
+  COLORREF GetDrawnCurveColor(int i) const;
 
   /// Renders the page layout on the painter's device, for a page of width x height.
   void DrawPage(QPainter& painter, int width, int height, bool print);

@@ -32,18 +32,6 @@ constexpr double kMinPan = 1e-5;
 // An ordinate span below this is widened by one unit each way by the zoom commands.
 constexpr double kFlatSpan = 1e-6;
 
-std::wstring format(const char* pattern, double a, double b) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, pattern, a, b);
-  return std::wstring(buffer, buffer + std::strlen(buffer));
-}
-
-std::wstring format1(const char* pattern, double a) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, a);
-  return std::wstring(buffer, buffer + std::strlen(buffer));
-}
-
 bool large(double v) { return v > kLargeValue || v < -kLargeValue; }
 
 }  // namespace
@@ -306,10 +294,10 @@ void CCrbView::MoveCursor(int curve, std::int64_t point) {
 }
 
 std::wstring CCrbView::FormatPoint(double x, double y) {
-  if (!large(x) && !large(y)) return format("%lf, %lf", x, y);
-  if (!large(x)) return format("%lf, %.6e", x, y);
-  if (!large(y)) return format("%.6e, %.3lf", x, y);
-  return format("%.6e, %.6e", x, y);
+  if (!large(x) && !large(y)) return curvano::FormatNumbers("%lf, %lf", x, y);
+  if (!large(x)) return curvano::FormatNumbers("%lf, %.6e", x, y);
+  if (!large(y)) return curvano::FormatNumbers("%.6e, %.3lf", x, y);
+  return curvano::FormatNumbers("%.6e, %.6e", x, y);
 }
 
 std::wstring CCrbView::GetPointText(int curve, std::int64_t point) const {
@@ -340,9 +328,9 @@ void CCrbView::BuildMultiCurveTip(std::int64_t point) {
     if (!has(i)) continue;
     double x, y;
     GetCurvePoint(i, point, x, y, false);
-    const std::wstring line = i == m_currentCurve ? format(exponent ? "%lf, %.6e" : "%lf, %lf", x, y)
-                                                  : format1(exponent ? "%.6e" : "%lf", y);
-    const QColor colour = curvano::ColorFromRef(GetCurveColor(i, nullptr));
+    const std::wstring line = i == m_currentCurve ? curvano::FormatNumbers(exponent ? "%lf, %.6e" : "%lf, %lf", x, y)
+                                                  : curvano::FormatNumber(exponent ? "%.6e" : "%lf", y);
+    const QColor colour = curvano::ColorFromRef(GetDrawnCurveColor(i));
     m_tip->AddLine(line, colour);
   }
 }

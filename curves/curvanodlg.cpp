@@ -139,18 +139,6 @@ W* named(W* widget, int identifier, const QRect& geometry) {
   return widget;
 }
 
-std::wstring printfText(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return std::wstring(buffer, buffer + std::strlen(buffer));
-}
-
-std::wstring printfPair(const char* format, double x, double y) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, format, x, y);
-  return std::wstring(buffer, buffer + std::strlen(buffer));
-}
-
 // Draws the curve list's rows: the text colour the window gives each row on the list's
 // background, the selection marked by the text colour alone.
 class CurveRowDelegate : public QStyledItemDelegate {
@@ -243,6 +231,10 @@ void CCurvanoDlg::BuildControls() {
   m_curveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_curveList->verticalHeader()->hide();
   m_curveList->verticalHeader()->setDefaultSectionSize(m_curveList->fontMetrics().height() + 4);
+  // The coordinate list's styles: plain headings, left-aligned, that do not act as buttons.
+  m_curveList->horizontalHeader()->setSectionsClickable(false);
+  m_curveList->horizontalHeader()->setHighlightSections(false);
+  m_curveList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // A long curve name goes on two lines rather than push the last columns out of sight.
   m_curveList->setWordWrap(true);
   m_curveList->setItemDelegate(new CurveRowDelegate(this, m_curveList));
@@ -445,7 +437,7 @@ std::uint32_t CCurvanoDlg::CurveRowColour(int row) const {
   if (!selected) return kListText;
   if (m_combined && !m_pages.empty()) {
     const int first = m_file->GetFormulaOption() ? static_cast<int>(m_file->GetCurveCount()) - 1 : 0;
-    return m_pages.front()->Chart().GetCurveColor(first + row, nullptr);
+    return m_pages.front()->Chart().GetDrawnCurveColor(first + row);
   }
   return 0x000000;
 }
@@ -491,7 +483,7 @@ void CCurvanoDlg::FillCurveList() {
     if (studies) cell(curve->GetSourceName());
     cell(curve->GetName());
     cell(curve->GetRefSystem());
-    if (scale) cell(printfText("%.2lf", curve->GetScale()));
+    if (scale) cell(curvano::FormatNumber("%.2lf", curve->GetScale()));
   }
   FitColumns(*m_curveList, studies ? 1 : 0);
   WrapElasticColumn(*m_curveList, studies ? 1 : 0);
@@ -562,8 +554,8 @@ void CCurvanoDlg::FillCoordinateList(int index) {
     int column = 0;
     const int row = static_cast<int>(i);
     if (positions) m_coordinates->SetCell(row, column++, std::to_wstring(i), kListText, kListBackground);
-    m_coordinates->SetCell(row, column++, printfText(m_xFormat.c_str(), x), kListText, kListBackground);
-    m_coordinates->SetCell(row, column, printfText(m_yFormat.c_str(), y), (y == 0.1 || y == -0.1) ? kRed : kListText,
+    m_coordinates->SetCell(row, column++, curvano::FormatNumber(m_xFormat.c_str(), x), kListText, kListBackground);
+    m_coordinates->SetCell(row, column, curvano::FormatNumber(m_yFormat.c_str(), y), (y == 0.1 || y == -0.1) ? kRed : kListText,
                            kListBackground);
   }
   m_coordinates->SelectRow(0);
@@ -624,7 +616,7 @@ void CCurvanoDlg::ShowPointTip(std::int64_t i) {
   if (!curve || i < 0 || i >= curve->GetPointCount()) return;
   double x, y;
   curve->GetPoint(i, x, y);
-  m_pointTip = QString::fromStdWString(printfPair(std::fabs(y) > kLargeValue ? "%lf, %.6e" : "%lf, %lf", x, y));
+  m_pointTip = QString::fromStdWString(curvano::FormatNumbers(std::fabs(y) > kLargeValue ? "%lf, %.6e" : "%lf, %lf", x, y));
   m_pointTipShown = 1;
   m_coordinates->setToolTip(m_pointTip);
 }
@@ -772,7 +764,7 @@ void CCurvanoDlg::OnScaleChange() {
   curve->SetScale(value);
   const int column = m_file->GetKind() == CDataFile::kStudies ? 3 : 2;
   if (QTableWidgetItem* cell = m_curveList->item(m_currentCurve, column)) {
-    cell->setText(QString::fromStdWString(printfText("%.2lf", value)));
+    cell->setText(QString::fromStdWString(curvano::FormatNumber("%.2lf", value)));
   }
   m_pages.front()->SetCurrentCurve(m_currentCurve);
   m_pages.front()->Chart().update();

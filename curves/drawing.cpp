@@ -35,6 +35,23 @@ QFont ChartFont(double pixelHeight, bool italic) {
   return font;
 }
 
+QFont RulerFont(int pixelHeight, int charWidth, const QPaintDevice* device) {
+  QFont font(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(std::max(1, pixelHeight));
+  font.setWeight(QFont::Thin);
+  if (charWidth > 0) {
+    // Every character of a fixed-pitch face has the same advance: the spacing brings it to
+    // the width asked.
+    const double natural = device != nullptr
+                               ? QFontMetricsF(font, const_cast<QPaintDevice*>(device)).horizontalAdvance(QLatin1Char('9'))
+                               : QFontMetricsF(font).horizontalAdvance(QLatin1Char('9'));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, charWidth - natural);
+  }
+  return font;
+}
+
 void DrawAlignedText(QPainter& painter, double x, double y, const QString& text, TextAlign align, double angle) {
   const QFontMetricsF metrics(painter.font());
   const double width = metrics.horizontalAdvance(text);

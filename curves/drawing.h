@@ -25,6 +25,11 @@ QPen MakePen(int style, int width, COLORREF color);
 
 /// The sans-serif face of the system at a character height in pixels.
 QFont ChartFont(double pixelHeight, bool italic = false);
+/// The rulers' font as their font description gives it: a fixed-pitch face (pitch and family
+/// 0x30) of weight 100, `pixelHeight` high, each character `charWidth` pixels wide ("9.99 "
+/// of height 14 and width 8 measures 40 pixels); width 0 keeps the face's own width. Measured
+/// on `device` when one is given (a page being printed), else on the screen.
+QFont RulerFont(int pixelHeight, int charWidth, const QPaintDevice* device = nullptr);
 
 /// Where a text's reference point lies: vertical (bottom or baseline) and horizontal (centre
 /// or left) alignments.

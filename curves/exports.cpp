@@ -28,12 +28,14 @@ const wchar_t* const kExtensions[] = {L".txt", L".crb", L".xlsx"};
 std::string Bytes(const std::wstring& text) { return tvk::WideToWindows1252(text); }
 
 std::string Printf(const char* format, double a, double b) {
+  CEnglishLocale english;
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, format, a, b);
   return buffer;
 }
 
 std::string Printf(const std::wstring& format, double a) {
+  CEnglishLocale english;
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, Bytes(format).c_str(), a);
   return buffer;

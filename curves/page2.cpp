@@ -16,6 +16,7 @@
 #include <QMimeData>
 
 #include <QTabBar>
+#include <QToolTip>
 #include <QTabWidget>
 
 // --- CPage2 -------------------------------------------------------------------------------
@@ -88,6 +89,32 @@ void ReportDone(std::uint32_t textId, const std::wstring& path) {
 }
 
 }  // namespace
+
+QString CCrbPropertySheet::TipWithinWidth(const QString& text, const QFontMetrics& metrics) {
+  // Lines of at most kTipWidth pixels, broken at spaces, a word longer than a line cut where
+  // it reaches the width.
+  QStringList lines;
+  QString line;
+  auto fits = [&](const QString& candidate) { return metrics.horizontalAdvance(candidate) <= kTipWidth; };
+  for (const QString& word : text.split(QLatin1Char(' '))) {
+    const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.isEmpty()) lines << line;
+    line.clear();
+    for (const QChar c : word) {
+      if (!line.isEmpty() && !fits(line + c)) {
+        lines << line;
+        line.clear();
+      }
+      line += c;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join(QLatin1Char('\n'));
+}
 
 bool CPage2::SaveData() {
   CDataBlock* curve = ExportedCurve();
@@ -254,7 +281,7 @@ void CCrbPropertySheet::UpdateTabLabels() {
       tabs->setTabToolTip(i, QString());
     } else {
       tabs->setTabText(i, QString::fromStdWString(label.substr(0, kCutLabel) + L"..."));
-      tabs->setTabToolTip(i, QString::fromStdWString(label));
+      tabs->setTabToolTip(i, TipWithinWidth(QString::fromStdWString(label), QFontMetrics(QToolTip::font())));
     }
   }
 }

@@ -6,6 +6,8 @@
 #include "curves/crbview.h"
 #include "shared/layout/dlglayout.h"
 
+#include <QFontMetrics>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -95,6 +97,10 @@ class CCrbPropertySheet : public CResizablePropertySheet {
  public:
   static constexpr int kMaxLabel = 32;
   static constexpr int kCutLabel = 29;
+  /// The tab tooltip's maximum width in pixels: a longer name goes on several lines.
+  static constexpr int kTipWidth = 400;
+  /// The text broken into lines no wider than kTipWidth in that font.
+  static QString TipWithinWidth(const QString& text, const QFontMetrics& metrics);
 
   CCrbPropertySheet(const QString& caption, QWidget* parent);
   void SetDataFile(const CDataFile* file) { m_file = file; }

@@ -23,6 +23,7 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 // Font heights of the labels on screen, horizontal and vertical ruler.
 constexpr int kHorizontalFontHeight = 14;
 constexpr int kVerticalFontHeight = 12;
+constexpr int kFontWidth = 8;  // of every character, both rulers
 // Tick lengths on screen: major and minor.
 constexpr int kMajorTick = 3;
 constexpr int kMinorTick = 2;
@@ -161,7 +162,7 @@ void FRuler::PaintRuler(bool horizontal) {
   const int length = horizontal ? r.width() : r.height();
   if (thickness < kThickness - 1 || s + e + 5 >= length) return;
 
-  painter.setFont(curvano::ChartFont(horizontal ? kHorizontalFontHeight : kVerticalFontHeight));
+  painter.setFont(curvano::RulerFont(horizontal ? kHorizontalFontHeight : kVerticalFontHeight, kFontWidth));
   painter.setPen(Qt::black);
   const QFontMetricsF metrics(painter.font());
   const int cx = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("e-10"))) + kExponentPadding;
@@ -201,12 +202,12 @@ void FRuler::PaintRuler(bool horizontal) {
 FHRuler::FHRuler(QWidget* parent) : FRuler(parent) {}
 
 int FHRuler::GetMaxLabels() const {
-  const QFontMetricsF metrics(curvano::ChartFont(kHorizontalFontHeight));
+  const QFontMetricsF metrics(curvano::RulerFont(kHorizontalFontHeight, kFontWidth));
   return LabelCount(width() - m_endMargin - m_startMargin, metrics.horizontalAdvance(SampleText(m_decimals)));
 }
 
 int FHRuler::GetMaxLabelsFor(const QPaintDevice* device, const QRect& rect, int w, int h) const {
-  const QFontMetricsF metrics(curvano::ChartFont(h), const_cast<QPaintDevice*>(device));
+  const QFontMetricsF metrics(curvano::RulerFont(h, w, device), const_cast<QPaintDevice*>(device));
   return LabelCount(rect.width() - h, metrics.horizontalAdvance(SampleText(m_decimals)));
 }
 
@@ -215,12 +216,12 @@ void FHRuler::paintEvent(QPaintEvent*) { PaintRuler(true); }
 FVRuler::FVRuler(QWidget* parent) : FRuler(parent) {}
 
 int FVRuler::GetMaxLabels() const {
-  const QFontMetricsF metrics(curvano::ChartFont(kVerticalFontHeight));
+  const QFontMetricsF metrics(curvano::RulerFont(kVerticalFontHeight, kFontWidth));
   return LabelCount(height() - m_endMargin - m_startMargin, metrics.horizontalAdvance(SampleText(m_decimals)));
 }
 
 int FVRuler::GetMaxLabelsFor(const QPaintDevice* device, const QRect& rect, int w, int h) const {
-  const QFontMetricsF metrics(curvano::ChartFont(h), const_cast<QPaintDevice*>(device));
+  const QFontMetricsF metrics(curvano::RulerFont(h, w, device), const_cast<QPaintDevice*>(device));
   return LabelCount(rect.height() - h, metrics.horizontalAdvance(SampleText(m_decimals)));
 }
 

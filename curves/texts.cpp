@@ -30,7 +30,7 @@ const tvk::ResourceModule& Module() {
           {IDS_CURVE_REPORT_DONE, "Rapport %s créé"},
           {IDS_EXPORT_MIN, "\nValeur mini ordonnée    = %.6lf"},
           {IDS_EXPORT_MAX, "Valeur maxi ordonnée    = %.6lf"},
-          {IDS_SAVE_FILTER, "Fichier Texte(*.txt)|*.txt|Fichier Courbe(*.crb)|*.crb|Fichier Tableur(*.xlsx)|*.xlsx"},
+          {IDS_SAVE_FILTER, "Fichier Texte(*.txt)|*.txt|Fichier Courbe(*.crb)|*.crb|Fichier Excel(*.xlsx)|*.xlsx"},
           {IDS_MIN_LABEL, "min = %s"},
           {IDS_MAX_LABEL, "max = %s"},
           {IDS_MEAN_LABEL, "moy = %s"},
@@ -89,6 +89,13 @@ std::wstring FormatNumber(const char* format, double value) {
   CEnglishLocale english;
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, value);
+  return tvk::Utf8ToWide(buffer);
+}
+
+std::wstring FormatNumbers(const char* format, double a, double b) {
+  CEnglishLocale english;
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
   return tvk::Utf8ToWide(buffer);
 }
 

@@ -53,6 +53,8 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
 std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with);
 /// A printf-style format of numbers in the C locale, as wide text.
 std::wstring FormatNumber(const char* format, double value);
+/// The same for a format of two numbers ("%lf, %lf").
+std::wstring FormatNumbers(const char* format, double a, double b);
 /// "%%.%dlf " filled with the decimals (0 to 17): the number format of axis and min/max labels.
 std::wstring FixedFormat(int decimals, bool trailingBlank);
 

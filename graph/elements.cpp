@@ -20,6 +20,15 @@ constexpr double kHalfPi = 1.570796326794895;
 constexpr double kThreeHalfPi = 4.712388980384685;
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
 
+// A name written in the default text colour (black), whatever pen drew its element: the
+// element's colour is its outline's and lines', not its text's.
+void DrawLabel(QPainter& painter, const QRect& box, const QString& text) {
+  const QPen pen = painter.pen();
+  painter.setPen(QPen(Qt::black, 0));
+  painter.drawText(box, kTextFlags, text);
+  painter.setPen(pen);
+}
+
 GRect extentBox(const QFontMetrics& metrics, const QPoint& centre, const QString& text, int dx, int dy) {
   const int w = metrics.horizontalAdvance(text), h = metrics.height();
   GRect r{centre.x() - w / 2, centre.y() - h / 2, centre.x() + w / 2, centre.y() + h / 2};
@@ -112,14 +121,14 @@ void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visi
   } else {
     painter.drawRect(r);
   }
-  painter.drawText(r, kTextFlags, label);
+  DrawLabel(painter, r, label);
 }
 
 void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
   FitBox(painter.fontMetrics(), truncate, visible);
   drawButtonFrame(painter, m_drawn, pushed);
-  painter.drawText(m_drawn.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), kTextFlags, label);
+  DrawLabel(painter, m_drawn.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), label);
 }
 
 // --- CLiaison
@@ -163,14 +172,14 @@ void CLiaison::Draw(QPainter& painter, bool show, bool truncate) {
   const QString text = Label(show, truncate);
   DrawLines(painter, text);
   painter.drawRect(m_label.ToQRect());
-  if (!text.isEmpty()) painter.drawText(m_label.ToQRect(), kTextFlags, text);
+  if (!text.isEmpty()) DrawLabel(painter, m_label.ToQRect(), text);
 }
 
 void CLiaison::DrawButton(QPainter& painter, bool pushed, bool show, bool truncate) {
   const QString text = Label(show, truncate);
   DrawLines(painter, text);
   drawButtonFrame(painter, m_label, pushed);
-  if (!text.isEmpty()) painter.drawText(m_label.ToQRect().translated(pushed ? QPoint(2, 1) : QPoint()), kTextFlags, text);
+  if (!text.isEmpty()) DrawLabel(painter, m_label.ToQRect().translated(pushed ? QPoint(2, 1) : QPoint()), text);
 }
 
 // --- CEffort
@@ -224,7 +233,7 @@ void CEffort::Draw(QPainter& painter, bool showLabel, bool printing) {
   } else {
     painter.fillRect(r, Qt::white);
   }
-  painter.drawText(r, kTextFlags, Name());
+  DrawLabel(painter, r, Name());
 }
 
 bool CEffort::HitTest(const QPoint& point) const {

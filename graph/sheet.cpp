@@ -17,7 +17,9 @@ namespace rerero {
 
 CModelessGrafPropSheet::CModelessGrafPropSheet(const QString& caption, QWidget* parent)
     : CResizablePropertySheet(caption, parent) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // A popup with its caption and a modal frame: no system menu, no close box ("&Sortie" and
+  // the menu's "Fermeture" ask the owner to close it).
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(false);
   m_page = new CGrfliaPage(this);
   AddPage(m_page, QStringLiteral("Rerero de Structure"));

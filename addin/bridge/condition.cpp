@@ -1,5 +1,6 @@
 // The studies of a mechanism: management, parsing, validation and the ".tsc" and ".vsc" files.
 #include "addin/bridge/condition.h"
+#include "addin/bridge/study_file_aside.h"
 
 #include "addin/model/tvkobject.h"
 #include "addin/services/replace_file.h"
@@ -917,6 +918,22 @@ bool CAnalyzeCondition::LoadConditions()
   m_fileLinkRefs.clear();
   m_fileLinkNames.clear();
   return fromFile;
+}
+
+bool CAnalyzeCondition::PutRefusedStudyFileAside(const std::wstring& savedFolder)
+{
+  if (!m_bStudyFileRefused) return false;
+  const StudyFileAside aside = PutStudyFileAside(tvk::WidePath(StudyFilePath(L".vsc")), tvk::WidePath(savedFolder));
+  if (aside.aside.empty()) return false;
+  m_messages.erase(std::remove(m_messages.begin(), m_messages.end(), m_studyFileProblem), m_messages.end());
+  m_studyFileProblem = L"Fichier d'étude " + aside.shown + L" refusé : " +
+                       (m_nonFiniteLine > 0 ? L"la ligne " + std::to_wstring(m_nonFiniteLine) + L" ne tient pas un nombre fini."
+                                            : std::wstring(L"il ne peut pas être lu.")) +
+                       L"\nIl est gardé sous le nom " + aside.aside +
+                       L" pour y être corrigé ; l'étude montrée est l'étude par défaut.";
+  m_messages.push_back(m_studyFileProblem);
+  m_bStudyFileRefused = false;
+  return true;
 }
 
 // ---- the ".vsc" file ----

@@ -91,6 +91,11 @@ class CAnalyzeCondition : public CCondition {
   /// Why the ".vsc" file was refused, naming its line, when a line told (a number that is
   /// not finite); empty otherwise.
   const std::wstring& StudyFileProblem() const { return m_studyFileProblem; }
+  /// After a refusal: the ".vsc" is put aside under a name of its own (and copied beside the
+  /// saved one when `savedFolder`, the study folder the saved document holds, is given), so
+  /// that the study shown instead can be written and computed; the message then names the
+  /// file the user knows and the copy to mend. False when nothing was refused or moved.
+  bool PutRefusedStudyFileAside(const std::wstring& savedFolder);
   /// Why the last ".vsc" could not be written (the file and the reason), empty when it was.
   const std::wstring& StudyFileWriteFailure() const { return m_studyFileWriteFailure; }
   bool DeleteStudy() override;

@@ -168,6 +168,11 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   m_condition.reset();
   auto condition = MakeCondition(openWindow);
   bool loaded = condition->LoadConditions();
+  // A study file the window cannot read goes aside, named in the window's message, and the
+  // window shows a study that can be computed: the solver's own, written in its place.
+  if (!loaded && openWindow && condition->PutRefusedStudyFileAside(m_mechanism->GetSavedStudyFolder())) {
+    loaded = condition->LoadConditions();
+  }
   if (!loaded && openWindow) {
     if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
     loaded = condition->LoadConditions();

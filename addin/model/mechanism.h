@@ -209,6 +209,9 @@ class CMechanism : public CTvkObject {
   /// The length of the symbols, metres: the model diagonal times the symbol size in percent.
   double GetSymbolLength() const { return m_dDiagonal * m_dSymbolSize / 100.0; }
   const std::wstring& GetStudyFolderId() const { return m_strStudyId; }
+  /// The study folder the saved document holds, of which the running calculation's folder is
+  /// a copy; empty when the calculation runs in that folder itself.
+  const std::wstring& GetSavedStudyFolder() const { return m_strSavedStudyFolder; }
 
   // ---- drawing over the CAD view ----
   /// On every repaint, with the view's value: symbols rebuilt (loads and trajectories
@@ -372,6 +375,7 @@ class CMechanism : public CTvkObject {
   std::array<std::int32_t, 12> m_expansion{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
   std::int32_t m_nFileVersion = -kArchiveSchema;
   std::wstring m_strStudyId;
+  std::wstring m_strSavedStudyFolder;  // see GetSavedStudyFolder
   double m_dSymbolSize = 10.0;
   double m_dDiagonal = kDefaultDiagonal;
   CTvkObject* m_pOwnerStudy = nullptr;

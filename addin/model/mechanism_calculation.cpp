@@ -69,7 +69,12 @@ BOOL CMechanism::StartCalculation()
   }
   // The folder the saved file holds stays as it is: the run goes into a folder of its own.
   IStudyFolders* saved = CurrentModelContext().studyFolders;
-  if (saved != nullptr && saved->IsSaved(m_strStudyId) && !MoveToRunFolder(*saved, folder)) return FALSE;
+  m_strSavedStudyFolder.clear();
+  if (saved != nullptr && saved->IsSaved(m_strStudyId)) {
+    const std::wstring savedFolder = folder;
+    if (!MoveToRunFolder(*saved, folder)) return FALSE;
+    m_strSavedStudyFolder = savedFolder;
+  }
   std::error_code error;
   fs::create_directories(tvk::WidePath(folder), error);
   if (!fs::is_directory(tvk::WidePath(folder), error)) {

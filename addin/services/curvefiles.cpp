@@ -3,6 +3,7 @@
 #include "addin/services/utility.h"
 
 #include "platform/texts/encoding.h"
+#include "shared/utility/englishlocale.h"
 
 #include <cstdarg>
 #include <cwchar>
@@ -14,6 +15,7 @@ namespace torvik_10102006 {
 
 std::wstring FormatW(const wchar_t* format, ...)
 {
+  CEnglishLocale english;  // numbers with a point, whatever the user's locale
   std::vector<wchar_t> buffer(256);
   for (;;) {
     va_list args;

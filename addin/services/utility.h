@@ -48,7 +48,8 @@ class CTvkModelUtility : public CTvkCadUtility {
   static BOOL FileExists(const std::wstring& path);
 };
 
-/// printf-style formatting of a wide text ("%ls" for wide strings).
+/// printf-style formatting of a wide text ("%ls" for wide strings), numbers with a decimal
+/// point whatever the process locale.
 std::wstring FormatW(const wchar_t* format, ...);
 
 }  // namespace torvik_10102006

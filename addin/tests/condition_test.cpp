@@ -4,7 +4,12 @@
 #include "condition_fixtures.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
+#include "platform/texts/encoding.h"
 #include "platform/tests/mutations.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace tvk_model_test {
 namespace {
@@ -456,6 +461,76 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
     EXPECT_FALSE(again->LoadConditions());
     EXPECT_TRUE(again->StudyFileRefused());
   }
+}
+
+// A refused study file is put aside under a name the message gives, beside the saved file the
+// user knows (which stays), and the study shown instead can then be written and computed. A
+// second refusal of the same bytes keeps one copy; other bytes take the next name.
+TEST_F(ConditionTest, ARefusedStudyFileGoesAsideNamedInTheMessageBesideTheSavedOne)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto writer = MakeCondition(1);
+  writer->LoadConditions();
+  ASSERT_TRUE(writer->SaveInitialConditions());
+  std::string bad = ReadText(".vsc");
+  const std::string finalLine = "     Position finale";
+  const std::size_t end = bad.find(finalLine);
+  ASSERT_NE(end, std::string::npos);
+  const std::size_t start = bad.rfind('\n', end) + 1;
+  bad.replace(start, end - start, " 1e999");
+  const std::size_t badLine = static_cast<std::size_t>(std::count(bad.begin(), bad.begin() + start, '\n')) + 1;
+  std::filesystem::remove(folder / "study.tsc");
+  const std::filesystem::path saved = folder / "saved";
+  std::filesystem::create_directories(saved);
+  auto bytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const struct {
+    bool savedFolder;
+    const char* variant;  // appended to the bad file: the same bytes or others
+    const char* asideName;
+  } cases[] = {
+      {true, "", "study-refusé.vsc"},
+      {true, "", "study-refusé.vsc"},      // the same bytes again: one copy
+      {true, "\n", "study-refusé-2.vsc"},  // other bytes: the next name
+      {false, "", "study-refusé.vsc"},     // no saved folder: aside in the folder read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asideName);
+    const std::string file = bad + c.variant;
+    WriteText(".vsc", file);
+    if (c.savedFolder) std::ofstream(saved / "study.vsc", std::ios::binary) << file;
+    auto condition = MakeCondition(1);
+    EXPECT_FALSE(condition->LoadConditions());
+    ASSERT_TRUE(condition->StudyFileRefused());
+    const std::filesystem::path known = c.savedFolder ? saved : folder;
+    ASSERT_TRUE(condition->PutRefusedStudyFileAside(c.savedFolder ? tvk::PathText(saved) : std::wstring()));
+    const std::filesystem::path aside = known / std::filesystem::u8path(c.asideName);
+    EXPECT_EQ(bytes(aside), file);
+    if (c.savedFolder) {
+      EXPECT_EQ(bytes(saved / "study.vsc"), file);  // the saved file stays
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "study.vsc"));
+    EXPECT_EQ(condition->StudyFileProblem(), L"Fichier d'étude " + tvk::PathText(known / "study.vsc") +
+                                                 L" refusé : la ligne " + std::to_wstring(badLine) +
+                                                 L" ne tient pas un nombre fini.\nIl est gardé sous le nom " +
+                                                 tvk::PathText(aside) +
+                                                 L" pour y être corrigé ; l'étude montrée est l'étude par défaut.");
+    // The study shown can now be written: the window's run is no longer refused.
+    EXPECT_FALSE(condition->StudyFileRefused());
+    condition->LoadConditions();
+    EXPECT_TRUE(condition->SaveInitialConditions());
+    EXPECT_TRUE(std::filesystem::exists(folder / "study.vsc"));
+    std::filesystem::remove(folder / "study.vsc");
+    std::filesystem::remove(folder / "study.tsc");
+  }
+  // Nothing refused, nothing put aside.
+  auto clean = MakeCondition(1);
+  clean->LoadConditions();
+  EXPECT_FALSE(clean->PutRefusedStudyFileAside(tvk::PathText(saved)));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -563,6 +565,30 @@ TEST_F(FakeRunTest, AStudyFileTheSolverRefusesStopsTheRunAndIsListedByItsName)
             L"\nFichier d'étude " + (study / "study.vsc").wstring() + L" refusé par le module de calcul.");
   EXPECT_FALSE(bridge.AreResultsAvailable());
   EXPECT_FALSE(fs::exists(study / "study.trs"));
+}
+
+// A study file the window cannot read goes aside under the name its message gives, and the
+// study shown instead is computed: no "Calcul" refused until the file is mended by hand.
+TEST_F(FakeRunTest, AStudyFileTheWindowCannotReadGoesAsideAndTheStudyShownRuns)
+{
+  const std::string bad = "pas une étude\n1e999\n";
+  fs::create_directories(study);
+  std::ofstream(study / "study.vsc", std::ios::binary) << bad;
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 1, 4, 1.0);
+  CTvkAnalyzeCondition* condition = bridge.GetCondition();
+  ASSERT_NE(condition, nullptr);
+  EXPECT_FALSE(condition->StudyFileRefused());
+  const fs::path aside = study / fs::u8path("study-refusé.vsc");
+  std::ifstream kept(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), bad);
+  const std::vector<std::wstring>& messages = condition->GetMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Fichier d'étude " + tvk::PathText(study / "study.vsc") +
+                             L" refusé : il ne peut pas être lu.\nIl est gardé sous le nom " + tvk::PathText(aside) +
+                             L" pour y être corrigé ; l'étude montrée est l'étude par défaut.");
+  EXPECT_EQ(DriveRun(*condition), 0);
+  EXPECT_TRUE(bridge.AreResultsAvailable());
 }
 
 // A study file that cannot be written (a full disk, a file-size limit): the run does not start,

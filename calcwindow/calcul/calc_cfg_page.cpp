@@ -216,7 +216,7 @@ bool CCalculCfgPage::RestoreWindowPlacement()
 {
   const auto placement = kinomat::ReadPlacement(kSettingsKey, L"MainWindow Placement");
   if (!placement) return false;
-  setGeometry(*placement);
+  kinomat::ApplyPlacement(*this, *placement, false);
   return true;
 }
 
@@ -449,7 +449,7 @@ bool CCalculCfgPage::OnCommand(int id)
     case ID_DELETE_STUDY: {
       const auto* study = m_condition->GetCurrentStudy();
       const std::wstring name = study != nullptr ? study->name : m_studyTabs->tabText(m_studyTabs->currentIndex()).toStdWString();
-      if (Say(L"Supprimer l'étude <" + name + L"> ?", 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo, kConfirmation) == tvk::ui::ButtonYes &&
+      if (Say(L"Supprimer l'étude <" + name + L"> ?", 0, tvk::ui::ButtonYes | tvk::ui::ButtonNo, kConfirmation) == tvk::ui::ButtonYes &&
           m_condition->DeleteStudy()) {
         RefreshStudy();
       }
@@ -471,14 +471,14 @@ bool CCalculCfgPage::OnCommand(int id)
       BeginRenameStudy();
       return true;
     case ID_RESTORE_STUDIES:
-      if (Say(L"Les modifications depuis la dernière sauvegarde seront perdues, continuer ?", 4,
+      if (Say(L"Les modifications depuis la dernière sauvegarde seront perdues, continuer ?", 0,
               tvk::ui::ButtonYes | tvk::ui::ButtonNo, kConfirmation) != tvk::ui::ButtonYes) {
         return true;
       }
       if (m_condition->LoadConditionsIfPresent()) {
         RefreshStudy();
       } else {
-        Say(L"Impossible de lire le fichier !", 3);
+        Say(L"Impossible de lire le fichier !", 0);
       }
       return true;
     case ID_SAVE_STUDIES:

@@ -9,6 +9,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/error_item.h"
 #include "numeric_controls/field_check.h"
+#include "numeric_controls/number_format.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/ui/message_service.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,6 +116,9 @@ void CCalculCfgPage::RunCalculation()
   m_stopButton->setFocus();
   m_runStartMs = QDateTime::currentMSecsSinceEpoch();
   m_run = std::make_unique<kinomat::CCalculationRun>(*m_condition);
+  // An Escape typed in any window of the program stops the run: the CAD view and the tree
+  // as well as this window and "Pilotage".
+  qApp->installEventFilter(this);
   if (!m_run->Begin(positions, span, m_nSimulate)) {
     m_run.reset();
     FinishRun();
@@ -233,6 +238,10 @@ void CCalculCfgPage::enterEvent(QEnterEvent* event)
 
 bool CCalculCfgPage::eventFilter(QObject* watched, QEvent* event)
 {
+  if (m_run && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    StopCalculation();
+    return true;  // taken from the queue, never dispatched
+  }
   if (watched == static_cast<QObject*>(windowHandle()) && event->type() == QEvent::MouseMove) {
     TakeKeyboardFromPiloting();
   }
@@ -249,6 +258,7 @@ void CCalculCfgPage::TakeKeyboardFromPiloting()
 void CCalculCfgPage::EndRunNow()
 {
   m_turn.stop();
+  qApp->removeEventFilter(this);
   if (m_run) {
     m_nComputed = m_run->GetNextIndex();
     m_run->End();
@@ -258,38 +268,24 @@ void CCalculCfgPage::EndRunNow()
 
 void CCalculCfgPage::FinishRun()
 {
-  const unsigned status = m_run ? m_run->GetStatus() : kinomat::kRunComplete;
   const bool begun = m_run != nullptr;
   if (begun) m_progress->SetPos(m_run->GetCurrentValue());
   EndRunNow();
   m_pauseButton->setChecked(false);
   EnableControls(true);
   DestroyPilotingWindow();
-  // The progress stays where the run ended, and the state says how it ended, with the
-  // positions computed and the time taken.
-  const double elapsed = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
-  QString state;
-  if (!begun) {
-    state = QString::fromUtf8("Calcul impossible");
-  } else if (status >= kinomat::kRunFailedBase) {
-    state = QString::fromUtf8("Calcul interrompu à la position %1 : %2 positions en %3 s")
-                .arg(status - kinomat::kRunFailedBase)
-                .arg(m_nComputed)
-                .arg(elapsed, 0, 'f', 3);
-  } else {
-    state = QString::fromUtf8(m_bStopAsked ? "Calcul arrêté : %1 positions en %2 s" : "Calcul terminé : %1 positions en %2 s")
-                .arg(m_nComputed)
-                .arg(elapsed, 0, 'f', 3);
-  }
-  m_runState->setText(state);
-  m_runState->show();
+  // The window is back to its editing look: the progress bar and the run's state go.
+  m_progress->hide();
+  m_runState->clear();
+  m_runState->hide();
+  m_bStillNoteShown = false;
+  ShowStillMotionNote();
   if (m_bTimerEnabled) {
     // Shown in the comment; the study keeps its own comment until the studies are saved.
-    char text[64];
     const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
-    std::snprintf(text, sizeof text, "%.3f", seconds);
     QString format = QText(kinomat::IDS_CALCULATION_TIME);
-    m_comment->setPlainText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
+    m_comment->setPlainText(
+        format.replace(QStringLiteral("%.3f"), QString::fromStdString(kinomat::numtext::Fixed(seconds, 3))));
   }
 }
 

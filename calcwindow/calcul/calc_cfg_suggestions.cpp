@@ -35,10 +35,10 @@ void CCalculCfgPage::TestMobility()
   // The motions go to the solver once, then are tested.
   const kinomat::CSolverChoices::Outcome outcome = choices.TestMobility(wrong, &duplicate);
   if (outcome == kinomat::CSolverChoices::Outcome::MissingExport) {
-    Say(kinomat::kBadSolverText, 3);
+    Say(kinomat::kBadSolverText, 0);  // a plain box
     return;
   }
-  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
+  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 0);  // a plain box
   if (wrong == 0) {
     Say(L"Les mouvements pilotes sont correctement définis", 1);
     return;
@@ -52,7 +52,7 @@ void CCalculCfgPage::TestHyperstatism()
   kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
   int wrong = 0;
   if (choices.TestHyper(wrong) != kinomat::CSolverChoices::Outcome::Done) {
-    Say(kinomat::kBadSolverText, 3);
+    Say(kinomat::kBadSolverText, 0);  // a plain box
     return;
   }
   if (wrong == 0) {
@@ -77,7 +77,7 @@ bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
       Say(L"La suggestion du module de calcul n'est pas valable", 3);
       return false;
     default:
-      Say(kinomat::kBadSolverText, 3);
+      Say(kinomat::kBadSolverText, 0);  // a plain box
       return false;
   }
 }
@@ -122,7 +122,7 @@ void CCalculCfgPage::SuggestHyperstaticChoices(bool applyFirst)
 {
   kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
   if (applyFirst && choices.ApplyHyper() != kinomat::CSolverChoices::Outcome::Done) {
-    Say(kinomat::kBadSolverText, 3);
+    Say(kinomat::kBadSolverText, 0);  // a plain box
     return;
   }
   std::vector<torvik_10102006::CHyperCondition> suggested;

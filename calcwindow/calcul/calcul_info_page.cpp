@@ -46,9 +46,9 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   m_showAtStart = new QCheckBox(QString::fromStdWString(kShowAtStartValue), this);
   kinomat::SetControlId(m_showAtStart, IDC_SHOW_AT_START);
   m_showAtStart->setChecked(ShowAtStart());
-  m_ok = kinomat::WithHandCursor(kinomat::IconButton(this, QStringLiteral("Continuer"), IDOK, 3047));
+  m_ok = kinomat::WithHandCursor(kinomat::IconTextButton(this, QStringLiteral("Continuer"), IDOK, 3047));
   m_ok->setAutoDefault(true);
-  m_cancel = kinomat::WithHandCursor(kinomat::IconButton(this, QStringLiteral("Annuler"), IDCANCEL, 3039));
+  m_cancel = kinomat::WithHandCursor(kinomat::IconTextButton(this, QStringLiteral("Annuler"), IDCANCEL, 3039));
   connect(m_ok, &QPushButton::clicked, this, &CCalculInfoPage::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CCalculInfoPage::reject);
 
@@ -88,6 +88,7 @@ void CCalculInfoPage::SetSingleButton()
   m_bStartMode = false;
   m_ok->setAccessibleName(QStringLiteral("OK"));
   m_ok->setToolTip(QStringLiteral("OK"));
+  m_ok->setText(QStringLiteral("OK"));
   m_cancel->hide();
 }
 

@@ -54,9 +54,10 @@ bool Usable(CDoubleEdit& edit)
   return false;
 }
 
+// A refusal in a plain box with its OK button.
 void Say(const std::wstring& text)
 {
-  kinomat::Say(text, tvk::ui::MessageIcon::Warning);
+  kinomat::Say(text, tvk::ui::MessageIcon::None);
 }
 
 }  // namespace
@@ -89,8 +90,15 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   QGroupBox* filter = RadioGroup(this, "Filtre", IDC_FILTER, {"Aucun", "Ordre 1", "Ordre 2"}, m_filters);
   auto* constant = new QHBoxLayout;
   constant->addWidget(new QLabel(QString::fromUtf8("Constante de temps"), filter));
-  constant->addWidget(m_timeConstant);
-  constant->addWidget(m_spin);
+  // The arrows against their edit, as a buddy spin stands; the edit as wide as its numbers
+  // (a few digits), not the group.
+  m_timeConstant->setFixedWidth(m_timeConstant->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+  auto* buddy = new QHBoxLayout;
+  buddy->setSpacing(0);
+  buddy->addWidget(m_timeConstant);
+  buddy->addWidget(m_spin);
+  constant->addLayout(buddy);
+  constant->addStretch(1);
   static_cast<QVBoxLayout*>(filter->layout())->addLayout(constant);
   QGroupBox* axes = RadioGroup(this, "Axe manette associé", IDC_AXIS, {"Aucun", "Jx", "Jy", "Jz"}, m_axes);
   m_movementGroup = RadioGroup(this, "Mouvement", IDC_MOVEMENT, {"Position", "Vitesse"}, m_movements);
@@ -99,7 +107,7 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
 
   auto* buttons = new QHBoxLayout;
   auto button = [this, buttons](const char* text, int id, int icon) {
-    QPushButton* b = kinomat::IconButton(this, QString::fromUtf8(text), id, icon);
+    QPushButton* b = kinomat::IconTextButton(this, QString::fromUtf8(text), id, icon);
     buttons->addWidget(b);
     return b;
   };
@@ -121,7 +129,7 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   m_spin->SetDelta(1);
   m_timeConstant->SetNumDecimals(0);
   if (const auto placement = kinomat::ReadPlacement(CCalculCfgPage::kSettingsKey, kPlacementValue)) {
-    setGeometry(*placement);
+    kinomat::ApplyPlacement(*this, *placement, false);
   }
 }
 

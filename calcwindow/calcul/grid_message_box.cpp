@@ -34,9 +34,12 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->verticalHeader()->hide();
   m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Headings that do not act as buttons: no click, no bold heading over a selected row.
+  m_list->horizontalHeader()->setSectionsClickable(false);
+  m_list->horizontalHeader()->setHighlightSections(false);
   auto* buttons = new QHBoxLayout;
   auto button = [&](const char* text, int id, int icon) {
-    QPushButton* b = kinomat::WithHandCursor(kinomat::IconButton(this, QString::fromUtf8(text), id, icon));
+    QPushButton* b = kinomat::WithHandCursor(kinomat::IconTextButton(this, QString::fromUtf8(text), id, icon));
     buttons->addWidget(b);
     return b;
   };

@@ -19,6 +19,13 @@ CButtonST* IconButton(QWidget* parent, const QString& text, int id, int normal, 
   return button;
 }
 
+CButtonST* IconTextButton(QWidget* parent, const QString& text, int id, int normal)
+{
+  CButtonST* button = IconButton(parent, text, id, normal);
+  button->setText(text);
+  return button;
+}
+
 CButtonST* WithHandCursor(CButtonST* button)
 {
   button->SetBtnCursor(pictures::HandCursor(pictures::PictureOwner::Kinomat));

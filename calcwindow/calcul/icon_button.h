@@ -15,6 +15,10 @@ namespace kinomat {
 /// icons by number (other and disabled 0: none, the normal one shown), bordered; no cursor of
 /// its own (the arrow).
 CButtonST* IconButton(QWidget* parent, const QString& text, int id, int normal, int other = 0, int disabled = 0);
+/// The same button showing its text beside its icon, as the buttons of the dialogs' templates
+/// do ("Continuer", "Annuler", "Appliquer", "Aide", "OK", "Raz"): the calculation window's own
+/// row shows icons alone.
+CButtonST* IconTextButton(QWidget* parent, const QString& text, int id, int normal);
 /// Gives the button the window's hand cursor 3060 and returns it.
 CButtonST* WithHandCursor(CButtonST* button);
 

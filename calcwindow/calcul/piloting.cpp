@@ -273,7 +273,7 @@ void CScrollBarControlDlg::Create()
   }
   setFixedSize(size());
   if (const auto placement = kinomat::ReadPlacement(CCalculCfgPage::kSettingsKey, kPlacementValue)) {
-    move(placement->topLeft());
+    kinomat::ApplyPlacement(*this, *placement, true);
   }
   show();
 }

@@ -461,6 +461,11 @@ TEST_F(CursorCellTest, InconsistentSettingsKeepTheDialogOpenAndNothingIsStored)
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Minimum > Maximum", L"Valeur initiale > Maximum",
                                               L"Valeur incorrecte de l'inc", L"Valeur incorrecte de l'inc",
                                               L"Nombre de pas trop faible "}));
+  // The four refusals in plain boxes; the advised increment a question.
+  for (std::size_t i = 0; i < messages->Messages().size(); ++i) {
+    const bool question = messages->Messages()[i].text.rfind(L"Nombre de pas trop faible", 0) == 0;
+    EXPECT_EQ(messages->Messages()[i].icon, question ? tvk::ui::MessageIcon::Question : tvk::ui::MessageIcon::None) << i;
+  }
   EXPECT_EQ(condition.motions[0].law, L"0;100;5;100;0;1;0;0;5");
 }
 

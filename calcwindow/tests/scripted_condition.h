@@ -4,6 +4,7 @@
 #pragma once
 
 #include "condition_stub.h"
+#include "numeric_controls/number_format.h"
 
 #include <chrono>
 #include <cmath>
@@ -134,12 +135,8 @@ class CScriptedCondition : public CConditionStub {
   int GetMobilityDegree() override { return static_cast<int>(motions.size()); }
   int GetHyperstatismDegree() override { return static_cast<int>(hypers.size()); }
   bool Has(int index) const { return index >= 0 && index < static_cast<int>(motions.size()); }
-  static std::wstring Number(double value)
-  {
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%lf", value);
-    return text;
-  }
+  // "%lf" as the add-in writes it: with a point whatever the process locale.
+  static std::wstring Number(double value) { return kinomat::numtext::Widen(kinomat::numtext::Fixed(value, 6)); }
   void GetLinkChoices(std::vector<std::wstring>& out) override { out = activeLinks.empty() ? links : activeLinks; }
   void GetLinkNames(std::vector<std::wstring>& out) override { out = links; }
   void GetHyperComponent(int index, torvik_10102006::CHyperCondition*& entry) override

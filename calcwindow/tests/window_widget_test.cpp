@@ -1,6 +1,7 @@
 // The calculation window offscreen over a scripted condition: controls found by their
 // identifiers, the study's fields, the problems list instead of a run, and the run driven by
 // the event loop with its pause, stop and close.
+#include "platform/tests/french_numbers.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/calcul_sheet.h"
@@ -253,17 +254,14 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
   EXPECT_EQ(condition.saves, 1);
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
-  // The end stays in view: the bar where the run ended, and the state with count and time.
-  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
-  const QString state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text();
-  EXPECT_TRUE(state.startsWith(QString::fromUtf8("Calcul terminé : 11 positions en "))) << state.toStdString();
-  EXPECT_TRUE(state.endsWith(" s")) << state.toStdString();
+  // At the end the window is back to its editing look: no progress bar, no run state.
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
 }
 
 // A long run of 100,000 positions shows where it is while it runs (seen when paused twice
-// on the way: the bar and the state move on) and says at its end that it is finished, with
-// the positions computed and the time taken.
-TEST_F(WindowTest, ALongRunShowsItsProgressAndEndsSayingItsCountAndTime)
+// on the way: the bar and the state move on) and hides its bar at its end.
+TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
 {
   condition.positions = 100000;
   // Slices of 0.1 ms: the presses queued on the way are answered long before the end.
@@ -299,7 +297,7 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndEndsSayingItsCountAndTime)
   EXPECT_NE(states[0], states[1]);
   EXPECT_EQ(condition.asked.size(), 100001u);
   EXPECT_DOUBLE_EQ(progress->GetPos(), 100000.0);
-  EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé : 100001 positions en "))) << state->text().toStdString();
+  EXPECT_FALSE(progress->isVisibleTo(window));  // the bar hidden at the end of the run
 }
 
 // A run whose result file will pass 100 MB tells its size first and runs only when the
@@ -343,6 +341,32 @@ TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
   EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});  // stopped: results kept
   EXPECT_EQ(condition.asked.size(), asked);
   ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(condition.closes, 0);
+}
+
+// An Escape typed in another window of the program (the CAD view, the tree) stops the run as
+// one typed in the calculation window does; once the run is over it goes to that window.
+TEST_F(WindowTest, EscapeInAnyWindowOfTheProgramStopsTheRun)
+{
+  condition.positions = 1000;
+  condition.positionMs = 1;
+  ASSERT_NE(Open(), nullptr);
+  QLineEdit view;  // another window of the thread, with a key handler of its own
+  view.show();
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->IsRunning());
+  QTest::keyClick(&view, Qt::Key_Escape);
+  WaitForRunEnd();
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
+  EXPECT_LT(condition.asked.size(), 1001u);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  // At rest an Escape in the other window is that window's.
+  view.setText(QStringLiteral("x"));
+  QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(condition.closes, 0);
 }
@@ -418,6 +442,7 @@ TEST_F(WindowTest, ARefusedBeginReturnsToEditingWithoutEnd)
 
 TEST_F(WindowTest, TheComputingTimeIsShownInTheCommentAndTheStudyKeepsItsOwnUntilSaved)
 {
+  tvk_test::FrenchNumbers french;  // the seconds keep their point for a French user too
   condition.comment = L"à garder";
   ASSERT_NE(Open(), nullptr);
   window->SetTimerEnabled(true);
@@ -426,6 +451,7 @@ TEST_F(WindowTest, TheComputingTimeIsShownInTheCommentAndTheStudyKeepsItsOwnUnti
   const QString time = Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText();
   EXPECT_TRUE(time.startsWith("Temps de calcul : ")) << time.toStdString();
   EXPECT_EQ(time.section('.', -1).size(), 3);
+  EXPECT_FALSE(time.contains(','));
   EXPECT_EQ(condition.comment, L"à garder");
   window->SaveStudySettings();
   EXPECT_EQ(QString::fromStdWString(condition.comment), time);
@@ -849,8 +875,8 @@ TEST_F(WindowTest, AKindChangeKeepsTheTypedSettingsInTheirControls)
   tvk::ui::SetMessageService(before);
 }
 
-// A change of study tab gives the focus to the tabs, and the state row of the last run does not
-// follow to the study shown next.
+// A change of study tab after a run gives the focus to the tabs; no run state or progress
+// follows to the study shown next.
 TEST_F(WindowTest, AStudyTabChangeFocusesTheTabsAndForgetsTheLastRunsState)
 {
   condition.names = {L"Essai", L"Autre"};
@@ -859,8 +885,7 @@ TEST_F(WindowTest, AStudyTabChangeFocusesTheTabsAndForgetsTheLastRunsState)
   auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
   window->RunCalculation();
   WaitForRunEnd();
-  ASSERT_TRUE(state->isVisibleTo(window));
-  ASSERT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé")));
+  ASSERT_FALSE(state->isVisibleTo(window));
   auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
   tabs->setCurrentIndex(1);
   EXPECT_EQ(condition.current, 1);
@@ -1102,8 +1127,33 @@ TEST_F(GridTest, AMissingSolverExportSaysTheModuleIsOfTheWrongVersion)
   }
   tvk::ui::SetMessageService(before);
   ASSERT_EQ(messages->Messages().size(), 4u);
-  for (const auto& m : messages->Messages()) EXPECT_EQ(m.text, L"Erreur interne\nMauvaise version du module de calcul");
+  for (const auto& m : messages->Messages()) {
+    EXPECT_EQ(m.text, L"Erreur interne\nMauvaise version du module de calcul");
+    EXPECT_EQ(m.icon, tvk::ui::MessageIcon::None);  // a plain box with its OK button
+  }
   dlclose(self);
+}
+
+// The boxes of the study commands show no icon: their texts say it all.
+TEST_F(GridTest, TheStudyCommandsBoxesArePlain)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  messages->QueueAnswer(tvk::ui::ButtonNo);
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
+  messages->QueueAnswer(tvk::ui::ButtonYes);  // restoring, with no studies file to read
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_RESTORE_STUDIES));
+  tvk::ui::SetMessageService(before);
+  const struct {
+    const wchar_t* start;
+  } expected[] = {{L"Supprimer l'étude <"}, {L"Les modifications depuis"}, {L"Impossible de lire le fichier !"}};
+  ASSERT_EQ(messages->Messages().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages->Messages()[i].text.rfind(expected[i].start, 0), 0u);
+    EXPECT_EQ(messages->Messages()[i].icon, tvk::ui::MessageIcon::None);
+  }
 }
 
 TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
@@ -1140,7 +1190,7 @@ TEST(CalculInfoPage, InSingleButtonModeOkTakesCancelsPlace)
   EXPECT_TRUE(cancel->isVisible());
   EXPECT_FALSE(FindControl<QPushButton>(&single, CCalculInfoPage::IDCANCEL)->isVisible());
   EXPECT_EQ(ok->toolTip(), "OK");
-  EXPECT_TRUE(ok->text().isEmpty());  // the icon alone
+  EXPECT_EQ(ok->text(), "OK");  // its icon and its text, as the template's button
   EXPECT_EQ(ok->geometry(), cancel->geometry());
   CGridMessageBox box;
   box.AddColumn(L"Liaison");
@@ -1196,7 +1246,8 @@ TEST_F(WindowTest, TheButtonsCarryTheirIconsTooltipsAndCursors)
     auto* button = FindControl<CButtonST>(c.window, c.id);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
-    EXPECT_TRUE(button->text().isEmpty());  // the icon alone says it
+    // The window's own row shows icons alone; the dialogs' buttons their icon and their text.
+    EXPECT_EQ(button->text(), c.window == window.data() ? QString() : QString::fromUtf8(c.tip));
     EXPECT_EQ(button->cursor().shape(), c.hand ? hand : Qt::ArrowCursor);
     EXPECT_FALSE(button->isFlat());  // bordered
     button->setEnabled(true);
@@ -1284,6 +1335,35 @@ TEST_F(WindowTest, ThePlacementComesBackOnlyFromSixNumbers)
       tvk::settings::GetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement");
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(QString::fromStdWString(*saved).split(',').size(), 6);
+}
+
+// The show command and the flags come back as they were stored, and the window writes its
+// own when it goes: a maximised window reopens maximised over its normal rectangle.
+TEST_F(WindowTest, ThePlacementKeepsTheShowCommandAndFlags)
+{
+  const struct {
+    const wchar_t* stored;
+    Qt::WindowStates state;
+    const wchar_t* written;
+  } cases[] = {
+      {L"10,20,1210,820,1,0", Qt::WindowNoState, L"10,20,1210,820,1,0"},
+      {L"10,20,1210,820,3,0", Qt::WindowMaximized, L"10,20,1210,820,3,0"},
+      {L"10,20,1210,820,2,0", Qt::WindowMinimized, L"10,20,1210,820,2,0"},
+      {L"10,20,1210,820,2,2", Qt::WindowMinimized | Qt::WindowMaximized, L"10,20,1210,820,2,2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromWCharArray(c.stored).toStdString());
+    tvk::settings::SetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement",
+                             c.stored);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.state);
+    EXPECT_EQ(window->normalGeometry().size(), QSize(1200, 800));
+    delete window.data();
+    const auto saved =
+        tvk::settings::GetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, std::wstring(c.written));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main dialog driven through its controls (found by identifier): reading workbooks into
 // the list, ticking, the time column, the curve file written, the faults reported, and the
 // about and help boxes.
+#include "platform/tests/french_numbers.h"
 #include "platform/tests/layout_check.h"
 #include "converter/parluxdlg.h"
 
@@ -13,6 +14,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
+#include <QStyleOptionHeader>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -311,6 +315,65 @@ TEST(ParluxDialog, TimeColumnRunsEvenlyFromZeroToTheSpan) {
   EXPECT_EQ(Headings(list).first(), "t");
   EXPECT_FALSE(d.Control<QWidget>(IDC_TIME_SPAN)->isEnabled());
   EXPECT_TRUE(d.messages.isEmpty());
+}
+
+// Row i's time is "%.3lf" of i x T / (n - 1), written with a point as the data beside it,
+// whatever the user's locale: T over the five data rows of the fixture.
+TEST(ParluxDialog, TimesKeepTheirPointUnderAFrenchLocale) {
+  tvk_test::FrenchNumbers french;
+  if (!french.Active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+  const struct {
+    const char* span;
+    QStringList times;
+  } cases[] = {
+      {"10", {"0.000", "2.500", "5.000", "7.500", "10.000"}},
+      {"1", {"0.000", "0.250", "0.500", "0.750", "1.000"}},
+      {"3", {"0.000", "0.750", "1.500", "2.250", "3.000"}},
+      {"5000", {"0.000", "1250.000", "2500.000", "3750.000", "5000.000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    Dialog d;
+    Open(d, Fixture("mesures.csv"));
+    TimeColumn(d, QString::fromLatin1(c.span));
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    EXPECT_EQ(ColumnTexts(list, 0), c.times);
+    EXPECT_EQ(ColumnTexts(list, 1), (QStringList{"0", "0.25", "0.5", "0.75", "1"}));
+  }
+}
+
+// A heading wider than its column is cut at its end with "…" in the room its check image
+// leaves, and read whole in the column's tip.
+TEST(ParluxDialog, ALongHeadingIsCutAtItsEndAndWholeInItsTip) {
+  parlux_test::WriteAll("long-heading.csv", "Angle de manivelle;Couple moteur mesuré;v\n0;1;2\n1;2;3\n");
+  Dialog d;
+  d.dlg.resize(520, 400);
+  Open(d, QStringLiteral("long-heading.csv"));
+  auto* list = d.Control<QTableWidget>(IDC_LIST);
+  ASSERT_EQ(list->columnCount(), 3);
+  EXPECT_EQ(list->horizontalHeaderItem(0)->toolTip(), QStringLiteral("Angle de manivelle"));
+  EXPECT_EQ(list->horizontalHeader()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
+  // The label the style draws: the heading's start, then "…", within the column.
+  QStyleOptionHeader option;
+  option.initFrom(list->horizontalHeader());
+  option.rect = QRect(0, 0, list->columnWidth(0), list->horizontalHeader()->height());
+  option.text = QStringLiteral("Angle de manivelle");
+  option.icon = list->horizontalHeaderItem(0)->icon();
+  option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  QImage image(option.rect.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  list->horizontalHeader()->style()->drawControl(QStyle::CE_HeaderLabel, &option, &painter, list->horizontalHeader());
+  painter.end();
+  // Ink reaches neither edge of the column: the cut text keeps inside the room left.
+  auto inkAt = [&](int x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (qGray(image.pixel(x, y)) < 128) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(inkAt(image.width() - 1));
+  EXPECT_FALSE(inkAt(image.width() - 2));
 }
 
 TEST(ParluxDialog, TimeColumnOverOneDataRowShowsZero) {

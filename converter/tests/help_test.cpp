@@ -8,6 +8,7 @@
 #include "platform/tests/layout_check.h"
 #include "shared/pictures/pictures.h"
 
+#include <QStyle>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QToolButton>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -80,6 +83,22 @@ TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
   EXPECT_TRUE(help.Browser()->isReadOnly());
   EXPECT_EQ(help.windowTitle(), "Aide Parlux");
+}
+
+// The help page laid out as at the first probe, half-way between 100 pixels and the screen's
+// width: no wider than that (a box as wide as the screen was a strip of few lines).
+TEST(HelpBox, TheHelpPageKeepsTheProportionsOfHalfTheScreen) {
+  App();
+  CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+  help.show();
+  const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+  const int half = (100 + screenWidth) / 2;
+  const int frameAndBar = 2 * help.Browser()->frameWidth() + help.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_LE(help.Browser()->width(), half + frameAndBar);
+  EXPECT_GT(help.Browser()->width(), half / 2);
+  // PARLUX_HELP_PICTURE=file.png keeps a picture of the box, to look at on screens of other
+  // sizes (QT_QPA_PLATFORM=xcb under xvfb-run -s "-screen 0 1920x1080x24").
+  if (const char* picture = std::getenv("PARLUX_HELP_PICTURE")) help.grab().save(QString::fromLocal8Bit(picture));
 }
 
 TEST(HelpBox, APageThatCannotBeFoundShowsTheErrorPage) {

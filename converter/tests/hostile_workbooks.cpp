@@ -4,6 +4,7 @@
 #include "converter/zip_archive.h"
 #include "workbook_writer.h"
 
+#include <charconv>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -157,10 +158,17 @@ std::string Ods(const std::string& rows, long long count = 0, std::function<std:
                                    {"content.xml", head, std::move(piece), count, tail}});
 }
 
+// A number as an ODS file writes it, with a point whatever the process locale.
+std::string PointText(double value) {
+  char text[40];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
 std::string OdsNumberRow(const std::string& repeat, int columns, double value) {
   std::string row = "<table:table-row" + repeat + ">";
   for (int c = 0; c < columns; ++c)
-    row += "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(value + c) +
+    row += "<table:table-cell office:value-type=\"float\" office:value=\"" + PointText(value + c) +
            "\"><text:p>x</text:p></table:table-cell>";
   return row + "</table:table-row>";
 }

@@ -1,5 +1,6 @@
 // The workbook readers on the kept fixtures: sheets, headings as written, numeric columns,
 // exact numbers, files left untouched, delimited text, and damaged copies of each fixture.
+#include "shared/utility/englishlocale.h"
 #include "converter/columns.h"
 #include "converter/sheet.h"
 #include "converter/xml_stream.h"
@@ -283,6 +284,7 @@ TEST(ListTexts, EachNumberIsShownInItsShortestExactTextAsQtWritesIt) {
   for (const double number : numbers) {
     const std::string text = NumberText(number);
     EXPECT_EQ(text, QString::number(number, 'g', QLocale::FloatingPointShortest).toStdString()) << number;
+    CEnglishLocale english;  // read back with a point, whatever the user's locale
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), number) << text;
   }
 }

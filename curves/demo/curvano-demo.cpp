@@ -144,6 +144,7 @@ int Run(int argc, char** argv) {
   if (files.empty()) return usage();
 
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   tvk::ui::InstallQtFrench();  // the file and print dialogs in French
   tvk::ReplacingFile::RemoveAbandonedTemporaries();  // exports a killed run was writing
   if (!render.empty() || !picture.empty() || !report.empty()) {

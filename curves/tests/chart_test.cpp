@@ -4,11 +4,14 @@
 #include "curves/crbview.h"
 
 #include "curves/axisscale.h"
+#include "curves/drawing.h"
 #include "curves/markers.h"
 #include "curves/ruler.h"
 #include "curves/tests/gui_support.h"
 #include "curves/units.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <filesystem>
@@ -167,6 +170,39 @@ TEST(Rulers, LabelCounts) {
   EXPECT_EQ(FRuler::LabelCount(180, 30), 6);
   EXPECT_EQ(FRuler::LabelCount(0, 30), 0);
   EXPECT_EQ(FRuler::SampleText(1), QStringLiteral("9.99 "));
+}
+
+// The rulers' font as its description gives it: every character 8 pixels wide, so "9.99 "
+// measures 40 pixels on both rulers, and the label counts follow from the rulers' lengths.
+TEST(Rulers, TheFixedPitchFontGivesTheLabelCounts) {
+  curvano_test::Application();
+  for (int height : {14, 12}) {
+    SCOPED_TRACE(height);
+    const QFont font = curvano::RulerFont(height, 8);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    EXPECT_EQ(QFontInfo(font).pixelSize(), height);
+    EXPECT_NEAR(QFontMetricsF(font).horizontalAdvance(FRuler::SampleText(1)), 40.0, 0.01);
+    EXPECT_NEAR(QFontMetricsF(font).horizontalAdvance(QStringLiteral("-0.1")), 32.0, 0.01);
+  }
+  const struct {
+    bool horizontal;
+    int length;
+    int labels;
+  } cases[] = {
+      {false, 205, 5},  // (205 - 15) / 40 = 4.75
+      {true, 205, 5},
+      {true, 175, 4},   // (175 - 15) / 40 = 4, integral
+      {false, 135, 3},  // 3
+      {true, 400, 8},   // 9.6, at most 8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    FHRuler horizontal;
+    FVRuler vertical;
+    FRuler& ruler = c.horizontal ? static_cast<FRuler&>(horizontal) : static_cast<FRuler&>(vertical);
+    ruler.resize(c.horizontal ? QSize(c.length, FRuler::kThickness) : QSize(FRuler::kThickness, c.length));
+    EXPECT_EQ(ruler.GetMaxLabels(), c.labels);
+  }
 }
 
 TEST(Rulers, TooltipLinesAndColours) {

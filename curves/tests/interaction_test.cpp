@@ -1,6 +1,7 @@
 // What the user does with a chart: rubber-rectangle zoom, the zoom history and its limit,
 // pan, the point tips, picking, the print menu and the preview.
 #include "curves/crbview.h"
+#include "curves/drawing.h"
 
 #include "curves/ruler.h"
 #include "curves/seams.h"
@@ -126,6 +127,11 @@ TEST(ChartInteraction, AMultiCurveTipHasAColouredLinePerCurveAndSwitchesToExpone
     }
     EXPECT_NE(lines[0].colour, lines[1].colour);
     EXPECT_NE(lines[1].colour, lines[2].colour);
+    // Each line in the colour its curve is drawn with: the current curve in `CurveColor`
+    // (red), the others in the palette's.
+    EXPECT_EQ(lines[0].colour, QColor(255, 0, 0));
+    EXPECT_EQ(lines[1].colour, curvano::ColorFromRef(0x00C000));
+    EXPECT_EQ(lines[2].colour, curvano::ColorFromRef(0xFF0000));
   }
 }
 

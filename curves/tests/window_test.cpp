@@ -7,6 +7,7 @@
 #include "curves/curvefiles.h"
 #include "curves/datafile.h"
 #include "curves/page2.h"
+#include "platform/tests/french_numbers.h"
 #include "curves/tests/window_support.h"
 #include "curves/units.h"
 #include "curves/xlistctrlex.h"
@@ -17,6 +18,8 @@
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
 
+#include <QHeaderView>
+#include <QToolTip>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -222,9 +225,18 @@ TEST_F(CurveWindow, PagesFollowTheKindAndTheCurveCount) {
     EXPECT_EQ(curves->columnCount(), 3);
     EXPECT_EQ(curves->horizontalHeaderItem(2)->text(), QStringLiteral("Echelle"));
     EXPECT_EQ(curves->rowCount(), 3);
+    // Headings as the coordinate list's: plain, left-aligned, not buttons.
+    for (QTableWidget* list : {curves, Find<QTableWidget>(m.window, 1013)}) {
+      EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
+      EXPECT_FALSE(list->horizontalHeader()->highlightSections());
+      EXPECT_EQ(list->horizontalHeader()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    }
     EXPECT_TRUE(Find(m.window, 1130)->isEnabled());
-    // The selected row in its curve's colour, the others readable on the light background.
-    EXPECT_EQ(m.window->CurveRowColour(0), m.window->Page(0)->Chart().GetCurveColor(0, nullptr));
+    // The selected row in the colour the chart draws its curve with (the current curve in
+    // `CurveColor`, red by default), the others readable on the light background.
+    const CCrbView& chart = m.window->Page(0)->Chart();
+    EXPECT_EQ(m.window->CurveRowColour(0), 0x0000FFu);
+    EXPECT_EQ(m.window->CurveRowColour(0), chart.GetDrawnCurveColor(0));
     EXPECT_EQ(m.window->CurveRowColour(1), CCurvanoDlg::kListText);
   }
   {
@@ -253,9 +265,33 @@ TEST_F(CurveWindow, LongTabLabelsAreCutWithTheWholeNameAsTip) {
   Modeless m(block);
   QTabWidget* tabs = m.window->Sheet()->GetTabControl();
   EXPECT_EQ(tabs->tabText(0), QString::fromStdWString(longName.substr(0, 29) + L"..."));
-  EXPECT_EQ(tabs->tabToolTip(0), QString::fromStdWString(longName));
+  EXPECT_EQ(tabs->tabToolTip(0).remove('\n'), QString::fromStdWString(longName));
   EXPECT_EQ(tabs->tabText(1), QString::fromStdWString(exact));
   EXPECT_TRUE(tabs->tabToolTip(1).isEmpty());
+}
+
+// The tab tip is at most 400 pixels wide: a long name goes on several lines, broken at its
+// spaces (a word wider than a line where it reaches the width), and reads whole once joined.
+TEST_F(CurveWindow, TheTabTipIsAtMostFourHundredPixelsWide) {
+  const QFontMetrics metrics(QToolTip::font());
+  const QString word = QStringLiteral("Déplacement");
+  QStringList words;
+  while (metrics.horizontalAdvance(words.join(' ')) < 1000) words << word;
+  const struct {
+    QString name;
+    QString joinedBy;
+  } cases[] = {
+      {words.join(' '), QStringLiteral(" ")},
+      {QString(200, QLatin1Char('m')), QString()},
+  };
+  for (const auto& c : cases) {
+    const QString tip = CCrbPropertySheet::TipWithinWidth(c.name, metrics);
+    const QStringList lines = tip.split('\n');
+    EXPECT_GE(lines.size(), 3);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), CCrbPropertySheet::kTipWidth);
+    EXPECT_EQ(lines.join(c.joinedBy), c.name);
+  }
+  EXPECT_EQ(CCrbPropertySheet::TipWithinWidth(word, metrics), word);  // short: one line
 }
 
 TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
@@ -283,6 +319,33 @@ TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
     EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("0.100000"));
     EXPECT_EQ(list->horizontalHeaderItem(1)->toolTip(), list->horizontalHeaderItem(1)->text());
   }
+}
+
+// Under a French user's numeric rules the coordinates, the "Echelle" column and the point
+// tip still write their numbers with a point, as the rulers do.
+TEST_F(CurveWindow, NumbersKeepTheirPointUnderAFrenchLocale) {
+  tvk_test::FrenchNumbers french;
+  if (!french.Active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+  CCrbDataStruct block = Block(0x4002, 2, Range(0, 1, 5));
+  Modeless m(block);
+  auto* coordinates = Find<QTableWidget>(m.window, 1013);
+  auto* curves = Find<QTableWidget>(m.window, 1014);
+  const struct {
+    QTableWidget* list;
+    int row, column;
+    const char* text;
+  } cases[] = {
+      {coordinates, 1, 0, "0.250000"},
+      {curves, 0, 2, "1.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(c.list->item(c.row, c.column), nullptr);
+    EXPECT_EQ(c.list->item(c.row, c.column)->text(), QString::fromLatin1(c.text));
+  }
+  m.window->OnMessage(1054, 1);  // the mouse rests on row 1
+  EXPECT_EQ(m.window->PointTip().count(QLatin1Char(',')), 1);  // the pair's separator alone
+  EXPECT_TRUE(m.window->PointTip().startsWith(QStringLiteral("0.250000, "))) << m.window->PointTip().toStdString();
 }
 
 TEST(CoordinateList, SelectingRowZeroByCodeSendsTheRowThenTheTip) {

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
   }
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   tvk::ui::InstallQtFrench();
   tvk::ui::InstallQtMessageService();
   std::string file, screenshot;

@@ -224,6 +224,45 @@ TEST_F(Window, ThreeLoadsOnAPartPointFromThirdsOfATurn) {
   EXPECT_EQ(loads[0].placed, 0);
 }
 
+// The names are written in the default text colour, black, whatever colour draws their
+// element: the parts' boxes blue and the links' red, their names black.
+TEST_F(Window, NamesAreWrittenInBlackInTheirElementsBoxes) {
+  part(L"Manivelle");
+  part(L"Bielle");
+  link(L"Pivot", L"Manivelle", L"Bielle");
+  fill();
+  view->show();
+  const QImage image = view->grab().toImage();
+  const QTransform toView = view->Mapping(view->rect());
+  auto inkOf = [&](const QRect& logical, int& black, int& coloured) {
+    black = coloured = 0;
+    const QRect inside = toView.mapRect(logical).adjusted(3, 3, -3, -3);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+        if (spread > 40) ++coloured;
+        else if (c.lightness() < 128) ++black;
+      }
+    }
+  };
+  const struct {
+    const char* what;
+    QRect box;
+  } cases[] = {
+      {"part", sheet->m_parts[0]->DrawnBox().ToQRect()},
+      {"part", sheet->m_parts[1]->DrawnBox().ToQRect()},
+      {"link", sheet->m_links[0]->LabelRect().ToQRect()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int black = 0, coloured = 0;
+    inkOf(c.box, black, coloured);
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(coloured, 0);
+  }
+}
+
 TEST_F(Window, ALoadBetweenTwoPartsIsDrawnOnEachWithOneNumber) {
   part(L"A");
   part(L"B");
@@ -331,9 +370,16 @@ TEST_F(Window, HiddenLabelsLeaveADraggableBoxTheSizeOfZero) {
 }
 
 TEST_F(Window, ExitFermetureAndTheCloseBoxAskTheOwnerAndTheWindowStays) {
+  // A caption and a modal frame: no system menu, no close box, no minimise or maximise box.
+  const Qt::WindowFlags flags = sheet->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  for (Qt::WindowType absent : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                Qt::WindowMaximizeButtonHint}) {
+    EXPECT_FALSE(flags & absent) << absent;
+  }
   sheet->findChild<QPushButton*>(QStringLiteral("1021"))->click();
   page->OnCommand(kCmdClose);
-  sheet->close();
+  sheet->close();  // as the window manager's own close asks (Alt+F4)
   EXPECT_EQ(notices, (Notices{{43006, 0}, {43006, 0}, {43006, 0}}));
   EXPECT_TRUE(sheet->isVisible());
 }

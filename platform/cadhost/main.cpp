@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication qapp(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   // The standard dialogs and buttons speak French, as the add-ins do.
   if (const std::string missing = tvk::ui::InstallQtFrench(); !missing.empty()) std::cerr << "cadhost: " << missing << "\n";
   // Files a killed run of the CAD program or its add-ins was writing.

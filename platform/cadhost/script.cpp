@@ -46,6 +46,13 @@ using namespace tvk::cad;
 
 namespace {
 
+// A time limit in seconds as "%g" writes it, with a point whatever the process locale.
+std::string SecondsText(std::int64_t ms) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(ms) / 1000.0, std::chars_format::general);
+  return std::string(text, written.ptr);
+}
+
 // A line's time limit until the script's "timeout" says otherwise.
 constexpr std::int64_t kDefaultLimitMs = 60000;
 // How long a "try" line waits for its window or condition before it is given up: windows
@@ -676,8 +683,8 @@ class ScriptRunner {
     if (status_ >= 0) return Unwind();
     const bool blocked = !running_.empty();
     if (blocked && Level() <= running_.back().level) return;  // the line's own event processing
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", static_cast<double>(limit_ms_) / 1000.0);
+    const std::string seconds = SecondsText(limit_ms_);
+    const char* limit = seconds.c_str();
     if (waiting_) {
       std::string why;
       Step step = Step::kFailed;
@@ -823,8 +830,8 @@ class ScriptRunner {
       wake_.wait_for(lock, std::chrono::milliseconds(250));
       if (done_ || current_.empty()) continue;
       if (NowMs() - last_progress_ms_ > limit_shared_ms_ + 10000) {
-        std::fprintf(stderr, "%s\n  did not end within %g s, the program no longer answers\n", current_.c_str(),
-                     static_cast<double>(limit_shared_ms_) / 1000.0);
+        std::fprintf(stderr, "%s\n  did not end within %s s, the program no longer answers\n", current_.c_str(),
+                     SecondsText(limit_shared_ms_).c_str());
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(1);

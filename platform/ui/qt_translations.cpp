@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <clocale>
 
 namespace tvk::ui {
 
@@ -119,6 +120,11 @@ private:
 QString FrenchDate(const QDateTime& when)
 {
     return when.isValid() ? QLocale(QLocale::French, QLocale::France).toString(when, kFrenchDate) : QString();
+}
+
+void KeepPointDecimals()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 std::string InstallQtFrench()

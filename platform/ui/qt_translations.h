@@ -20,6 +20,13 @@ namespace tvk::ui {
 /// could not be read (the program then runs with Qt's English words).
 std::string InstallQtFrench();
 
+/// Makes the C library write and read numbers with a decimal point ("%lf" gives "0.027778")
+/// whatever LANG or LC_ALL say: QApplication takes the numeric rules from the environment,
+/// and every number the programs write, show or read follows the point formats. The
+/// programs call it right after creating their application object; the rest of the locale
+/// (texts, dates) is kept.
+void KeepPointDecimals();
+
 /// A file's date as the French file lists write it: "17/12/2026 02:06"; empty when invalid.
 QString FrenchDate(const QDateTime& when);
 

@@ -3,11 +3,16 @@
 #include "shared/preview/stavelodialog.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CViewer* CStaveloDialog::m_pViewer = nullptr;
 int CStaveloDialog::m_showPreview = 1;
@@ -71,7 +76,9 @@ CStaveloDialog::CStaveloDialog(bool open, const wchar_t* defaultExtension, const
   column->addWidget(title);
   column->addWidget(m_picture);
   column->addWidget(m_description);
-  m_pane->setFixedWidth(kPaneWidth);
+  // As wide as the description's heading line and a pair of limits need, so that neither
+  // wraps; never narrower than the pane's own width.
+  m_pane->setFixedWidth(PaneWidthFor(QStringLiteral("Limites de la courbe ( X, Y ) :\n-00000.000000 -00000.000000")));
 
   m_check = new QCheckBox(QStringLiteral("Aperçu"), this);
   m_check->setObjectName(QString::number(IDC_PREVIEW));
@@ -89,7 +96,7 @@ int CStaveloDialog::DoModal() { return exec(); }
 void CStaveloDialog::showEvent(QShowEvent* e) {
   QFileDialog::showEvent(e);
   m_orgWidth = width() + 2;
-  m_reducedWidth = m_orgWidth - kPaneWidth;
+  m_reducedWidth = m_orgWidth - m_pane->width();
   m_check->setChecked(m_showPreview != 0);
   ApplyWidth();
 }
@@ -111,7 +118,25 @@ void CStaveloDialog::OnSelChange(const QString& path) {
   m_picture->update();
   std::wstring description;
   m_pViewer->GetDescription(description);
-  m_description->setPlainText(QString::fromStdWString(description));
+  const QString text = QString::fromStdWString(description);
+  // A longer line widens the pane and the window with it rather than wrap.
+  const int wider = PaneWidthFor(text) - m_pane->width();
+  if (wider > 0) {
+    m_pane->setFixedWidth(m_pane->width() + wider);
+    if (m_orgWidth > 0) m_orgWidth += wider;
+    resize(width() + wider, height());
+  }
+  m_description->setPlainText(text);
+}
+
+int CStaveloDialog::PaneWidthFor(const QString& text) const {
+  const QFontMetrics metrics(m_description->font());
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+  const QMargins margins = m_pane->layout() != nullptr ? m_pane->layout()->contentsMargins() : QMargins();
+  const int room = widest + 2 * static_cast<int>(m_description->document()->documentMargin()) + 2 * m_description->frameWidth() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() + margins.right() + 4;
+  return std::max(kPaneWidth, room);
 }
 
 void CStaveloDialog::OnPreviewToggled(bool on) {

@@ -47,6 +47,8 @@ class CStaveloDialog : public QFileDialog {
 
  private:
   void ApplyWidth();
+  /// The pane's width that shows every line of the text unwrapped (at least its own width).
+  int PaneWidthFor(const QString& text) const;
 
   QWidget* m_pane;
   QCheckBox* m_check;

@@ -13,6 +13,9 @@
 #include "shared/utility/utility.h"
 #include "shared/video/avigenerator.h"
 
+#include <QApplication>
+#include <QTextLayout>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
@@ -357,6 +360,30 @@ TEST(StaveloDialog, PaneShowsTheDescriptionAndUntickingClearsIt) {
   EXPECT_LT(dialog.width(), wide);
   check->setChecked(true);
   EXPECT_TRUE(description->toPlainText().startsWith("Nombre de points: 2"));
+  CStaveloDialog::SetViewer(nullptr);
+}
+
+// The description's lines stand whole in the pane: the heading of the limits and the pairs,
+// short or long, each on one line of the text (no wrapped line).
+TEST(StaveloDialog, TheDescriptionsLinesAreNotWrapped) {
+  CCurveViewer viewer;
+  CStaveloDialog::SetViewer(&viewer);
+  CStaveloDialog dialog(true, L"crb", nullptr, 0, L"Courbes (*.crb)|*.crb||");
+  dialog.show();
+  auto* description = dialog.findChild<QPlainTextEdit*>(QString::number(CStaveloDialog::IDC_DESCRIPTION));
+  ASSERT_NE(description, nullptr);
+  const struct {
+    std::vector<double> x, y;
+  } cases[] = {{{0, 1}, {0, 1}}, {{-12345.678, 98765.4321}, {-0.000123, 4567.891}}};
+  for (const auto& c : cases) {
+    dialog.OnSelChange(QString::fromStdWString(WriteCurve("limits.crb", c.x, c.y)));
+    QApplication::processEvents();
+    const QTextDocument* text = description->document();
+    ASSERT_GT(text->blockCount(), 5);
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+      EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+  }
   CStaveloDialog::SetViewer(nullptr);
 }
 

@@ -1,5 +1,6 @@
 // avi-demo: writes a short video of a moving square with the codec asked (and a WAV track
 // when given), lists the codecs of this build, or saves a picture of "Choix du compresseur".
+#include "platform/ui/qt_translations.h"
 #include "platform/files/checked_output.h"
 #include "platform/files/input_file.h"
 #include "platform/ui/picture_file.h"
@@ -65,6 +66,7 @@ std::string Utf8(const std::wstring& text) { return QString::fromStdWString(text
 
 int SavePicture(int argc, char** argv, const char* png) {
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   const std::string fontError = tvk::ui::PinPictureFont();
   if (!fontError.empty()) {
     std::fprintf(stderr, "avi-demo: %s\n", fontError.c_str());

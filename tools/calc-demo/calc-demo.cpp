@@ -69,7 +69,9 @@ constexpr const char* kUsage =
     "                refused (exit 1)\n"
     "  --dialog DIALOG  open the window's dialog DIALOG, \"analyse\" (\"Analyse du mécanisme\"\n"
     "                from its button, OK alone) or \"curseur\" (\"Propriétés Curseur\" of the crank's\n"
-    "                cursor, 0 to 360 deg from 30), print its caption and cancel it; with --grab\n"
+    "                cursor, 0 to 360 deg from 30), \"lancement\" (the analysis as the start shows\n"
+    "                it, \"Continuer\" and \"Annuler\") or \"suggestions\" (the solver's suggested\n"
+    "                driven motions), print its caption and cancel it; with --grab\n"
     "                save its picture\n"
     "  --keep        keep the study folder (removed otherwise)\n"
     "  --help        this text\n"
@@ -237,7 +239,8 @@ int Run(int argc, char** argv)
       if (page.empty()) return Usage("--page needs the name of a page");
     } else if (arg == "--dialog" && i + 1 < argc) {
       dialogName = argv[++i];
-      if (dialogName != "analyse" && dialogName != "curseur") return Usage("--dialog needs analyse or curseur");
+      if (dialogName != "analyse" && dialogName != "curseur" && dialogName != "lancement" && dialogName != "suggestions")
+        return Usage("--dialog needs analyse, lancement, curseur or suggestions");
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
       g_pendingGrab = grab;
@@ -250,6 +253,7 @@ int Run(int argc, char** argv)
   if (!dialogName.empty() && !page.empty()) return Usage("--dialog and --page cannot go together");
   const bool scripted = run || !grab.empty() || !page.empty() || !dialogName.empty();
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   tvk::ui::InstallQtFrench();  // the standard buttons' words as the CAD program shows them
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
   if (!grab.empty()) {
@@ -338,7 +342,10 @@ int Run(int argc, char** argv)
     return 1;
   }
   CTvkVorta* bridge = mechanism->GetBridge();
-  if (bridge->GetCondition() != nullptr && bridge->GetCondition()->StudyFileRefused()) {
+  // A study file the window could not read: refused, or put aside for the default study
+  // (the message then names the copy kept).
+  if (bridge->GetCondition() != nullptr &&
+      (bridge->GetCondition()->StudyFileRefused() || !bridge->GetCondition()->StudyFileProblem().empty())) {
     const std::wstring& problem = bridge->GetCondition()->StudyFileProblem();
     if (!problem.empty())
       std::fprintf(stderr, "calc-demo: %s\n", tvk::WideToUtf8(problem).c_str());
@@ -362,6 +369,14 @@ int Run(int argc, char** argv)
   if (!dialogName.empty()) {
     if (dialogName == "analyse") {
       if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data())) calculation->ShowAnalysis();
+    } else if (dialogName == "lancement") {
+      // The analysis as the window's start shows it: "Continuer" and "Annuler".
+      CCalculInfoPage info(window.data());
+      info.Fill(bridge->GetCondition());
+      kinomat::RunModal(info);
+    } else if (dialogName == "suggestions") {
+      if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data()))
+        calculation->OnCommand(CCalculCfgPage::ID_SUGGEST_MOBILITY);
     } else {
       // The crank's cursor between 0 and 360 degrees, from 30.
       CScrollBarPropertyDlg cursor(window.data());

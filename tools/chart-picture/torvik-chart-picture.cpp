@@ -1,5 +1,6 @@
 // torvik-chart-picture: the result chart window "Courbe de résultats" drawn from curve files
 // that share their abscissas, as a multiple curve of the add-in, and saved as a picture.
+#include "platform/ui/qt_translations.h"
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
 #include "platform/files/checked_output.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
   if (files.empty() || picture.empty()) return Usage();
 
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   // The picture's fonts are DejaVu's files, whatever the machine has; the legend's face too.
   std::vector<tvk::ui::PictureFontFile> fonts = tvk::ui::PictureFontFiles();
   fonts.front().standsFor.push_back("Trebuchet MS");

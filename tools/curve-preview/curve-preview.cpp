@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with its reason instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   tvk::ui::InstallQtFrench();
   const std::string fontError = tvk::ui::PinPictureFont();
   if (!fontError.empty()) {

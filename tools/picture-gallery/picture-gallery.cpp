@@ -1,5 +1,6 @@
 // picture-gallery: one picture of the whole picture set, program by program: each number with
 // its icon at 16 x 16 and 32 x 32, its bitmap, cursor, image list or animation frames.
+#include "platform/ui/qt_translations.h"
 #include "platform/files/checked_output.h"
 #include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
   }
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   const std::string fontError = tvk::ui::PinPictureFont();
   if (!fontError.empty()) {
     std::fprintf(stderr, "picture-gallery: %s\n", fontError.c_str());

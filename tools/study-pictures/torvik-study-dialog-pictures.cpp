@@ -8,6 +8,7 @@
 // FOLDER/torvik-merge.png, torvik-password.png, torvik-unlock.png. The settings are those of
 // a scratch folder, removed on exit. Exit 0 when the three were written, 1 otherwise, 2 for
 // bad arguments.
+#include "platform/ui/qt_translations.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/tvkobject.h"
 #include "addin/services/model_context.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
   SetModelClock(&FixedClock);
 
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   // A text cursor that does not blink: the pictures do not depend on when they are taken.
   QGuiApplication::styleHints()->setCursorFlashTime(0);
   const std::string fontError = tvk::ui::PinPictureFont();

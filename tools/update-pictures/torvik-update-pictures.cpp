@@ -4,6 +4,7 @@
 // "Oui", the download window as the installer comes (FOLDER/torvik-update-download.png),
 // whose Stop ends the download. Nothing is kept: the installer went to a scratch folder,
 // removed on exit. Exit 0 when both pictures were written, 1 otherwise, 2 for bad arguments.
+#include "platform/ui/qt_translations.h"
 #include "addin/host/auto_updater.h"
 #include "addin/host/url_download_dialog.h"
 #include "addin/tests/local_update_site.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
   if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0)
     return tvk::FinishStandardOutput("torvik-update-pictures", status);
   QApplication app(argc, argv);
+  tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString versionPicture = folder.filePath("torvik-update-version.png");
   const QString downloadPicture = folder.filePath("torvik-update-download.png");

@@ -16,7 +16,7 @@ grep -q "^        Courbe1$" tree-curve.txt || fail "no curve in the tree:" tree-
 [ -s rocker-rate.crb ] || fail "no curve file written"
 # The curve file: version, smoothing, periodicity, count, then the points.
 check() {
-  tr -d '\r' <"$1" | awk -v name="$1" '
+  tr -d '\r' <"$1" | LC_ALL=C awk -v name="$1" '
     function closed(t,   th, bx, by, dx, dy, d, a, h, mx, my, cx, cy, c2x, c2y) {
       th = 2 * pi * t; bx = 0.1 * cos(th); by = 0.1 * sin(th)
       dx = 0.3 - bx; dy = -by; d = sqrt(dx * dx + dy * dy)
