@@ -239,7 +239,9 @@ TEST_P(TypedText, GivesTheLanguagesValueOrARefusal) {
     return;
   }
   EXPECT_EQ(parser.Eval(), c.expected) << c.text;
-  if (std::string(c.text).find(" = ") != std::string::npos) EXPECT_EQ(x, c.expected) << c.text;
+  if (std::string(c.text).find(" = ") != std::string::npos) {
+    EXPECT_EQ(x, c.expected) << c.text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommaConditionalAssignment, TypedText, testing::Values(
