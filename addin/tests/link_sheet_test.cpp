@@ -782,7 +782,7 @@ void UsePresetsOf(const char* name)
 
 }  // namespace
 
-TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndOkGivesThePickedRow)
 {
   UsePresetsOf("presets-program");
   CDlgParamChoice dialog;
@@ -797,7 +797,8 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   // Every row ends on a grid line.
   for (int i = 0; i < list->topLevelItemCount(); ++i) EXPECT_TRUE(tvk_dialog_test::RowHasGridLine(list, i)) << i;
   auto* ok = dialog.findChild<QPushButton*>("1");
-  EXPECT_FALSE(ok->isEnabled());
+  // OK is enabled at first.
+  EXPECT_TRUE(ok->isEnabled());
   list->topLevelItem(2)->setSelected(true);
   EXPECT_TRUE(ok->isEnabled());
   EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
@@ -809,6 +810,36 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   const QPoint below(10, list->visualItemRect(list->topLevelItem(3)).bottom() + 20);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
   EXPECT_FALSE(ok->isEnabled());
+}
+
+// OK pressed before any row was picked closes the dialog with the chosen value 0, a filled
+// list or an empty one (a section with no key) alike.
+TEST(LinkOptions, OkBeforeAnyRowGivesZero)
+{
+  UsePresetsOf("presets-ok");
+  const std::filesystem::path file = std::filesystem::absolute("presets-ok") / "Support/Chocs.ini";
+  const struct {
+    const char* what;
+    const char* content;
+    int rows;
+  } cases[] = {
+      {"filled list", "[Restitution]\r\nAcier=0.8\r\nBois=0.5\r\n", 2},
+      {"section with no key", "[Restitution]\r\n[Rebond]\r\nAcier=0.1\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    CDlgParamChoice dialog;
+    dialog.SetPresetKind(3);
+    dialog.show();
+    ASSERT_EQ(dialog.findChild<QTreeWidget*>("1393")->topLevelItemCount(), c.rows);
+    auto* ok = dialog.findChild<QPushButton*>("1");
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetChosenValue(), 0.0);
+  }
 }
 
 // Every preset line whose value starts with a finite number is listed, and picking it gives
