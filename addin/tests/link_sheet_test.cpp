@@ -344,7 +344,7 @@ TEST_F(LinkSheetTest, AKindPageWidensTheSheetWhileActive)
     auto* cover = page->findChild<QLabel*>("1327");
     EXPECT_EQ(cover != nullptr, button != 17712);
     EXPECT_EQ(page->GetNarrowWidth(), narrow);
-    const int wide = cover != nullptr ? std::max(narrow, cover->width() + 20) : narrow;
+    const int wide = cover != nullptr ? cover->width() + 20 : narrow;
     EXPECT_EQ(page->GetWideWidth(), wide);
     EXPECT_EQ(sheet->width(), wide);
     EXPECT_EQ(sheet->width() - cancel->geometry().right(), gap);
