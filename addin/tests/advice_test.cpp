@@ -1,5 +1,5 @@
-// The advice table read from "Support.ini" through the "Support" setting, its sharing by the
-// mechanisms, and the rich-text reader of its pages.
+// The advice table read from "Support.ini" of the first support folder that holds it, its
+// sharing by the mechanisms, and the rich-text reader of its pages.
 #include "addin/services/advice.h"
 #include "addin/services/model_context.h"
 #include "addin/services/rtf_reader.h"
@@ -8,7 +8,7 @@
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/texts/encoding.h"
-#include "shared/splines/spline.h"
+#include "shared/utility/support_files.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +132,28 @@ TEST_F(AdviceTest, DamagedFilesGiveWhatCanBeReadWithoutAMessage)
   EXPECT_TRUE(messages->Messages().empty());
 }
 
-TEST_F(AdviceTest, WithoutTheSupportSettingThereIsNoItem)
+// The table comes from the support files' one lookup: the folder the "Support" setting
+// names when it holds "Support.ini", else the one shipped with the program; a folder no
+// setting names is never read.
+TEST_F(AdviceTest, TheTableComesFromTheFirstSupportFolderThatHoldsIt)
 {
-  std::ofstream(folder / "Support.ini") << "[Links]\r\n106=pivot,page.rtf\r\n";
-  CAdvice advice;
-  advice.Load(CSpline::GetSupportFolder());
-  EXPECT_EQ(advice.GetCount(), 0);
-  EXPECT_FALSE(advice.HasItemFile(L"Pivot"));
+  std::ofstream(folder / "Support.ini") << "[Links]\r\n106=seul-ici,page.rtf\r\n";
+  const auto readsFixture = [] {
+    CAdvice advice;
+    advice.Load(AdviceFolder());
+    for (int i = 0; i < advice.GetCount(); ++i)
+      if (advice.GetAt(i).label.find(L"seul-ici") != std::wstring::npos) return true;
+    return false;
+  };
+  EXPECT_NE(std::filesystem::path(AdviceFolder()), folder);
+  EXPECT_FALSE(readsFixture());
+  WriteAdvice("106=seul-ici,page.rtf\r\n");
+  EXPECT_EQ(std::filesystem::path(AdviceFolder()), folder);
+  EXPECT_TRUE(readsFixture());
+  // A setting naming a folder without the table hides nothing.
+  std::filesystem::remove(folder / "Support.ini");
+  EXPECT_EQ(AdviceFolder(), stavelo::SupportFolderOf(L"Support.ini").wstring());
+  EXPECT_NE(std::filesystem::path(AdviceFolder()), folder);
 }
 
 TEST_F(AdviceTest, MechanismsShareOneTableThatTheLastOneFrees)

@@ -171,12 +171,9 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
     std::wstring message;
   };
   const Case cases[] = {
-      // The link pages: the gear pair's angles and module, the helical link's pitch.
+      // The link pages: the gear pair's angles and teeth, the helical link's pitch.
       {Window::GearPage, CPignonRoueDataPage::kIdPressure, "abc", NotANumber(L"Angle de pression")},
       {Window::GearPage, CPignonRoueDataPage::kIdHelix, "1e308*10", NotFinite(L"Angle d'hélice")},
-      {Window::GearPage, CPignonRoueDataPage::kIdModule, "-5", Range(L"Module", kinomat::kPositive)},
-      {Window::GearPage, CPignonRoueDataPage::kIdModule, "0", Range(L"Module", kinomat::kPositive)},
-      {Window::GearPage, CPignonRoueDataPage::kIdModule, "abc", NotANumber(L"Module")},
       {Window::GearPage, CPignonRoueDataPage::kIdTeeth1, "abc", NotANumber(L"Nombre de dents de la roue I")},
       {Window::HelicalPage, CHelicoidaleDataPage::kIdPitch, "abc", NotANumber(L"Pas du filet")},
       // The load pages: a force's direction, a torque, a thrust, a spring.
@@ -218,7 +215,7 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
       case Window::HelicalPage: {
         fields = LinkPage(c.window == Window::GearPage ? 17714 : 17713);
         ASSERT_NE(fields, nullptr);
-        if (c.field == CPignonRoueDataPage::kIdModule || c.field == CPignonRoueDataPage::kIdTeeth1) {
+        if (c.field == CPignonRoueDataPage::kIdTeeth1) {
           // The counts of teeth give the radii and the module.
           auto* gear = dynamic_cast<CPignonRoueDataPage*>(fields);
           ASSERT_NE(gear, nullptr);

@@ -344,7 +344,7 @@ TEST_F(LinkSheetTest, AKindPageWidensTheSheetWhileActive)
     auto* cover = page->findChild<QLabel*>("1327");
     EXPECT_EQ(cover != nullptr, button != 17712);
     EXPECT_EQ(page->GetNarrowWidth(), narrow);
-    const int wide = cover != nullptr ? std::max(narrow, cover->width() + 20) : narrow;
+    const int wide = cover != nullptr ? cover->width() + 20 : narrow;
     EXPECT_EQ(page->GetWideWidth(), wide);
     EXPECT_EQ(sheet->width(), wide);
     EXPECT_EQ(sheet->width() - cancel->geometry().right(), gap);
@@ -782,7 +782,7 @@ void UsePresetsOf(const char* name)
 
 }  // namespace
 
-TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndOkGivesThePickedRow)
 {
   UsePresetsOf("presets-program");
   CDlgParamChoice dialog;
@@ -797,7 +797,8 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   // Every row ends on a grid line.
   for (int i = 0; i < list->topLevelItemCount(); ++i) EXPECT_TRUE(tvk_dialog_test::RowHasGridLine(list, i)) << i;
   auto* ok = dialog.findChild<QPushButton*>("1");
-  EXPECT_FALSE(ok->isEnabled());
+  // OK is enabled at first.
+  EXPECT_TRUE(ok->isEnabled());
   list->topLevelItem(2)->setSelected(true);
   EXPECT_TRUE(ok->isEnabled());
   EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
@@ -809,6 +810,36 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   const QPoint below(10, list->visualItemRect(list->topLevelItem(3)).bottom() + 20);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
   EXPECT_FALSE(ok->isEnabled());
+}
+
+// OK pressed before any row was picked closes the dialog with the chosen value 0, a filled
+// list or an empty one (a section with no key) alike.
+TEST(LinkOptions, OkBeforeAnyRowGivesZero)
+{
+  UsePresetsOf("presets-ok");
+  const std::filesystem::path file = std::filesystem::absolute("presets-ok") / "Support/Chocs.ini";
+  const struct {
+    const char* what;
+    const char* content;
+    int rows;
+  } cases[] = {
+      {"filled list", "[Restitution]\r\nAcier=0.8\r\nBois=0.5\r\n", 2},
+      {"section with no key", "[Restitution]\r\n[Rebond]\r\nAcier=0.1\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    CDlgParamChoice dialog;
+    dialog.SetPresetKind(3);
+    dialog.show();
+    ASSERT_EQ(dialog.findChild<QTreeWidget*>("1393")->topLevelItemCount(), c.rows);
+    auto* ok = dialog.findChild<QPushButton*>("1");
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetChosenValue(), 0.0);
+  }
 }
 
 // Every preset line whose value starts with a finite number is listed, and picking it gives
@@ -1107,8 +1138,8 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
 }
 
 // The module is a length: in a metre document 180 and 60 teeth 0.11 m apart have the module
-// 2 a / (Z1 + Z2) = 0.11 / 120 m, shown and accepted; only below a thousandth of a
-// millimetre is it none, in a millimetre document as in a metre one.
+// 2 a / (Z1 + Z2) = 0.11 / 120 m, shown and accepted; however small, it is shown with the
+// digits it needs, never as 0, in a millimetre document as in a metre one.
 TEST_F(LinkSheetTest, TheModuleIsKeptInTheDocumentsUnit)
 {
   const struct {
@@ -1119,8 +1150,9 @@ TEST_F(LinkSheetTest, TheModuleIsKeptInTheDocumentsUnit)
   } cases[] = {
       {1.0, L"m", 0.11, 0.11 / 120},
       {0.001, L"mm", 110, 110.0 / 120},
-      {1.0, L"m", 0.00011, 0.0},
-      {0.001, L"mm", 0.11, 0.0},
+      {1.0, L"m", 0.00011, 0.00011 / 120},
+      {0.001, L"mm", 0.11, 0.11 / 120},
+      {0.001, L"mm", 1.1e-7, 1.1e-7 / 120},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(tvk::WideToUtf8(c.unit) + " " + std::to_string(c.distance));
@@ -1135,12 +1167,79 @@ TEST_F(LinkSheetTest, TheModuleIsKeptInTheDocumentsUnit)
     auto* module = page.findChild<CDoubleEdit*>("32874");
     ASSERT_TRUE(module->isVisibleTo(&page));
     EXPECT_NEAR(static_cast<double>(*module), c.module, 1e-9 * c.distance);
-    // The text shows the digits the module needs, and the field check takes it.
+    // The text shows the digits the module needs, and no field check refuses it.
     double shown = 0.0;
     ASSERT_EQ(EvaluateFormulaText(module->GetText(), shown), 0);
     EXPECT_NEAR(shown, c.module, 1e-5 * c.module);
-    EXPECT_EQ(kinomat::CheckFields(page).empty(), c.module > 0.0) << tvk::WideToUtf8(kinomat::CheckFields(page));
+    EXPECT_GT(shown, 0.0);
+    EXPECT_TRUE(kinomat::CheckFields(page).empty()) << tvk::WideToUtf8(kinomat::CheckFields(page));
     EXPECT_NEAR(page.GetRadius(0), c.distance * 0.75, 1e-12);
+  }
+}
+
+// "Terminer" on a gear in teeth mode: the module shown (0 left from a new page, 0 or a
+// negative typed, a text that is no number) refuses nothing by itself; the gear's own checks
+// judge (equal counts inside one another, the helix a typed module gives).
+TEST_F(LinkSheetTest, TheGearsOwnChecksAloneJudgeItsModuleAtFinish)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const struct {
+    const char* what;
+    int z1, z2;
+    bool external;
+    double distance;
+    const wchar_t* module;  // typed into the module edit (and sent as a change); null: none
+    const wchar_t* refusal;  // null: the link is made
+  } cases[] = {
+      // Equal counts inside one another: the module shows, left at 0; the counts are refused.
+      {"internal, equal counts", 20, 20, false, 60, nullptr, CPignonRoueDataPage::kBadTeeth},
+      // A module far below a micrometre (1.1e-10 mm apart): shown, the link made.
+      {"sub-micrometre module", 180, 60, true, 1.1e-10, nullptr, nullptr},
+      // A module typed 0 gives a helix of 90 degrees, which the helix check refuses.
+      {"module typed 0", 20, 40, true, 60, L"0", CPignonRoueDataPage::kBadHelix},
+      {"module typed -5", 20, 40, true, 60, L"-5", nullptr},
+      {"module no number", 20, 40, true, 60, L"abc", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mechanism->GetLinks().DeleteAll();
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    CLinkDataPage* page = KindPage(*sheet, assembly, 17714, {0.08, 0.03, 1},
+                                   [&](CLinkDefineSheet& s) { ToDataPage(s, 17714, parts[1], parts[2]); });
+    auto* gear = dynamic_cast<CPignonRoueDataPage*>(page);
+    ASSERT_NE(gear, nullptr);
+    gear->SetDefinitionMode(1);
+    gear->SetCentreDistance(c.distance);
+    gear->findChild<QRadioButton*>(c.external ? "1057" : "1058")->setChecked(true);
+    SetEdit<CIntegerEdit>(*gear, CPignonRoueDataPage::kIdTeeth1, std::to_wstring(c.z1).c_str());
+    SetEdit<CIntegerEdit>(*gear, CPignonRoueDataPage::kIdTeeth2, std::to_wstring(c.z2).c_str());
+    gear->ShowTeethMode(true);
+    // The second count typed again: the module shows whatever the counts.
+    gear->OnValueChanged(CPignonRoueDataPage::kIdTeeth2);
+    auto* module = gear->findChild<CDoubleEdit*>("32874");
+    ASSERT_TRUE(module->isVisibleTo(gear));
+    if (c.module != nullptr) {
+      SetEdit<CDoubleEdit>(*gear, CPignonRoueDataPage::kIdModule, c.module);
+      gear->OnValueChanged(CPignonRoueDataPage::kIdModule);
+    } else if (c.refusal == nullptr) {
+      double shown = 0.0;
+      ASSERT_EQ(EvaluateFormulaText(module->GetText(), shown), 0);
+      EXPECT_NEAR(shown, 2 * c.distance / (c.z1 + c.z2), 1e-5 * shown);
+    }
+    // Back to the selected mates, which the common checks accept.
+    gear->SetDefinitionMode(0);
+    const std::size_t seen = Texts().size();
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    if (c.refusal != nullptr) {
+      ASSERT_GT(Texts().size(), seen);
+      EXPECT_EQ(Texts().back(), c.refusal);
+      EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+      delete sheet;
+      continue;
+    }
+    EXPECT_EQ(Texts().size(), seen) << tvk::WideToUtf8(Texts().back());
+    EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+    if (CLinkDefineSheet* open = CLinkDefineSheet::GetOpen()) delete open;
   }
 }
 

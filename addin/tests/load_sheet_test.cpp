@@ -286,6 +286,42 @@ TEST_F(LoadSheetTest, ANewKindEmptiesTheObjects)
   EXPECT_EQ(sheet->GetLoad()->GetKind(), 28);
 }
 
+// The force's preview arrows follow its point: a CAD selection with no point on the part,
+// or deleting the last point row, deletes both; a point picked draws them again, and so
+// does a frame picked.
+TEST_F(LoadSheetTest, ThePreviewArrowsGoWithTheLastPoint)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17716, {parts[2]});
+  auto* page = dynamic_cast<CConnuDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  const auto drawn = [page] { return page->GetPreview()[0] != nullptr || page->GetPreview()[1] != nullptr; };
+  Type(*page, 1111, "-1000");
+  Type(*page, 1126, "5");
+  PickEntities(*sheet, {L"Arête1@Piston-1"});
+  ASSERT_EQ(page->GetPointNames().size(), 1u);
+  EXPECT_TRUE(page->GetPreview()[0] != nullptr && page->GetPreview()[1] != nullptr);
+  // A selection with nothing on the part.
+  PickEntities(*sheet, {});
+  EXPECT_TRUE(page->GetPointNames().empty());
+  EXPECT_FALSE(drawn());
+  PickEntities(*sheet, {L"Arête1@Piston-1"});
+  EXPECT_TRUE(drawn());
+  // The last point row deleted.
+  auto* points = Control<CSymbolList>(*page, CInconnuDataPage::kIdPoints);
+  ASSERT_EQ(points->count(), 1);
+  points->SetItemSelected(0, true);
+  QTest::keyClick(points, Qt::Key_Delete);
+  EXPECT_EQ(points->count(), 0);
+  EXPECT_TRUE(page->GetPointNames().empty());
+  EXPECT_FALSE(drawn());
+  // A frame pick leaves the point's absence as it is, but rebuilds the preview.
+  page->SetActiveList(CInconnuDataPage::kIdFrames);
+  PickEntities(*sheet, {L"Face3@Bâti-1"});
+  EXPECT_TRUE(drawn());
+  Click(*sheet, CModelessSheet::kIdCancel);
+}
+
 TEST_F(LoadSheetTest, AKnownForceIsDefinedOnItsPageAndAddedToTheLoads)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();
@@ -1161,6 +1197,29 @@ TEST_F(LoadSheetTest, EveryHandlerOfEveryKindsPageRunsInItsSheetsContext)
 }
 
 // Before both parts are chosen, a jack's page takes nothing from the CAD selection.
+// A jack read back analyses its stored anchor names again only when both its parts are
+// there; without them the stored anchors stay.
+TEST_F(LoadSheetTest, AJackReadBackAnalysesItsAnchorsOnlyWithBothParts)
+{
+  assembly.pointResults = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};
+  CVerinIncData jack;
+  jack.SetAnchorEntityNames({L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  CTvkPoint3d a, b;
+  a.SetCoord(1, 2, 3);
+  b.SetCoord(4, 5, 6);
+  jack.SetAnchorPoint(0, a);
+  jack.SetAnchorPoint(1, b);
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    CVerinIncDataPage page;
+    if (both) page.SetComponents({parts[0], parts[2]});
+    page.LoadFromData(jack);
+    EXPECT_DOUBLE_EQ(page.GetAnchor(0).x, both ? 0.1 : 1.0);
+    EXPECT_DOUBLE_EQ(page.GetAnchor(1).z, both ? 0.6 : 6.0);
+    EXPECT_EQ(page.GetAnchorNames().size(), 2u);
+  }
+}
+
 TEST_F(LoadSheetTest, AJackPageWithoutItsPartsTakesNothingFromTheSelection)
 {
   assembly.selectedEntities = {L"Arête1@Piston-1"};

@@ -298,8 +298,7 @@ bool CDlgParamChoice::OnInitDialog()
           tvk::ui::MessageIcon::Warning);
     }
   }
-  // OK waits for a row.
-  EnableItem(1, false);
+  // OK is enabled at first: pressed before any row was picked it gives the chosen value 0.
   return true;
 }
 
@@ -327,12 +326,6 @@ void CDlgParamChoice::OnRowPicked()
   EnableItem(1, !rows.isEmpty());
   if (rows.isEmpty()) return;
   m_value = PresetValue(rows.front()->text(1).toStdWString()).value_or(0.0);
-}
-
-bool CDlgParamChoice::OnCommand(int id)
-{
-  if (id == 1 && m_list->selectedItems().isEmpty()) return true;
-  return CHelpDialog::OnCommand(id);
 }
 
 }  // namespace torvik_10102006

@@ -73,8 +73,8 @@ class CDlgLinkOptions : public CHelpDialog {
 /// The choice of a tabulated coefficient (template 17962, list 1393 with "Matériaux" and
 /// "Coefficient"): presets 0 dry and 1 viscous friction ("Frottement.ini"), 2 rebound
 /// velocity and 3 restitution ("Chocs.ini"), from the first support folder that holds the
-/// file (the program folder's "Support", else the one shipped with the program). OK is
-/// enabled only while a row is picked.
+/// file (the support files' lookup). OK is enabled at first and pressed before any row was
+/// picked gives 0; a click on a row enables it, a click beside the rows disables it.
 class CDlgParamChoice : public CHelpDialog {
  public:
   enum : int { kTemplate = 17962, kIdList = 1393 };
@@ -94,8 +94,6 @@ class CDlgParamChoice : public CHelpDialog {
   static std::optional<double> PresetValue(const std::wstring& text);
   /// The line (from 1) of the key in the section of the file; 0 when not found.
   static int PresetLine(const std::wstring& path, const std::wstring& section, const std::wstring& key);
-
-  bool OnCommand(int id) override;
 
  protected:
   bool OnInitDialog() override;

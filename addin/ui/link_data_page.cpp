@@ -144,7 +144,7 @@ bool CLinkDataPage::OnInitDialog()
     auto* cover = Named(new QLabel(this), kIdCover);
     cover->setGeometry(QRect(QPoint(0, 0), sizeHint().expandedTo(minimumSize())));
     cover->hide();
-    m_wideWidth = std::max(m_narrowWidth, cover->width() + kCoverMargin);
+    m_wideWidth = cover->width() + kCoverMargin;
   }
   m_matesList->ShowIcons(true);
   m_objectsList->ShowIcons(true);

@@ -32,8 +32,6 @@ namespace torvik_10102006 {
 namespace {
 
 constexpr double kTiny = 1e-20;
-// The smallest module a gear pair can have, in metres: a thousandth of a millimetre.
-constexpr double kNoModule = 1e-6;
 /// The width of the presets' "..." buttons in the shock options (pixels).
 constexpr int kPresetButtonWidth = 18;
 constexpr double kDegreesToRadians = 0.01745329238474369;
@@ -113,8 +111,8 @@ void CPignonRoueDataPage::BuildKindControls()
   m_helixEdit->SetUnit(L"degrés");
   kinomat::SetField(m_pressureEdit, kPressureField);
   kinomat::SetField(m_helixEdit, kHelixField);
-  // The module gives the helix angle: 0 or below has no meaning.
-  kinomat::SetField(m_moduleEdit, L"Module", kinomat::kPositive);
+  // The module only helps to find the helix angle and is not stored: no field check refuses
+  // it, the page's own checks judge the gear.
   auto* right = Named(new QRadioButton(QString::fromUtf8("Droite"), this), kIdRight);
   right->setGeometry(216, KindControlsTop() + 120, 90, 22);
   auto* left = Named(new QRadioButton(QString::fromUtf8("Gauche"), this), kIdLeft);
@@ -419,9 +417,8 @@ void CPignonRoueDataPage::UpdateModule()
       if (zmax == zmin) return;
       module = 2 * m_distance * std::cos(beta) / (zmax - zmin);
     }
-    // Below a thousandth of a millimetre the module is no module: the bound is a length, so
-    // that a metre document's module (0.000917 m for 180 and 60 teeth 0.11 m apart) stays.
-    if (std::fabs(module * UnitFactor()) <= kNoModule) module = 0.0;
+    // Kept as computed: the edit writes it with the digits it needs, so that a small module
+    // (0.000917 m for 180 and 60 teeth 0.11 m apart in a metre document) never reads 0.
   } else if (m_kind == 36) {
     if (std::cos(beta) == 0.0 || std::sin(beta) == 0.0) return;
     module = 2 * m_distance / (zmin / std::sin(beta) + zmax / std::cos(beta));

@@ -276,8 +276,18 @@ void CInconnuDataPage::OnSelectionChanged()
     AnalyseFrame();
   }
   FillLists();
-  BuildPreview();
+  RefreshPreviewAfter(m_activeList);
   RedrawView();
+}
+
+void CInconnuDataPage::RefreshPreviewAfter(int listId)
+{
+  if (listId == kIdPoints && m_pointNames.empty()) {
+    m_preview[0].reset();
+    m_preview[1].reset();
+    return;
+  }
+  BuildPreview();
 }
 
 void CInconnuDataPage::OnRowsDeleted(int listId)
@@ -290,7 +300,7 @@ void CInconnuDataPage::OnRowsDeleted(int listId)
     m_frameNames = left;
     AnalyseFrame();
   }
-  BuildPreview();
+  RefreshPreviewAfter(listId);
   RedrawView();
 }
 
@@ -853,8 +863,13 @@ void CVerinIncDataPage::LoadFromData(CLoadData& data)
   m_names = jack->GetAnchorEntityNames();
   m_a = jack->GetAnchorPoint(0);
   m_b = jack->GetAnchorPoint(1);
-  // The stored names analysed again give the anchors as the model is now.
-  AnalyseAnchors();
+  // With both parts, the stored names analysed again give the anchors as the model is now;
+  // without them the stored anchors stay.
+  if (!Component(0).empty() && !Component(1).empty()) {
+    AnalyseAnchors();
+  } else {
+    OnAnchorsChanged();
+  }
   FillList();
 }
 

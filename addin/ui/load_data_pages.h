@@ -123,6 +123,9 @@ class CInconnuDataPage : public CLoadDataPage {
   void AnalysePoint();
   void AnalyseFrame();
   void OnRowsDeleted(int listId);
+  /// After the point's or the frame's entities changed: without point entities both preview
+  /// arrows are deleted (for the point's list), else the preview is built again.
+  void RefreshPreviewAfter(int listId);
   std::wstring PartComponent() const;
 
   CSymbolList* m_points = nullptr;

@@ -162,8 +162,6 @@ CSpline::CSpline(const CSpline&) = default;
 CSpline& CSpline::operator=(const CSpline&) = default;
 CSpline::~CSpline() = default;
 
-std::wstring CSpline::GetSupportFolder() { return supportFolder().value_or(std::wstring()); }
-
 std::wstring CSpline::GetUnitFilePath() {
   // Through the support files' lookup, so that a setting naming a folder without the unit
   // file never hides the one the program ships.

@@ -57,9 +57,6 @@ class CSpline : public CSplineBase {
   /// The unit file ("units.ini", or "Units.ini") of the first support folder that holds
   /// one (the support files' lookup); empty when none does.
   static std::wstring GetUnitFilePath();
-  /// The support folder: the machine setting "Support" of the current version's
-  /// installation key, else of this version's; empty when neither is set.
-  static std::wstring GetSupportFolder();
 
   std::wstring filename;  ///< the path loaded
   std::wstring unit;      ///< the unit line of the file

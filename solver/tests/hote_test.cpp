@@ -16,6 +16,7 @@ std::deque<int32_t> reponses;
 std::vector<int32_t> requetes_courbe;
 std::vector<std::string> fichiers_courbe;
 bool evaluation_possible = true;
+double (*courbe)(double abscisse, int32_t mode) = nullptr;
 
 int32_t boite_message(const char* texte, int32_t type, int32_t boutons, int32_t aide)
 {
@@ -36,7 +37,8 @@ int32_t service_courbe(courbe_struct* bloc)
     }
     if (bloc->requete == 1) {
         if (!evaluation_possible) return 0;
-        bloc->valeur_1 = 10.0 * bloc->abscisse;
+        bloc->valeur_1 =
+            courbe != nullptr ? courbe(bloc->abscisse, bloc->mode) : 10.0 * bloc->abscisse;
         bloc->valeur_2 = 20.0;
         bloc->valeur_3 = 30.0;
         return 1;
@@ -51,6 +53,7 @@ void reinitialise()
     requetes_courbe.clear();
     fichiers_courbe.clear();
     evaluation_possible = true;
+    courbe = nullptr;
 }
 
 std::string dossier_du_test()

@@ -27,6 +27,9 @@ extern std::deque<int32_t> reponses;
 extern std::vector<int32_t> requetes_courbe;
 extern std::vector<std::string> fichiers_courbe;
 extern bool evaluation_possible;
+// When set, a successful evaluation writes courbe(abscissa, mode) into the first output in
+// place of 10 × abscissa (mode 1: the host integrates the curve).
+extern double (*courbe)(double abscisse, int32_t mode);
 
 int32_t boite_message(const char* texte, int32_t type, int32_t boutons, int32_t aide);
 int32_t service_courbe(courbe_struct* bloc);
