@@ -125,11 +125,12 @@ std::optional<std::pair<double, const char*>> LeadingNumber(const std::string& l
   return std::pair{value, result.ptr};
 }
 
-// A decimal comma right after the number: read alone, "0,5" would be 0.
+// A decimal comma after the number, blanks skipped: read alone, "0,5" and "0, 5" would be 0.
+// The label a number may have never starts with a comma.
 bool FollowedByDecimalComma(const std::string& line, const char* end)
 {
-  return end < line.data() + line.size() && *end == ',' && end + 1 < line.data() + line.size() &&
-         std::isdigit(static_cast<unsigned char>(end[1])) != 0;
+  const std::size_t at = line.find_first_not_of(" \t", static_cast<std::size_t>(end - line.data()));
+  return at != std::string::npos && line[at] == ',';
 }
 
 }  // namespace
