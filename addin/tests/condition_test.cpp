@@ -528,6 +528,18 @@ TEST_F(ConditionTest, ARefusedStudyFileGoesAsideNamedInTheMessageBesideTheSavedO
     std::filesystem::remove(folder / "study.vsc");
     std::filesystem::remove(folder / "study.tsc");
   }
+  // A line refused for its decimal comma says so once put aside too.
+  std::string comma = bad;
+  comma.replace(start, std::string(" 1e999").size(), " 0, 5");
+  WriteText(".vsc", comma);
+  auto commaCondition = MakeCondition(1);
+  EXPECT_FALSE(commaCondition->LoadConditions());
+  ASSERT_TRUE(commaCondition->PutRefusedStudyFileAside(std::wstring()));
+  EXPECT_NE(commaCondition->StudyFileProblem().find(L" refusé : la ligne " + std::to_wstring(badLine) +
+                                                    L" tient un nombre à virgule décimale ; le séparateur décimal est le point.\nIl est gardé"),
+            std::wstring::npos)
+      << commaCondition->StudyFileProblem();
+  std::filesystem::remove(folder / std::filesystem::u8path("study-refusé.vsc"));
   // Nothing refused, nothing put aside.
   auto clean = MakeCondition(1);
   clean->LoadConditions();
