@@ -189,6 +189,7 @@ void CNumSpinCtrl::Step(int k) {
   if (k >= p || p >= kHighest - k) p = kMiddle;
   m_position = std::clamp(p + k, kLowest, kHighest);
   if (CNumEdit* edit = NumBuddy()) edit->ChangeAmount(k);
+  emit StepTaken(k);
 }
 
 void CNumSpinCtrl::changeEvent(QEvent* e) {

@@ -96,6 +96,11 @@ class CNumSpinCtrl : public QWidget {
   /// The control's own position.
   int OwnPosition() const { return m_position; }
 
+ signals:
+  /// After a step of the arrows (or `Step`): the buddy holds a whole number, which its owner
+  /// may take at once, where a number being typed waits until the field is left.
+  void StepTaken(int k);
+
  protected:
   void changeEvent(QEvent* e) override;
 

@@ -43,9 +43,8 @@ QImage CXScrollBar::MarkedThumb(const QImage& bitmap, const ThumbMarks& marks) {
       const QRgb pixel = row[x] | 0xFF000000u;
       if (pixel == kThumbMarker && marks.thumb) {
         row[x] = *marks.thumb;
-      } else if (pixel == kGripperMarker) {
-        // Without the gripper its lines take the colour beside them.
-        row[x] = marks.gripper ? kGripperColour : x > 0 ? row[x - 1] : row[x];
+      } else if (pixel == kGripperMarker && marks.gripper) {
+        row[x] = kGripperColour;
       } else if (pixel == kChannelLeftMarker && marks.channel) {
         row[x] = marks.channel(barRow, true);
       } else if (pixel == kChannelRightMarker && marks.channel) {

@@ -40,8 +40,8 @@ class CXScrollBar : public QWidget {
   static constexpr QRgb kDisabledColour = qRgb(192, 192, 192);
 
   /// What the marker pixels of a thumb bitmap become: RGB 0, 0, 1 the thumb colour (left as
-  /// it is without one); 0, 0, 2 the gripper colour when the gripper is on, else the colour
-  /// beside it; 0, 0, 3 and 0, 0, 4 the channel's colour at its left and right ends in the
+  /// it is without one); 0, 0, 2 the gripper colour when the gripper is on (left as it is
+  /// with it off); 0, 0, 3 and 0, 0, 4 the channel's colour at its left and right ends in the
   /// bar's row (of `channelRows`) that the bitmap's row covers.
   struct ThumbMarks {
     std::optional<QRgb> thumb;

@@ -125,11 +125,12 @@ std::optional<std::pair<double, const char*>> LeadingNumber(const std::string& l
   return std::pair{value, result.ptr};
 }
 
-// A decimal comma right after the number: read alone, "0,5" would be 0.
+// A decimal comma after the number, blanks skipped: read alone, "0,5" and "0, 5" would be 0.
+// The label a number may have never starts with a comma.
 bool FollowedByDecimalComma(const std::string& line, const char* end)
 {
-  return end < line.data() + line.size() && *end == ',' && end + 1 < line.data() + line.size() &&
-         std::isdigit(static_cast<unsigned char>(end[1])) != 0;
+  const std::size_t at = line.find_first_not_of(" \t", static_cast<std::size_t>(end - line.data()));
+  return at != std::string::npos && line[at] == ',';
 }
 
 }  // namespace
@@ -900,10 +901,7 @@ bool CAnalyzeCondition::LoadConditions()
     std::error_code error;
     if (fs::exists(tvk::WidePath(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
     if (m_bStudyFileRefused && m_nonFiniteLine > 0) {
-      m_studyFileProblem = L"Fichier d'étude " + StudyFilePath(L".vsc") + L" refusé : la ligne " +
-                           std::to_wstring(m_nonFiniteLine) +
-                           (m_decimalComma ? L" tient un nombre à virgule décimale ; le séparateur décimal est le point."
-                                           : L" ne tient pas un nombre fini.");
+      m_studyFileProblem = L"Fichier d'étude " + StudyFilePath(L".vsc") + L" refusé : " + RefusedLineText();
       m_messages.push_back(m_studyFileProblem);
     }
   }
@@ -920,6 +918,13 @@ bool CAnalyzeCondition::LoadConditions()
   return fromFile;
 }
 
+std::wstring CAnalyzeCondition::RefusedLineText() const
+{
+  return L"la ligne " + std::to_wstring(m_nonFiniteLine) +
+         (m_decimalComma ? L" tient un nombre à virgule décimale ; le séparateur décimal est le point."
+                         : L" ne tient pas un nombre fini.");
+}
+
 bool CAnalyzeCondition::PutRefusedStudyFileAside(const std::wstring& savedFolder)
 {
   if (!m_bStudyFileRefused) return false;
@@ -927,8 +932,7 @@ bool CAnalyzeCondition::PutRefusedStudyFileAside(const std::wstring& savedFolder
   if (aside.aside.empty()) return false;
   m_messages.erase(std::remove(m_messages.begin(), m_messages.end(), m_studyFileProblem), m_messages.end());
   m_studyFileProblem = L"Fichier d'étude " + aside.shown + L" refusé : " +
-                       (m_nonFiniteLine > 0 ? L"la ligne " + std::to_wstring(m_nonFiniteLine) + L" ne tient pas un nombre fini."
-                                            : std::wstring(L"il ne peut pas être lu.")) +
+                       (m_nonFiniteLine > 0 ? RefusedLineText() : std::wstring(L"il ne peut pas être lu.")) +
                        L"\nIl est gardé sous le nom " + aside.aside +
                        L" pour y être corrigé ; l'étude montrée est l'étude par défaut.";
   m_messages.push_back(m_studyFileProblem);

@@ -203,6 +203,8 @@ class CAnalyzeCondition : public CCondition {
   std::wstring StudyFilePath(const wchar_t* extension) const;
   bool CopyStudy(CStudyCondition& from, CStudyCondition& to);
   bool SetMotionNumber(int index, double CMotionCondition::*field, const std::wstring& text);
+  /// Why the study file's refused line was refused: "la ligne N …".
+  std::wstring RefusedLineText() const;
   /// The components a link allows to drive (motion) or to impose.
   void AllowedComponents(int link, bool motion, std::vector<unsigned int>& bits);
   template <class Entry>

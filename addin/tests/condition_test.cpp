@@ -113,7 +113,7 @@ TEST_F(ConditionTest, NumbersAreFormulasWithALeadingNumberFallback)
                {L" -3.5 m", -3.5}};
   for (const Case& k : cases) EXPECT_NEAR(CAnalyzeCondition::ParseDouble(k.text), k.value, 1e-15) << k.text;
   // A decimal comma is neither a formula nor a number that a label follows: "-3,2" is not -3.
-  for (const wchar_t* text : {L"-3,2", L"2,75", L"0,5 s", L"2,5*2"}) EXPECT_FALSE(CAnalyzeCondition::ReadDouble(text)) << text;
+  for (const wchar_t* text : {L"-3,2", L"2,75", L"0,5 s", L"2,5*2", L"1, 5", L"1 ,5", L"2,"}) EXPECT_FALSE(CAnalyzeCondition::ReadDouble(text)) << text;
   EXPECT_EQ(CAnalyzeCondition::ReadDouble(L" -3.5 m"), -3.5);
   EXPECT_EQ(CAnalyzeCondition::ParseInt(L"-7.9"), -7);
   EXPECT_EQ(CAnalyzeCondition::ParseInt(L"1e12"), 2147483647);
@@ -440,7 +440,8 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
   const std::pair<const char*, const wchar_t*> numbers[] = {{"1e999", L"ne tient pas un nombre fini"},
                                                             {"nan", L"ne tient pas un nombre fini"},
                                                             {"-1e400", L"ne tient pas un nombre fini"},
-                                                            {"359,5", L"tient un nombre à virgule décimale"}};
+                                                            {"359,5", L"tient un nombre à virgule décimale"},
+                                                            {"359, 5", L"tient un nombre à virgule décimale"}};
   for (const auto& [number, reason] : numbers) {
     SCOPED_TRACE(number);
     std::string bad = good;
@@ -527,6 +528,18 @@ TEST_F(ConditionTest, ARefusedStudyFileGoesAsideNamedInTheMessageBesideTheSavedO
     std::filesystem::remove(folder / "study.vsc");
     std::filesystem::remove(folder / "study.tsc");
   }
+  // A line refused for its decimal comma says so once put aside too.
+  std::string comma = bad;
+  comma.replace(start, std::string(" 1e999").size(), " 0, 5");
+  WriteText(".vsc", comma);
+  auto commaCondition = MakeCondition(1);
+  EXPECT_FALSE(commaCondition->LoadConditions());
+  ASSERT_TRUE(commaCondition->PutRefusedStudyFileAside(std::wstring()));
+  EXPECT_NE(commaCondition->StudyFileProblem().find(L" refusé : la ligne " + std::to_wstring(badLine) +
+                                                    L" tient un nombre à virgule décimale ; le séparateur décimal est le point.\nIl est gardé"),
+            std::wstring::npos)
+      << commaCondition->StudyFileProblem();
+  std::filesystem::remove(folder / std::filesystem::u8path("study-refusé.vsc"));
   // Nothing refused, nothing put aside.
   auto clean = MakeCondition(1);
   clean->LoadConditions();

@@ -28,9 +28,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -69,6 +72,14 @@ class OptionsSheetTest : public ::testing::Test {
     return sheet.DoModal();
   }
   static void Press(QWidget* parent, int id) { Find<QPushButton>(parent, id)->click(); }
+  /// The page "Divers" shown, with 1440 ticked: its limits and increments editable.
+  static QWidget* ThinningShown(COptionsSheet& sheet)
+  {
+    sheet.Tabs()->setCurrentIndex(2);
+    QWidget* misc = sheet.Tabs()->widget(2);
+    Find<QAbstractButton>(misc, 1440)->click();
+    return misc;
+  }
   /// Options changed from the defaults and saved, as a user's store would hold them.
   void StoreOwnOptions()
   {
@@ -240,6 +251,61 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
   EXPECT_EQ(Stored().positionLimit1, 50);
   EXPECT_EQ(Stored().positionLimit2, 600);
   EXPECT_EQ(Stored().positionLimit3, 800);
+}
+
+TEST_F(OptionsSheetTest, ASpinArrowTakesItsStepAtOnceAndMarksThePageModified)
+{
+  // Each row: the spin, its arrow, how many clicks, then the field's text and whether
+  // "Appliquer" is enabled after them. Limits 100, 500, 1000 and increments 2, 5, 10 by
+  // default.
+  const struct {
+    int spin;
+    const char* arrow;
+    int clicks;
+    const char* text;
+    bool modified;
+  } cases[] = {
+      {1448, "up", 1, "101", true},     {1448, "down", 3, "97", true},  {1450, "up", 2, "1002", true},
+      {1449, "down", 1, "499", true},   {1451, "up", 1, "3", true},     {1453, "down", 1, "4", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.spin) + c.arrow);
+    std::array<int, 6> stored{};
+    COptions::GetData().SetDefaults();
+    Run([&](COptionsSheet& sheet) {
+      QWidget* misc = ThinningShown(sheet);
+      auto* apply = Find<QPushButton>(&sheet, 12321);
+      ASSERT_FALSE(apply->isEnabled());
+      auto* arrow = Find<QWidget>(misc, c.spin)->findChild<QToolButton*>(c.arrow);
+      for (int k = 0; k < c.clicks; ++k) arrow->click();
+      EXPECT_EQ(Find<QLineEdit>(misc, c.spin - 7)->text(), QString(c.text));
+      EXPECT_EQ(apply->isEnabled(), c.modified);
+      apply->click();
+      const COptionsData& data = COptions::GetData();
+      stored = {data.positionLimit1, data.positionLimit2, data.positionLimit3,
+                data.resultIncrement1, data.resultIncrement2, data.resultIncrement3};
+      Press(&sheet, 2);
+    });
+    EXPECT_EQ(stored[static_cast<std::size_t>(c.spin - 1448)], std::atoi(c.text));
+  }
+  // Digits typed are taken once the field is left, not one by one; a step onto the next
+  // limit is refused at once: the first limit stays below the second.
+  COptions::GetData().SetDefaults();
+  Run([&](COptionsSheet& sheet) {
+    QWidget* misc = ThinningShown(sheet);
+    auto* apply = Find<QPushButton>(&sheet, 12321);
+    auto* first = Find<QLineEdit>(misc, 1441);
+    first->setFocus();
+    first->selectAll();
+    QTest::keyClicks(first, "499");
+    EXPECT_FALSE(apply->isEnabled());
+    emit first->editingFinished();
+    EXPECT_TRUE(apply->isEnabled());
+    Find<QWidget>(misc, 1448)->findChild<QToolButton*>("up")->click();
+    EXPECT_EQ(first->text(), QString("499"));
+    Press(&sheet, 1);
+  });
+  EXPECT_EQ(Stored().positionLimit1, 499);
 }
 
 // ---- the result display increment ----

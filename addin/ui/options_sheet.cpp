@@ -402,15 +402,18 @@ COptionsMiscPage::COptionsMiscPage(COptionsSheet& sheet) : m_sheet(sheet)
     grid->addLayout(cell, i / 3, 2 + i % 3);
     // A number is taken once typed whole (the field left, or Return; OK and Apply take what
     // is still being typed): checked digit by digit, "600" typed under a second limit of 500
-    // would stop at "60" and be stored so.
-    QObject::connect(m_edits[i], &QLineEdit::editingFinished, this, [this, i] {
+    // would stop at "60" and be stored so. A step of the arrows gives a whole number: taken
+    // at once, it is checked and marks the page modified.
+    const auto take = [this, i] {
       if (m_filling || !m_initialised) return;
       if (i < 3) {
         OnLimitChanged(i);
       } else {
         OnIncrementChanged();
       }
-    });
+    };
+    QObject::connect(m_edits[i], &QLineEdit::editingFinished, this, take);
+    QObject::connect(m_spins[i], &CNumSpinCtrl::StepTaken, this, take);
   }
   QObject::connect(m_thinning, &QCheckBox::clicked, this, [this] {
     UpdateData(true);

@@ -175,9 +175,7 @@ class CellDelegate : public QStyledItemDelegate {
       // what it held.
       const std::wstring refusal = kinomat::FieldRefusal(m_grid->CellName(index.row(), index.column()), *edit);
       if (!refusal.empty()) {
-        QMetaObject::invokeMethod(
-            m_grid, [refusal] { kinomat::Say(refusal, tvk::ui::MessageIcon::Error); },
-            Qt::QueuedConnection);
+        m_grid->SayRefusalLater(refusal);
         return;
       }
       model->setData(index, QString::fromStdWString(edit->GetText()));
@@ -602,6 +600,11 @@ void CCineGridCtrl::EndCellEdit(QWidget* editor, unsigned key)
   setFocus();
 }
 
+void CCineGridCtrl::SayRefusalLater(const std::wstring& refusal)
+{
+  QMetaObject::invokeMethod(this, [refusal] { kinomat::Say(refusal, tvk::ui::MessageIcon::Error); }, Qt::QueuedConnection);
+}
+
 std::wstring CCineGridCtrl::FinishEdit()
 {
   if (state() != QAbstractItemView::EditingState) return {};
@@ -630,11 +633,16 @@ void CCineGridCtrl::OnItemChanged(QTableWidgetItem* item)
   }
   // The columns of choices ignore an empty text.
   if (text.empty() && !Choices(edited, column).empty()) rows.clear();
+  // A number cell whose text the condition cannot read ("2,75") keeps its number, and the
+  // user is told which cell refused it rather than seeing the old number come back unsaid.
+  const bool number = !NumericUnit(edited, column).empty();
+  bool refused = false;
   bool changed = false;
   for (int row : rows) {
     const bool law = IsCurveFileCell(row, column);
     const bool taken = Apply(row, column, text);
     changed = taken || changed;
+    refused = refused || (number && row == edited && !taken);
     // A new law's warning joins the list.
     if (law && taken) {
       std::wstring file, warning;
@@ -644,6 +652,7 @@ void CCineGridCtrl::OnItemChanged(QTableWidgetItem* item)
   }
   // The grid shows what the condition keeps, whether it took the text or not.
   Fill(m_bVelocities, false);
+  if (refused) SayRefusalLater(kinomat::FieldRefusal(CellName(edited, column), false, 0.0, {}));
   if (changed) emit studyChanged();
   emit cellEdited();
 }

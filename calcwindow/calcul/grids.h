@@ -76,6 +76,8 @@ class CCineGridCtrl : public QTableWidget {
   void EndCellEdit(QWidget* editor, unsigned key);
   /// The key that ended the last in-place edit (0: the focus went elsewhere).
   unsigned LastEditKey() const { return m_lastEditKey; }
+  /// Shows the refusal of a cell's text once the edit that gave it has closed.
+  void SayRefusalLater(const std::wstring& refusal);
   /// Ends an open cell edit: its text goes to the condition, unless it is a number that
   /// cannot be used, whose refusal is returned (the edit stays open).
   std::wstring FinishEdit();

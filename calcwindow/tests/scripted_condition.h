@@ -182,8 +182,12 @@ class CScriptedCondition : public CConditionStub {
   }
   bool SetMotionFinalPosition(int index, const std::wstring& text) override
   {
-    if (!Has(index)) return false;
-    motions[static_cast<std::size_t>(index)].finalPosition = std::stod(text);
+    // As the add-in reads a number: one a decimal comma follows is refused ("2,75" is not 2).
+    std::size_t end = 0;
+    const double value = std::stod(text, &end);
+    const std::size_t next = text.find_first_not_of(L" \t", end);
+    if (!Has(index) || (next != std::wstring::npos && text[next] == L',')) return false;
+    motions[static_cast<std::size_t>(index)].finalPosition = value;
     return true;
   }
   bool SetMotionKind(int index, const std::wstring& label) override

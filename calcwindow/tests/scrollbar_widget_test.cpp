@@ -228,7 +228,7 @@ TEST(ScrollBar, TheThumbsMarkerPixelsTakeTheirColours) {
     QRgb face, grip;
   } const cases[] = {{qRgb(255, 0, 0), true, qRgb(255, 0, 0), CXScrollBar::kGripperColour},
                      {CXScrollBar::kDisabledColour, true, CXScrollBar::kDisabledColour, CXScrollBar::kGripperColour},
-                     {qRgb(255, 0, 0), false, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+                     {qRgb(255, 0, 0), false, qRgb(255, 0, 0), qRgb(0, 0, 2)},
                      {std::nullopt, true, qRgb(0, 0, 1), CXScrollBar::kGripperColour}};
   for (const Case& c : cases) {
     CXScrollBar::ThumbMarks marks;
@@ -259,7 +259,7 @@ TEST(ScrollBar, AColouredThumbShowsItsColourExactly) {
   ASSERT_EQ(coloured.pixel(7, 6), qRgb(0, 0, 2));
   EXPECT_EQ(shownAt(7, 6), QColor(CXScrollBar::kGripperColour));
   bar->EnableThumbGripper(false);
-  EXPECT_EQ(shownAt(7, 6), QColor(255, 0, 0)) << "without the gripper its lines are the face's";
+  EXPECT_EQ(shownAt(7, 6), QColor(0, 0, 2)) << "without the gripper its marker is drawn as it is";
   bar->setEnabled(false);
   EXPECT_EQ(shownAt(3, 6), QColor(CXScrollBar::kDisabledColour));
 }

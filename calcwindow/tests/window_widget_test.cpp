@@ -586,6 +586,35 @@ TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositio
   EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
 }
 
+// A number the condition cannot read keeps the cell's number and names the cell, once.
+TEST_F(GridTest, ACellTheConditionRefusesIsPutBackAndNamed)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto previous = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  grid->item(0, 5)->setText("90");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(messages->Messages().empty());
+  for (const char* text : {"2,75", "1, 5", "3 ,5"}) {
+    SCOPED_TRACE(text);
+    const std::size_t shown = messages->Messages().size();
+    grid->item(0, 5)->setText(text);
+    EXPECT_EQ(grid->item(0, 5)->text(), "90.000000");
+    EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 90.0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages->Messages().size(), shown + 1);
+    EXPECT_EQ(messages->Messages().back().text, L"Le champ « Pos. Fin. n° 1 » doit contenir un nombre !");
+  }
+  // A number taken says nothing.
+  const std::size_t shown = messages->Messages().size();
+  grid->item(0, 5)->setText("45");
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 45.0);
+  EXPECT_EQ(messages->Messages().size(), shown);
+  tvk::ui::SetMessageService(previous);
+}
+
 // In a velocities grid the last column is a uniform motion's cursor settings, stored as they
 // come, or a variable motion's curve file; a free motion takes nothing.
 TEST_F(GridTest, TheVelocitiesLastColumnGoesToTheLawSetterOfTheRowsKind)

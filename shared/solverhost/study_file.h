@@ -68,12 +68,13 @@ inline std::string_view Leading(std::string_view line)
   return line;
 }
 
-// A decimal comma right after a number, which the solver's reader refuses: read up to the
-// comma, "0,5" would be 0.
+// A decimal comma after a number, blanks skipped, which the solver's reader refuses: read up
+// to the comma, "0,5" and "0, 5" would be 0.
 inline bool DecimalCommaAt(std::string_view text, const char* end)
 {
   const char* const last = text.data() + text.size();
-  return end + 1 < last && end[0] == ',' && end[1] >= '0' && end[1] <= '9';
+  while (end < last && (*end == ' ' || *end == '\t')) ++end;
+  return end < last && *end == ',';
 }
 
 inline std::optional<int> Integer(std::optional<std::string_view> line)

@@ -137,12 +137,26 @@ class CurveReader {
       if (!view.starts_with(kOldPointWord)) return fail(L"point \"XY x y\" attendu");
       view.remove_prefix(kOldPointWord.size());
     }
-    std::optional<double> px = nextDouble(view), py = nextDouble(view);
+    std::optional<double> px = nextDouble(view);
+    if (px && commaNext(view)) return failComma();
+    std::optional<double> py = px ? nextDouble(view) : std::nullopt;
     if (!px || !py) return fail(L"deux nombres attendus");
+    // Nothing may follow the two numbers: read up to a decimal comma, "0 1,5" would give
+    // the point (0, 1) without a word, and a word after them is not a curve's point either.
+    if (commaNext(view)) return failComma();
+    skipBlanks(view);
+    if (!view.empty()) return fail(L"texte après les deux nombres du point");
     x = *px;
     y = *py;
     return true;
   }
+
+  // A comma after a number (blanks skipped): a decimal comma, "1,5" or "1, 5".
+  static bool commaNext(std::string_view text) {
+    skipBlanks(text);
+    return text.starts_with(',');
+  }
+  bool failComma() { return fail(L"nombre à virgule décimale ; le séparateur décimal est le point"); }
 
   // Records the error at the line just read; false, for callers to return.
   bool fail(const std::wstring& what) {

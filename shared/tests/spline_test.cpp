@@ -213,6 +213,49 @@ TEST_F(CurveFiles, MalformedFilesAreRefusedWithAReason) {
   EXPECT_FALSE(spline.evaluate(0, x, v, d, d));
 }
 
+// A point line holds two numbers with a decimal point and nothing else: read up to a decimal
+// comma, "0 1,5" would be the point (0, 1). Each line below is the first point of a curve.
+TEST_F(CurveFiles, APointLineWithACommaOrAWordIsRefusedNamingFileAndLine) {
+  const struct {
+    const char* line;
+    const wchar_t* reason;  // nullptr: read, as (0, 1.5)
+  } cases[] = {
+      {"0 1.5", nullptr},
+      {"  +0\t1.5e0 \t", nullptr},
+      {"0 1,5", L"virgule décimale"},
+      {"0 1, 5", L"virgule décimale"},
+      {"0 1 ,5", L"virgule décimale"},
+      {"0 1,", L"virgule décimale"},
+      {"0,0 1.5", L"virgule décimale"},
+      {"0, 1.5", L"virgule décimale"},
+      {"0 1.5 m", L"texte après les deux nombres"},
+      {"0 1.5;", L"texte après les deux nombres"},
+      {"0 1.5 2", L"texte après les deux nombres"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const bool old : {false, true}) {
+      const std::string point = std::string(old ? "XY " : "") + c.line + "\r\n";
+      const std::string next = old ? "XY 2 3.5\r\n" : "2 3.5\r\n";
+      const std::string head = old ? "2\r\n" : "20020704\r\n1\r\n0\r\n2\r\n";
+      const std::wstring path = writeFile("comma.crb", head + point + next);
+      CurveFileData curve;
+      std::wstring error;
+      const bool read = stavelo::ReadCurveFile(path, curve, &error);
+      if (c.reason == nullptr) {
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(curve.y, (std::vector<double>{1.5, 3.5}));
+        continue;
+      }
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.reason), std::wstring::npos) << error;
+      EXPECT_NE(error.find(L"Fichier courbe " + path + L", ligne " + (old ? L"2" : L"5") + L" : "),
+                std::wstring::npos)
+          << error;
+    }
+  }
+}
+
 TEST_F(CurveFiles, UnitFileFoundUnderEitherSpelling) {
   for (const std::string name : {"units.ini", "Units.ini"}) {
     SetUp();

@@ -139,12 +139,13 @@ std::string_view sans_blancs_en_tete(std::string_view ligne)
     return ligne;
 }
 
-// A decimal comma right after the number read: the label that may follow a number never
-// starts so, and "0,5" read up to the comma would be 0.
+// A decimal comma after the number read, blanks skipped: the label that may follow a number
+// never starts so, and "0,5" or "0, 5" read up to the comma would be 0.
 bool virgule_decimale(std::string_view ligne, const char* fin)
 {
     const char* const bout = ligne.data() + ligne.size();
-    return fin + 1 < bout && fin[0] == ',' && fin[1] >= '0' && fin[1] <= '9';
+    while (fin < bout && (*fin == ' ' || *fin == '\t')) ++fin;
+    return fin < bout && *fin == ',';
 }
 
 std::optional<double> nombre_en_tete(std::string_view ligne)

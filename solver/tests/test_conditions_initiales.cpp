@@ -239,6 +239,8 @@ TEST(LectureConditions, RefusesFileWithUnreadableLine)
     const cas table[] = {
         // A decimal comma would read as the whole part: the line is refused.
         {remplace(" 5.0E+000", " 0,5"), 12},
+        {remplace(" 5.0E+000", " 0, 5"), 12},
+        {remplace(" 0.0E+000", "1 ,5     Vitesse initiale"), 9},
         {remplace(" 0.0E+000", "1,5     Vitesse initiale"), 9},
         {remplace("\r\n5\r\n", "\r\n1,1\r\n"), 11},
         {"0x151\r\n", 2},

@@ -346,7 +346,11 @@ int Run(int argc, char** argv)
   // (the message then names the copy kept).
   if (bridge->GetCondition() != nullptr &&
       (bridge->GetCondition()->StudyFileRefused() || !bridge->GetCondition()->StudyFileProblem().empty())) {
-    const std::wstring& problem = bridge->GetCondition()->StudyFileProblem();
+    // The message names the study file the window read, this run's copy in its temporary
+    // study folder: the user is told the file given.
+    std::wstring problem = bridge->GetCondition()->StudyFileProblem();
+    if (const std::size_t at = problem.find(studyCopy.wstring()); at != std::wstring::npos)
+      problem.replace(at, studyCopy.wstring().size(), study.wstring());
     if (!problem.empty())
       std::fprintf(stderr, "calc-demo: %s\n", tvk::WideToUtf8(problem).c_str());
     else
