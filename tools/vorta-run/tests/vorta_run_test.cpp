@@ -212,8 +212,9 @@ TEST(Curves, LoadsAndEvaluatesCurveFilesInSiUnits) {
   stavelo::CurveFileData data;
   data.kind = SPL_NONE;
   data.x = {0.0, 1.0, 2.0};
-  // Without a unit file in a support folder nothing is converted: the values are SI already.
-  data.y = {0.0, std::numbers::pi / 2, std::numbers::pi};
+  // The shipped unit file reads an angle curve without a unit line in degrees: the solver
+  // gets radians.
+  data.y = {0.0, 90.0, 180.0};
   ASSERT_TRUE(stavelo::WriteCurveFile(L"rampe.crb", data));
   std::ostringstream out;
   TerminalHost host(AnswerPolicy::default_button, out, fs::current_path().string());
