@@ -196,18 +196,13 @@ std::wstring CAnalyzeCondition::GetStudyKindLabel(int kind)
 std::string CAnalyzeCondition::FormatFileNumber(double value)
 {
   if (!std::isfinite(value)) value = 0.0;
+  // "%22.14e" without the locale: the decimal separator is a point whatever the user's.
+  constexpr std::size_t kWidth = 22;
   std::array<char, 64> buffer{};
-  const double magnitude = std::fabs(value);
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                    std::chars_format::scientific, 14);
-  std::string written(buffer.data(), result.ptr);
-  const std::size_t e = written.find('e');
-  const std::string digits = written.substr(e + 2);
-  std::string text = (std::signbit(value) && magnitude != 0.0) ? "-" : " ";
-  text += written.substr(0, e) + "e" + written[e + 1];
-  text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
-  text += digits;
-  return text;
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, 14);
+  const std::string written(buffer.data(), result.ptr);
+  return std::string(written.size() < kWidth ? kWidth - written.size() : 0, ' ') + written;
 }
 
 int CAnalyzeCondition::ParseComponent(const std::wstring& text)

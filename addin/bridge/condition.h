@@ -171,8 +171,8 @@ class CAnalyzeCondition : public CCondition {
   static std::wstring GetMotionKindText(int motionKind, int studyKind);
   static std::wstring GetStudyKindLabel(int kind);
   static std::wstring GetStudyKindText(int kind) { return GetStudyKindLabel(kind); }
-  /// A number of the study file as "%22.14e" writes it with a three-digit exponent, the
-  /// solver's width (" 9.00000000000000e+001").
+  /// A number of the study file as "%22.14e" writes it ("  9.00000000000000e+01"), with a
+  /// point whatever the locale.
   static std::string FormatFileNumber(double value);
   int FindStudy(const std::wstring& name) const;
   bool NormalizeStudy();

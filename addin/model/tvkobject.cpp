@@ -103,6 +103,8 @@ void SetModelClock(std::int64_t (*clock)())
   g_clock = clock != nullptr ? clock : SystemClock;
 }
 
+std::int32_t IdentifierCounter() { return g_identifierCounter; }
+
 int CurrentArchiveVersion()
 {
   CMechanism* mechanism = CurrentMechanism();

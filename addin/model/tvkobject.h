@@ -194,6 +194,8 @@ class CTvkObject : public CObject {
 /// Seconds since 1970 now; tests may replace the clock (null restores the system's).
 std::int64_t ModelNow();
 void SetModelClock(std::int64_t (*clock)());
+/// The identifier counter: the value the next identifier handed out adds to its time.
+std::int32_t IdentifierCounter();
 
 /// The current mechanism's archive version (47 without a mechanism).
 int CurrentArchiveVersion();

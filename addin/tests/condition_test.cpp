@@ -91,13 +91,16 @@ TEST_F(ConditionTest, TwoMotionsOnOneComponentGiveOneErrorWithTheirCount)
   for (::CErrorItem* e : errors) delete e;
 }
 
-// The study file's numbers as "%22.14e" writes them, a small "e", three exponent digits.
+// The study file's numbers as "%22.14e" writes them: right-aligned in 22 characters, a small
+// "e", two exponent digits at least, a point whatever the locale.
 TEST_F(ConditionTest, StudyFileNumbersAreWrittenAsPercent22Point14e)
 {
-  const std::pair<double, const char*> cases[] = {{90.0, " 9.00000000000000e+001"},
-                                                  {-0.5, "-5.00000000000000e-001"},
-                                                  {0.0, " 0.00000000000000e+000"},
-                                                  {1e-300, " 1.00000000000000e-300"}};
+  const std::pair<double, const char*> cases[] = {{90.0, "  9.00000000000000e+01"},
+                                                  {-0.5, " -5.00000000000000e-01"},
+                                                  {0.0, "  0.00000000000000e+00"},
+                                                  {1e-300, " 1.00000000000000e-300"},
+                                                  {-1e-300, "-1.00000000000000e-300"},
+                                                  {1.0 / 3.0, "  3.33333333333333e-01"}};
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(CAnalyzeCondition::FormatFileNumber(value), text) << value;
     EXPECT_EQ(std::string(text).size(), 22u);
@@ -208,7 +211,7 @@ TEST_F(ConditionTest, InitialConditionsRoundTripWithTheCurrentStudyFirst)
   const std::string text = ReadText(".vsc");
   EXPECT_EQ(text.substr(0, 7), "0x150\r\n");
   EXPECT_NE(text.find("Cin\xe9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" 3.60000000000000e+002     Position finale\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  3.60000000000000e+02     Position finale\r\n"), std::string::npos);
   EXPECT_NE(text.find("loi sur deux lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("deux  lignes\r\n"), std::string::npos);
   EXPECT_NE(text.find("36\r\n1.000000\r\n0\r\nSecond\r\n"), std::string::npos);
@@ -432,26 +435,59 @@ TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
   writer->SetMotionFinalPosition(0, L"360");
   ASSERT_TRUE(writer->SaveInitialConditions());
   const std::string good = ReadText(".vsc");
-  const std::string finalLine = " 3.60000000000000e+002     Position finale";
+  // The study's lines, each ended by CR LF: the format tag, the kind, the count of motions...
+  auto lineAt = [&](std::size_t index) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < index; ++i) begin = good.find("\r\n", begin) + 2;
+    return std::pair{begin, good.find("\r\n", begin) - begin};
+  };
+  const std::string finalLine = "  3.60000000000000e+02     Position finale";
   const std::size_t at = good.find(finalLine);
   ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(good.substr(lineAt(1).first, lineAt(1).second), "G\xE9om\xE9trique");
+  ASSERT_EQ(good.substr(lineAt(2).first, lineAt(2).second), "1");
   std::filesystem::remove(folder / "study.tsc");
-  // A decimal comma would read as the whole part ("359,5" as 359): refused as well.
-  const std::pair<const char*, const wchar_t*> numbers[] = {{"1e999", L"ne tient pas un nombre fini"},
-                                                            {"nan", L"ne tient pas un nombre fini"},
-                                                            {"-1e400", L"ne tient pas un nombre fini"},
-                                                            {"359,5", L"tient un nombre à virgule décimale"},
-                                                            {"359, 5", L"tient un nombre à virgule décimale"}};
-  for (const auto& [number, reason] : numbers) {
-    SCOPED_TRACE(number);
+  {
+    // Three exponent digits, as earlier files and the solver write them: the same number.
+    std::string older = good;
+    older.replace(at, finalLine.size(), " 3.60000000000000e+002     Position finale");
+    WriteText(".vsc", older);
+    auto c = MakeCondition(1);
+    EXPECT_TRUE(c->LoadConditions());
+    CMotionCondition* read = nullptr;
+    c->GetMotion(0, read);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->finalPosition, motion->finalPosition);
+    std::filesystem::remove(folder / "study.tsc");
+  }
+  // A kind line naming no kind, a count line not starting with a number: no study to read,
+  // neither kind 0 nor a count of 0. A number out of range, or with a decimal comma (read
+  // as its whole part, "359,5" as 359): refused as well, the line named.
+  const struct {
+    std::pair<std::size_t, std::size_t> line;
+    const char* text;
+    const wchar_t* reason;  // null: refused without a line named
+  } cases[] = {{lineAt(1), "Pas une \xE9tude", nullptr},
+               {lineAt(1), "", nullptr},
+               {lineAt(2), "un", nullptr},
+               {lineAt(2), "", nullptr},
+               {{at, finalLine.size()}, " 1e999     Position finale", L"ne tient pas un nombre fini"},
+               {{at, finalLine.size()}, " nan     Position finale", L"ne tient pas un nombre fini"},
+               {{at, finalLine.size()}, " -1e400     Position finale", L"ne tient pas un nombre fini"},
+               {{at, finalLine.size()}, " 359,5     Position finale", L"tient un nombre à virgule décimale"},
+               {{at, finalLine.size()}, " 359, 5     Position finale", L"tient un nombre à virgule décimale"}};
+  for (const auto& [line, text, reason] : cases) {
+    SCOPED_TRACE(text);
     std::string bad = good;
-    bad.replace(at, finalLine.size(), std::string(" ") + number + "     Position finale");
+    bad.replace(line.first, line.second, text);
     WriteText(".vsc", bad);
     auto c = MakeCondition(1);
     EXPECT_FALSE(c->LoadConditions());
     EXPECT_TRUE(c->StudyFileRefused());
-    EXPECT_NE(c->StudyFileProblem().find(reason), std::wstring::npos) << c->StudyFileProblem();
-    EXPECT_NE(c->StudyFileProblem().find(L"la ligne "), std::wstring::npos);
+    if (reason != nullptr) {
+      EXPECT_NE(c->StudyFileProblem().find(reason), std::wstring::npos) << c->StudyFileProblem();
+      EXPECT_NE(c->StudyFileProblem().find(L"la ligne "), std::wstring::npos);
+    }
     // The window's closing, a run of the default study shown instead: nothing written.
     EXPECT_FALSE(c->SaveConditions());
     EXPECT_FALSE(c->BeginCalculation(10, 1.0, 0, nullptr, nullptr));

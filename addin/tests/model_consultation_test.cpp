@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <numbers>
 #include <set>
@@ -707,16 +708,38 @@ TEST_F(ModelConsultationTest, TheEqualProjectionPositionsAreInMetresInAMillimetr
   }
 }
 
-// The values as " %-12.3e" writes them; below the tiny value in magnitude, 0.
+// The values as " %-12.3e" writes them, each table with its own zero: the kinematic torsor's
+// and the equal projections' write a value below 1e-12 in magnitude as 0, the part isolation's
+// a value of magnitude 1e-6 or less.
 TEST(ModelConsultationFormat, ValuesAreWrittenWithFourDigitsAndTinyOnesAreZero)
 {
-  const std::tuple<double, double, const char*> cases[] = {{9.42477796076938, 1e-12, " 9.425e+00   "},
-                                                           {-0.000123456, 1e-12, " -1.235e-04  "},
-                                                           {1e-12, 1e-12, " 1.000e-12   "},
-                                                           {5e-13, 1e-12, " 0.000e+00   "},
-                                                           {-5e-13, 1e-12, " 0.000e+00   "}};
-  for (const auto& [value, tiny, text] : cases)
-    EXPECT_EQ(CModelConsultation::FormatValue(value, tiny), QString(text)) << value;
+  using Format = QString (*)(double);
+  const Format torsor = &CModelConsultation::FormatValue, isolation = &CModelConsultation::FormatLoadValue;
+  const struct {
+    Format format;
+    double value;
+    const char* text;
+  } cases[] = {
+      {torsor, 9.42477796076938, " 9.425e+00   "},  // 3 pi
+      {torsor, -0.000123456, " -1.235e-04  "},
+      {torsor, 1e-12, " 1.000e-12   "},
+      {torsor, -1e-12, " -1.000e-12  "},
+      {torsor, 9.99e-13, " 0.000e+00   "},
+      {torsor, -5e-13, " 0.000e+00   "},
+      {torsor, 1e-6, " 1.000e-06   "},
+      {torsor, std::nan(""), " 0.000e+00   "},
+      {isolation, 9.42477796076938, " 9.425e+00   "},
+      {isolation, 1e-6, " 0.000e+00   "},
+      {isolation, -1e-6, " 0.000e+00   "},
+      {isolation, 5e-7, " 0.000e+00   "},
+      {isolation, 1.001e-6, " 1.001e-06   "},
+      {isolation, -1.001e-6, " -1.001e-06  "},
+      {isolation, 1e-12, " 0.000e+00   "},
+      {isolation, std::numeric_limits<double>::infinity(), " 0.000e+00   "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.format(c.value), QString(c.text)) << (c.format == torsor ? "torsor " : "isolation ") << c.value;
+  }
 }
 
 namespace {
@@ -1017,7 +1040,7 @@ TEST_F(ConsultationControlsTest, TheValueColumnsShareTheWidthAfterTheFirst)
     Control<QAbstractButton>(*dialog, 1317)->click();
     auto* grid = Control<QTableWidget>(*dialog, 1435);
     ASSERT_NE(grid, nullptr);
-    const int longest = grid->fontMetrics().horizontalAdvance(CModelConsultation::FormatValue(-1.0e-100, 0.0));
+    const int longest = grid->fontMetrics().horizontalAdvance(CModelConsultation::FormatNumber(-1.0e-100));
     int previous = 0;
     for (int wider : {0, 90, 301}) {
       SCOPED_TRACE(wider);

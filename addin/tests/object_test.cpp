@@ -83,6 +83,39 @@ TEST_F(ModelObjectTest, TwoObjectsMadeInOneSecondDiffer)
   EXPECT_NE(a.GetIdentifierValue(), b.GetIdentifierValue());
 }
 
+std::int64_t g_now = 0;
+std::int64_t SettableClock() { return g_now; }
+
+// An identifier is the low 32 bits of the creation time plus the counter, which then counts
+// up: at construction, and when a stored identifier of 0 is replaced.
+TEST_F(ModelObjectTest, AnIdentifierIsTheTimesLow32BitsPlusTheCounterWhichThenCountsUp)
+{
+  SetModelClock(SettableClock);
+  const struct {
+    std::int64_t now;
+    std::uint32_t low;
+  } cases[] = {{0x1'2345'6789LL, 0x23456789u}, {0x7FFF'FFFFLL, 0x7FFFFFFFu}, {0xFFFF'FFFFLL, 0xFFFFFFFFu},
+               {0x5'0000'0000LL, 0u}, {-5, 0xFFFFFFFBu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    g_now = c.now;
+    auto expected = [&](std::int32_t counter) {
+      return static_cast<std::int32_t>(c.low + static_cast<std::uint32_t>(counter));
+    };
+    const std::int32_t counter = IdentifierCounter();
+    CTvkObject first;
+    EXPECT_EQ(first.GetIdentifierValue(), expected(counter));
+    EXPECT_EQ(IdentifierCounter(), counter + 1);
+    CTvkObject second;
+    EXPECT_EQ(second.GetIdentifierValue(), expected(counter + 1));
+    // Read with identifier 0: a fresh one from its stored creation time (here the clock's
+    // low 32 bits, sign-extended as the header stores them).
+    Load(second, ByteBuilder().Header(0, L"x", static_cast<std::int32_t>(c.low), 0, 255, 1, 0).bytes());
+    EXPECT_EQ(second.GetIdentifierValue(), expected(counter + 2));
+    EXPECT_EQ(IdentifierCounter(), counter + 3);
+  }
+}
+
 TEST_F(ModelObjectTest, EveryPrefixOfAHeaderIsRefused)
 {
   const Bytes stored = ByteBuilder().Header(3, L"Name", 1, 2).bytes();

@@ -426,6 +426,34 @@ TEST(RandomActions, TheCadProgramsOwnChangesReachTheModelInTheirDocumentsContext
   }
 }
 
+// The processes whose working folder is `folder`: cadhost run there, and what it started.
+std::vector<std::string> ProcessesWorkingIn(const fs::path& folder)
+{
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (fs::read_symlink(entry.path() / "cwd", gone) == folder) found.push_back(pid + " " + ReadAll(entry.path() / "comm"));
+  }
+  return found;
+}
+
+// "Import Excel..." starts the converter, which runs on its own after cadhost ends, as a user
+// wants; a script's run ends it with cadhost, so the scripts that choose it leave nothing.
+TEST(RandomActions, TheProgramsAScriptStartsEndWithItsRun)
+{
+  const fs::path folder = fs::current_path() / "started-programs";
+  const char* const file = "four-bar-mechanism.tvkasm";
+  FolderWithExample(folder, file);
+  std::ofstream(folder / "import.script") << "tab Torvik v13.0\nmenu Torvik>Courbes>Import Excel...\n"
+                                          << "menu Torvik>Courbes>Import Excel...\nquit\n";
+  const CadhostRun run = RunCadhostScript(folder, file, "import.script");
+  ASSERT_EQ(Judge(run), Outcome::kPassed) << run.exitCode << "\n" << Tail(run.err);
+  EXPECT_EQ(ProcessesWorkingIn(folder), std::vector<std::string>{});
+}
+
 TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
 {
   std::uint32_t first = 0, count = 0;

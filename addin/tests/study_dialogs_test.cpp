@@ -215,7 +215,7 @@ TEST_F(StudyDialogTest, TheConfigurationsAndDocumentsSortByTheAlphabet)
 
   CDlgDocument documents;
   documents.SetDocuments({L"Notes élève/plan.txt", L"zèbre.txt", L"cahier des charges.doc", L"Écrou serré.pdf",
-                          L"ZÈBRE.txt"});
+                          L"ZÈBRE.txt", L"zèbre.txt"});
   auto* files = Control<QTreeWidget>(documents, CDlgDocument::kIdList);
   QStringList listed;
   for (int i = 0; i < files->topLevelItemCount(); ++i) listed << files->topLevelItem(i)->text(0);

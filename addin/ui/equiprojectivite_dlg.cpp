@@ -291,10 +291,10 @@ void CEquiprojectiviteDlg::BuildSupportAndVectors()
   CTrajectoryDisplay::DrawVectorArrow(Vector(pb), f, Point(b), m_projections[1]);
   // The points' positions as their tables hold them, in metres, as the velocities are in m/s.
   for (int k = 0; k < 3; ++k) {
-    SetCell(1, k + 1, FormatValue(a[k], 1e-12));
-    SetCell(2, k + 1, FormatValue(pa[k], 1e-12));
-    SetCell(5, k + 1, FormatValue(b[k], 1e-12));
-    SetCell(6, k + 1, FormatValue(pb[k], 1e-12));
+    SetCell(1, k + 1, FormatValue(a[k]));
+    SetCell(2, k + 1, FormatValue(pa[k]));
+    SetCell(5, k + 1, FormatValue(b[k]));
+    SetCell(6, k + 1, FormatValue(pb[k]));
   }
 }
 

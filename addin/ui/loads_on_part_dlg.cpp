@@ -441,12 +441,12 @@ void CConsultLoadsOnPartDlg::UpdateValues()
   const double factor = LengthFactor();
   const vec3 &f = action.force, &m = action.moment, &p = action.point;
   for (int k = 0; k < 3; ++k) {
-    SetCell(k + 1, 1, FormatValue(f[k], 1e-6));
-    SetCell(k + 1, 2, FormatValue(m[k], 1e-6));
-    SetCell(k + 1, 3, FormatValue(p[k] / factor, 1e-6));
+    SetCell(k + 1, 1, FormatLoadValue(f[k]));
+    SetCell(k + 1, 2, FormatLoadValue(m[k]));
+    SetCell(k + 1, 3, FormatLoadValue(p[k] / factor));
   }
-  SetCell(4, 1, FormatValue(f.length(), 1e-6));
-  SetCell(4, 2, FormatValue(m.length(), 1e-6));
+  SetCell(4, 1, FormatLoadValue(f.length()));
+  SetCell(4, 2, FormatLoadValue(m.length()));
   SetCell(4, 3, QString());
 }
 

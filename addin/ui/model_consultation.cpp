@@ -168,7 +168,7 @@ void CModelConsultation::FitGrid(int firstColumnWidth, int valueColumnLess)
   // What each column needs in this font: the bold labels and titles, and the longest number
   // a value cell can show (a negative one with a three-digit exponent), tried in every value
   // cell and taken away again.
-  const QString longest = FormatValue(-1.0e-100, 0.0);
+  const QString longest = FormatNumber(-1.0e-100);
   for (int r = 1; r < m_grid->rowCount(); ++r) {
     for (int c = 1; c < 4; ++c) m_grid->item(r, c)->setText(longest);
   }
@@ -295,12 +295,22 @@ QString CModelConsultation::CellText(int row, int column) const
   return m_grid->item(row, column)->text();
 }
 
-QString CModelConsultation::FormatValue(double value, double tiny)
+QString CModelConsultation::FormatNumber(double value)
 {
-  if (!std::isfinite(value) || std::fabs(value) < tiny) value = 0.0;
+  if (!std::isfinite(value)) value = 0.0;
   char text[64];
   std::snprintf(text, sizeof text, " %-12.3e", value);
   return QString::fromLatin1(text);
+}
+
+QString CModelConsultation::FormatValue(double value)
+{
+  return FormatNumber(std::fabs(value) < 1e-12 ? 0.0 : value);
+}
+
+QString CModelConsultation::FormatLoadValue(double value)
+{
+  return FormatNumber(std::fabs(value) <= 1e-6 ? 0.0 : value);
 }
 
 double CModelConsultation::EditValue(const QLineEdit* edit, double low, double high, double fallback)

@@ -90,8 +90,14 @@ class CModelConsultation : public CHelpDialog {
   /// The mechanism's three display switches as they were at opening.
   std::array<int, 3> GetSavedSwitches() const { return m_switches; }
 
-  /// " %-12.5e" (six significant digits), values of magnitude at most `tiny` written as 0.
-  static QString FormatValue(double value, double tiny);
+  /// " %-12.3e" (four significant digits); a value that is not a number is written as 0.
+  static QString FormatNumber(double value);
+  /// A value of the kinematic torsor's and the equal projections' tables: below 1e-12 in
+  /// magnitude, written as 0.
+  static QString FormatValue(double value);
+  /// A value of the part isolation's table (forces, moments, point): of magnitude 1e-6 or
+  /// less, written as 0.
+  static QString FormatLoadValue(double value);
   /// The number an edit holds when it lies in [low, high]; else the fallback.
   static double EditValue(const QLineEdit* edit, double low, double high, double fallback);
   /// Whether an edit holds a number in [low, high] (its data exchange succeeds).

@@ -426,12 +426,12 @@ void CConsultTorseurCinDlg::BuildDisplay()
       const vec3& v = reduction.torsor.velocity;
       if (usePoints || m_link != nullptr || i == m_selectedRow) {
         for (int k = 0; k < 3; ++k) {
-          SetCell(k + 1, 1, FormatValue(w[k], 1e-12));
-          SetCell(k + 1, 2, FormatValue(v[k], 1e-12));
-          SetCell(k + 1, 3, FormatValue(P[k] / factor, 1e-12));
+          SetCell(k + 1, 1, FormatValue(w[k]));
+          SetCell(k + 1, 2, FormatValue(v[k]));
+          SetCell(k + 1, 3, FormatValue(P[k] / factor));
         }
-        SetCell(4, 1, FormatValue(w.length(), 1e-12));
-        SetCell(4, 2, FormatValue(v.length(), 1e-12));
+        SetCell(4, 1, FormatValue(w.length()));
+        SetCell(4, 2, FormatValue(v.length()));
         SetCell(4, 3, QString());
       }
       if (reduction.axis.exists) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -190,6 +191,35 @@ bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why
   return true;
 }
 
+// Renames an add-in tree's item as a person does in place: its edit box opened (as F2 or a
+// slow click opens it), the text typed at the end of what the box shows, key by key, then
+// Return; false (and why) when the item takes no new name.
+bool EditTreeItem(QWidget& window, const std::string& text, const std::string& typed, std::string& why)
+{
+  QTreeView* tree = nullptr;
+  QRect rect;
+  if (!RevealTreeItem(window, text, tree, rect, why)) return false;
+  tree->setFocus();
+  tree->setCurrentIndex(tree->indexAt(rect.center()));
+  tree->edit(tree->currentIndex());
+  const QList<QLineEdit*> editors = tree->viewport()->findChildren<QLineEdit*>();
+  QLineEdit* const editor = editors.isEmpty() ? nullptr : editors.front();
+  if (editor == nullptr || !editor->isVisible()) {
+    why = "the item " + text + " takes no new name";
+    return false;
+  }
+  QPointer<QLineEdit> box = editor;
+  box->end(false);
+  for (const QChar character : QString::fromStdString(typed)) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(box, &key);
+  }
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box, &press);
+  QCoreApplication::processEvents();
+  return true;
+}
+
 // Double-clicks an add-in tree's item as a mouse does: press, release, double click, release
 // on the item's middle, delivered to the tree's viewport.
 bool DoubleClickTreeItem(QWidget& window, const std::string& text, std::string& why)
@@ -341,7 +371,7 @@ std::string DumpDocuments(const CadWindow& window) {
 const char* const kThroughMainWindow[] = {
     "open",   "new",        "close",      "save", "select",        "click",  "clear",   "menu",
     "tab",    "key",        "rename",     "move", "suppress",      "unsuppress", "hide", "show",
-    "configuration", "rebuild", "view", "orbit", "pan", "zoom", "display", "treemenu", "treedouble"};
+    "configuration", "rebuild", "view", "orbit", "pan", "zoom", "display", "treemenu", "treedouble", "treeedit"};
 
 // The window that keeps a person from the main window: a popup menu open, or a modal window
 // that waits for an answer; null when the main window takes input.
@@ -542,6 +572,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "selection") return need(1) && need_doc() && WriteScriptText(DumpSelection(doc), w[1], why);
   if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
   if (c == "treedouble") return need(1) && DoubleClickTreeItem(window, rest, why);
+  if (c == "treeedit") return need(2) && EditTreeItem(window, w[1], w[2], why);
   why = "unknown command \"" + tvk::PrintableText(c, 40) + "\"";
   return false;
 }

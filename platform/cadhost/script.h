@@ -20,6 +20,8 @@
 //   top)
 //   treedouble ITEM (a double click on that item, found as treemenu finds it: press, release,
 //   double click and release on its middle)
+//   treeedit ITEM TEXT (that item renamed in place: its edit box opened as F2 opens it, TEXT
+//   typed at the end of what the box shows, then Return)
 //   documents FILE (the open documents, one a line: the file's path, else "(sans nom) TITLE";
 //   the active one ends with " *")
 //   poke SEED (one action a person could take, drawn from the seed among what the window on
@@ -38,7 +40,7 @@
 // While a popup menu or a modal window holds the main window, the lines a person gives through
 // the main window (open, new, close, save, select, click, clear, menu, tab, key, rename, move,
 // suppress, unsuppress, hide, show, configuration, rebuild, view, orbit, pan, zoom, display,
-// treemenu, treedouble) fail naming that window: a person cannot reach them then.
+// treemenu, treedouble, treeedit) fail naming that window: a person cannot reach them then.
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
 // top-level window of that objectName or title. A CONTROL is found by objectName (a dialog's

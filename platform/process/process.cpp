@@ -120,15 +120,18 @@ int WaitForExit(pid_t pid)
 
 bool SpawnDetached(const std::vector<std::string>& argv)
 {
-    // A program left to run on its own keeps none of this program's standard streams: holding
-    // them, it would keep a pipe reading this program's output open long after it ended.
+    // A program left to run on its own keeps none of this program's files: holding its standard
+    // streams, it would keep a pipe reading this program's output open long after it ended, and
+    // holding its other descriptors (a log open for writing, a script being read), it would keep
+    // them open, and writable, behind this program's back.
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
         return false;
     }
     const bool prepared = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
                           posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-                          posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+                          posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+                          posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     const pid_t pid = prepared ? SpawnWith(argv, &actions) : -1;
     posix_spawn_file_actions_destroy(&actions);
     if (pid < 0) {

@@ -23,7 +23,8 @@ pid_t Spawn(const std::vector<std::string>& argv);
 // Waits for a process started by Spawn; its exit status, or -1 when it did not exit normally.
 int WaitForExit(pid_t pid);
 // Starts the program and lets it run on its own (it is reaped in the background when it
-// ends), its standard input, output and error on /dev/null; true when it was started.
+// ends), its standard input, output and error on /dev/null and none of this program's other
+// descriptors open; true when it was started.
 bool SpawnDetached(const std::vector<std::string>& argv);
 
 }  // namespace tvk::process

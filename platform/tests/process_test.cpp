@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,6 +85,25 @@ TEST(Process, SpawnDetachedKeepsNoneOfTheStreams)
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
     close(pipeEnds[0]);
     EXPECT_EQ(read, "");
+}
+
+// Nor does it hold this program's other files: a file open for writing and a pipe, both
+// without close-on-exec, are not among the descriptors the program lists for itself.
+TEST(Process, SpawnDetachedKeepsNoneOfTheOtherFiles)
+{
+    const auto file = PrepareArgvDump("descriptors");
+    const int written = ::open("descriptors.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int pipeEnds[2];
+    ASSERT_GE(written, 3);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // The shell hands the listing of ls's own descriptors to the helper, which writes it: the
+    // three streams and the folder ls reads, nothing more.
+    const bool started = SpawnDetached({"sh", "-c", "exec \"$0\" $(ls /proc/self/fd)", ArgvDumpProgram()});
+    close(written);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(AwaitArgvDump(file), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
 TEST(Process, MissingProgramIsNotStarted)
