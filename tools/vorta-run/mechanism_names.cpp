@@ -74,7 +74,13 @@ bool is_utf8_beyond_ascii(std::string_view bytes) {
 std::optional<std::string> read_mechanism_bytes(const std::string& path, bool* converted) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  try {
+    // A folder opens but cannot be read: the stream's buffer throws rather than setting a flag.
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   if (file.bad()) return std::nullopt;
   constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   const bool marked = bytes.starts_with(byte_order_mark);

@@ -171,9 +171,9 @@ TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
                 fs::copy_options::overwrite_existing);
   // A broken line from 0 at 0 s to 2π rad at 1 s: the crank turns at 2π rad/s, served from
-  // the curve file through the host's curve service (SI values: no unit file is installed,
-  // so nothing is converted).
-  write_file("rampe.crb", "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 6.283185307179586\r\n");
+  // the curve file through the host's curve service (its unit line says radians, so the
+  // shipped unit file converts nothing).
+  write_file("rampe.crb", "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 6.283185307179586\r\nrad\r\n");
   write_file("curve.vsc",
              "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n"
              " 0.0E+000\r\n 0.0E+000\r\nrampe.crb\r\n12\r\n 1.0E+000\r\n0\r\n");
@@ -207,9 +207,9 @@ void write_curve_study(const std::string& name, const std::string& curve, int po
 
 TEST(VortaRun, CrankOnARampThenFlatCurveTakesTheCurvesRateAndAcceleration) {
   // A broken line from 0 to π/2 rad over 0.5 s, then π/2: the crank turns at π rad/s, then
-  // stands, with no acceleration on either piece (7 positions keep off the corner). Without a
-  // unit file the values are SI.
-  write_curve_study("ramp", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.5 1.5707963267948966\r\n1 1.5707963267948966\r\n", 7);
+  // stands, with no acceleration on either piece (7 positions keep off the corner). The unit
+  // line says radians.
+  write_curve_study("ramp", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.5 1.5707963267948966\r\n1 1.5707963267948966\r\nrad\r\n", 7);
   const auto run = run_program(program, {"ramp.DAT", "--out", "ramp.csv", "--quiet"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Csv csv = read_csv("ramp.csv");
