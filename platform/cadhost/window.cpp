@@ -312,7 +312,9 @@ void DocumentPage::TrackFile() {
 
 bool DocumentPage::FileChangedOnDisk() const {
   const std::string path = doc_->GetPathName();
-  return !path.empty() && stamp_.exists && StampOf(path) != stamp_;
+  // A file that did not exist when this window read its document (the assembly file beside a
+  // STEP design, not saved yet) and exists now was written by another window.
+  return !path.empty() && StampOf(path) != stamp_;
 }
 
 DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {

@@ -1120,6 +1120,34 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
 }
 
+// Two windows on one STEP design whose assembly file beside it neither has written yet: the
+// other process saves first; this window is then asked before writing over that save.
+TEST(CadhostFiles, TwoWindowsOnOneStepDesignNeverSaveOverEachOtherUnasked) {
+  std::filesystem::remove_all("step-design");
+  std::filesystem::create_directories("step-design");
+  std::filesystem::copy_file(cadhost_test::Source("examples/step/four-bar.step"), "step-design/four-bar.step");
+  Host first(kPlatform, false);
+  first.Open("step-design/four-bar.step");
+  ASSERT_NE(first.Doc(), nullptr);
+  std::ofstream("step-other.txt") << "rename Bielle-1 Coupleur-1\nsave\nquit\n";
+  const ProgramRun other = RunProgram({"step-design/four-bar.step", "--script", "step-other.txt"});
+  ASSERT_EQ(other.code, 0) << other.err;
+  EXPECT_NE(other.out.find("déjà ouvert dans une autre fenêtre"), std::string::npos) << other.out;
+  const std::string savedByOther = FileBytes("step-design/four-bar.tvkasm");
+  ASSERT_NE(savedByOther.find("Coupleur-1"), std::string::npos);
+  first.Doc()->SetModified();
+  const ScriptRun cancelled = RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n");
+  EXPECT_EQ(cancelled.code, 1);
+  EXPECT_NE(cancelled.err.find("changed on disk"), std::string::npos) << cancelled.err;
+  EXPECT_EQ(FileBytes("step-design/four-bar.tvkasm"), savedByOther);
+  EXPECT_TRUE(first.Doc()->IsModified());
+  EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Remplacer\n").code, 0);
+  EXPECT_EQ(FileBytes("step-design/four-bar.tvkasm").find("Coupleur-1"), std::string::npos);
+  // Saved last: it saves again unasked.
+  first.Doc()->SetModified();
+  EXPECT_EQ(RunInWindow(first, "save\n").code, 0);
+}
+
 // A save made through the document's interface, as an add-in's archiving makes one, is the
 // window's own: its next save asks nothing about a change on disk.
 TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {
