@@ -168,9 +168,20 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   m_condition.reset();
   auto condition = MakeCondition(openWindow);
   bool loaded = condition->LoadConditions();
-  if (!loaded && openWindow) {
+  const fs::path studyFile = tvk::WidePath(GetStudyPath() + L".vsc");
+  // The solver writes its default study only where no study file stands: one there that was
+  // refused is the user's and stays as it is.
+  if (!loaded && openWindow && !fs::exists(fs::symlink_status(studyFile, error)) && !error) {
     if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
     loaded = condition->LoadConditions();
+    // The solver says nothing of a write that failed (a full disk): the empty or cut file it
+    // left is no study. It goes, the default study stands, and "Calcul" writes it and names
+    // the failed write with the system's reason.
+    if (!loaded) {
+      fs::remove(studyFile, error);
+      condition = MakeCondition(openWindow);
+      loaded = condition->LoadConditions();
+    }
   }
   m_condition = std::move(condition);
   return openWindow || loaded;
