@@ -171,13 +171,13 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   const fs::path studyFile = tvk::WidePath(GetStudyPath() + L".vsc");
   // The solver writes its default study only where no study file stands: one there that was
   // refused is the user's and stays as it is.
-  if (!loaded && openWindow && !fs::exists(fs::symlink_status(studyFile, error)) && !error) {
+  if (!loaded && openWindow && fs::symlink_status(studyFile, error).type() == fs::file_type::not_found) {
     if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
     loaded = condition->LoadConditions();
-    // The solver says nothing of a write that failed (a full disk): the empty or cut file it
-    // left is no study. It goes, the default study stands, and "Calcul" writes it and names
-    // the failed write with the system's reason.
-    if (!loaded) {
+    // The solver says nothing of a write that failed (a full disk): the empty file it left is
+    // no study. It goes, the default study stands, and "Calcul" writes it and names the failed
+    // write with the system's reason.
+    if (!loaded && fs::is_regular_file(studyFile, error) && fs::file_size(studyFile, error) == 0 && !error) {
       fs::remove(studyFile, error);
       condition = MakeCondition(openWindow);
       loaded = condition->LoadConditions();
