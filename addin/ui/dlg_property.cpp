@@ -13,6 +13,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
+#include "addin/ui/modal_runner.h"
 #include "platform/cad/interfaces.h"
 #include "platform/files/replacing_file.h"
 #include "shared/controls/buttonst.h"
@@ -337,7 +338,7 @@ int OpenPropertyDialog(const DialogRequest& request, QWidget* parent)
     for (const std::wstring& file : request.files) symbol->AddFile(file, false);
   }
   // Closed without OK is still a window shown: IDCANCEL, never 0 (a window not shown).
-  return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  return RunCommandModal(*dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006
