@@ -530,16 +530,22 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
   StudyVector studies;
   bool readable = stored;
   if (stored) {
-    CStudyList reader(context);
-    CColSuperMultiCurve curves;
-    int current = 0;
-    try {
-      CMemFile file(bytes);
-      CArchive ar(file, CArchive::load);
-      reader.ReadStudies(ar, studies, current, curves);
-    } catch (...) {
-      readable = false;
+    // The reader takes the context's study folders while it lives and leaves none: the tab's
+    // list gets them back, or the next run would write into a saved study's own folder.
+    IStudyFolders* const folders = context.studyFolders;
+    {
+      CStudyList reader(context);
+      CColSuperMultiCurve curves;
+      int current = 0;
+      try {
+        CMemFile file(bytes);
+        CArchive ar(file, CArchive::load);
+        reader.ReadStudies(ar, studies, current, curves);
+      } catch (...) {
+        readable = false;
+      }
     }
+    context.studyFolders = folders;
     context.mechanism = previous;
   }
   if (!readable) {
