@@ -335,6 +335,26 @@ TEST_F(StudyFolderTest, ARestoredMechanismRunsInAFolderOfItsOwn)
   EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
 }
 
+// A save whose file cannot be written after a run: the file still names the saved study's
+// folder, so the close removes the run's folder and keeps the saved one as saved.
+TEST_F(StudyFolderTest, ARunFolderASaveFailedToHoldGoesAtTheClose)
+{
+  const fs::path assembly = root / "echec" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+  const fs::path run = RunStudy(*list, context, "nouveau");
+  ASSERT_NE(run, saved);
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(SaveDocument(context.document, *list));
+  }
+  list->CleanStudyFolders();
+  EXPECT_FALSE(fs::exists(run));
+  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
+}
+
 // One window: a run after the last save goes beside the saved study's folder; closed without a
 // save the run goes and the saved folder is as saved, saved the run's folder is the study's.
 TEST_F(StudyFolderTest, ARunLeavesTheSavedStudysFolderAsSaved)
