@@ -1148,6 +1148,32 @@ TEST(CadhostFiles, TwoWindowsOnOneStepDesignNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(first, "save\n").code, 0);
 }
 
+// While an add-in's window is open over the document, "Oui" to the save question and "save"
+// save nothing and say why; the change stays, and saves once the window is gone.
+TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "under-window.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string before = FileBytes("under-window.tvkasm");
+  Host h(kPlatform, false);
+  h.Open("under-window.tvkasm");
+  h.Doc()->SetModified();
+  ASSERT_TRUE(h.Doc()->BlockUserInterface(2));
+  const ScriptRun asked = RunInWindow(h, "quit\nwindow saveQuestion press Oui\n");
+  EXPECT_EQ(asked.code, 0) << asked.err;
+  ASSERT_FALSE(h.messages->Messages().empty());
+  EXPECT_NE(h.messages->Messages().back().text.find(L"n'est pas enregistré : une fenêtre de complément est ouverte dessus"),
+            std::wstring::npos);
+  EXPECT_TRUE(h.Doc()->IsModified());
+  EXPECT_EQ(h.app->Documents().size(), 1u);
+  const ScriptRun saved = RunInWindow(h, "save\n");
+  EXPECT_EQ(saved.code, 1);
+  EXPECT_NE(saved.err.find("while an add-in window is open over it"), std::string::npos) << saved.err;
+  EXPECT_EQ(FileBytes("under-window.tvkasm"), before);
+  ASSERT_TRUE(h.Doc()->UnblockUserInterface());
+  EXPECT_EQ(RunInWindow(h, "save\n").code, 0);
+  EXPECT_FALSE(h.Doc()->IsModified());
+}
+
 // A save made through the document's interface, as an add-in's archiving makes one, is the
 // window's own: its next save asks nothing about a change on disk.
 TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {
