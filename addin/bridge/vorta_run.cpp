@@ -173,9 +173,20 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   if (!loaded && openWindow && condition->PutRefusedStudyFileAside(m_mechanism->GetSavedStudyFolder())) {
     loaded = condition->LoadConditions();
   }
-  if (!loaded && openWindow) {
+  const fs::path studyFile = tvk::WidePath(GetStudyPath() + L".vsc");
+  // The solver writes its default study only where no study file stands: a refused one of the
+  // user's that could not be put aside stays as it is.
+  if (!loaded && openWindow && fs::symlink_status(studyFile, error).type() == fs::file_type::not_found) {
     if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
     loaded = condition->LoadConditions();
+    // The solver says nothing of a write that failed (a full disk): the empty file it left is
+    // no study. It goes, the default study stands, and "Calcul" writes it and names the failed
+    // write with the system's reason.
+    if (!loaded && fs::is_regular_file(studyFile, error) && fs::file_size(studyFile, error) == 0 && !error) {
+      fs::remove(studyFile, error);
+      condition = MakeCondition(openWindow);
+      loaded = condition->LoadConditions();
+    }
   }
   m_condition = std::move(condition);
   return openWindow || loaded;

@@ -252,7 +252,7 @@ int CTabDialogs::OpenLinkOptions(const DialogRequest& request, QWidget* parent)
   CDlgLinkOptions dialog(parent);
   dialog.SetFriction(link->GetKind(), request.mode, link->GetDryFriction(), link->GetViscousFriction(),
                      link->GetEquivalentRadius(), link->GetEquivalentLength());
-  if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
+  if (RunCommandModal(dialog) != QDialog::Accepted) return IDCANCEL;
   CFrottement& friction = link->GetFriction();
   dialog.GetFriction(friction.dry, friction.viscous, friction.radius, friction.length);
   return IDOK;
@@ -297,7 +297,7 @@ int CTabDialogs::OpenSpringDrawing(const DialogRequest& request, QWidget* parent
   CDlgRessort dialog(parent);
   dialog.SetDrawing(show, type, end, colour, *spring->GetFreeLength() / factor, outer / factor, wire / factor, turns,
                     quality);
-  if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
+  if (RunCommandModal(dialog) != QDialog::Accepted) return IDCANCEL;
   double free = 0.0;
   dialog.GetDrawing(show, type, end, colour, free, outer, wire, turns, quality);
   spring->SetDrawingValues(show, type, end, colour, outer * factor, wire * factor, turns, quality);
@@ -322,7 +322,7 @@ int CTabDialogs::OpenExport(const DialogRequest& request, QWidget* parent)
     CExportVKDlg dialog(parent);
     dialog.SetPath(path);
     dialog.SetQuality(quality);
-    if (RunModal(dialog) != CExportVKDlg::kIdExport) return false;
+    if (RunCommandModal(dialog) != CExportVKDlg::kIdExport) return false;
     path = dialog.GetPath();
     quality = dialog.GetQuality();
     return true;

@@ -321,7 +321,7 @@ void CStudyArchive::UnfragAndZip(const std::shared_ptr<tvk::cad::ModelDoc>& docu
   const std::wstring path = tvk::Utf8ToWide(document->GetPathName());
   CUnfragAndZipDlg dialog(nullptr);
   dialog.SetArchiveName(path.empty() ? std::wstring(L"Dummy.zip") : ArchivePathFor(path));
-  if (RunModal(dialog) != QDialog::Accepted) return;
+  if (RunCommandModal(dialog) != QDialog::Accepted) return;
   if (document->GetType() == tvk::cad::kDocPart) {
     Show(kPartOnlyText, tvk::ui::MessageIcon::None);
     return;

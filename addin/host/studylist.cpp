@@ -414,7 +414,9 @@ void CStudyList::OnFileWritten(bool written)
     }
     for (const fs::path& folder : m_pending.made) CTvkUtility::DeleteFolder(tvk::PathText(folder));
     if (!m_pending.oldIds.empty()) RefreshSavedFolderList();
+    if (m_savedBeforeWrite) m_savedFolders = *m_savedBeforeWrite;
   }
+  m_savedBeforeWrite.reset();
   m_pending = PendingFolders();
 }
 
@@ -475,6 +477,10 @@ bool CStudyList::StoreToDocument(std::wstring* failure)
   if (document == nullptr) return false;
   if (m_oldPath.empty() || m_newName.empty()) m_oldPath = m_newName = document->GetPathName();
   const std::string oldPath = m_oldPath, newName = m_newName;
+  // The file holds the folders only once written: a save that fails leaves the list as the
+  // file has it, so that the close removes the runs' folders it never held.
+  const std::vector<std::wstring> savedBefore = m_savedFolders;
+  m_savedBeforeWrite.reset();
   m_oldPath.clear();
   m_newName.clear();
   CMemFile file;
@@ -488,6 +494,7 @@ bool CStudyList::StoreToDocument(std::wstring* failure)
       StoreStudies(ar);
     }
   }
+  m_savedBeforeWrite = savedBefore;
   auto stream = document->OpenStream(kStreamName, true);
   if (stream == nullptr) {
     if (failure != nullptr) *failure = kStudyCopyFailedText + tvk::Utf8ToWide(newName);
@@ -536,16 +543,22 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
   StudyVector studies;
   bool readable = stored;
   if (stored) {
-    CStudyList reader(context);
-    CColSuperMultiCurve curves;
-    int current = 0;
-    try {
-      CMemFile file(bytes);
-      CArchive ar(file, CArchive::load);
-      reader.ReadStudies(ar, studies, current, curves);
-    } catch (...) {
-      readable = false;
+    // The reader takes the context's study folders while it lives and leaves none: the tab's
+    // list gets them back, or the next run would write into a saved study's own folder.
+    IStudyFolders* const folders = context.studyFolders;
+    {
+      CStudyList reader(context);
+      CColSuperMultiCurve curves;
+      int current = 0;
+      try {
+        CMemFile file(bytes);
+        CArchive ar(file, CArchive::load);
+        reader.ReadStudies(ar, studies, current, curves);
+      } catch (...) {
+        readable = false;
+      }
     }
+    context.studyFolders = folders;
     context.mechanism = previous;
   }
   if (!readable) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ class CStudyList : public IStudyFolders {
   int m_nCurrent = 0;
   std::unique_ptr<CColSuperMultiCurve> m_superCurves = std::make_unique<CColSuperMultiCurve>();
   std::vector<std::wstring> m_savedFolders;
+  /// The saved folders before the store of a save whose file is not written yet.
+  std::optional<std::vector<std::wstring>> m_savedBeforeWrite;
   std::unique_ptr<CCalculationLog> m_log;
   std::vector<std::uint8_t> m_keptBytes;      ///< a refused stream, written back unchanged
   std::vector<std::uint8_t> m_freshSnapshot;  ///< the bytes of the fresh study made then

@@ -139,9 +139,9 @@ const std::vector<MenuItemSpec>& TorvikMenuItems()
       {kResults, "", "", "", ""},
       {kResults, "&Position de référence...", "MenuItemReference", "UpdateResults", "Modification de la position de référence"},
       {kMain, "", "", "", ""},
-      {kMain, "&Affichage des symboles...", "MenuItemSymbols", "", "Contrôle l'affichage des symboles"},
+      {kMain, "&Affichage des symboles...", "MenuItemSymbols", "UpdateMenuItem", "Contrôle l'affichage des symboles"},
       {kMain, "&Options...", "MenuItemModifyOption", "UpdateMenuItem", "Modifie les paramètres de préférence de l'utilisateur pour Torvik"},
-      {kMain, "&Archivage", "MenuUnfragAndZip", "", "Défragmente les fichiers et archive le projet courant"},
+      {kMain, "&Archivage", "MenuUnfragAndZip", "UpdateMenuItem", "Défragmente les fichiers et archive le projet courant"},
       {kMain, "Régénération complète", "MenuRegenAll", "UpdateAddPart", "Régénération complète du mécanisme"},
       {kMain, "", "", "", ""},
       {kMain, "R&ubriques d'aide Torvik", "MenuItemHelp", "UpdateMenuItem", "Affiche les rubriques d'aide pour Torvik"},
@@ -180,7 +180,7 @@ const std::vector<ToolbarButtonSpec>& TorvikToolbarButtons()
       {"MenuItemEquiprojectivite", "UpdateKinematicResults", "Equiprojectivité du champ des vecteurs vitesse\nEquiprojectivité"},
       {"MenuItemReference", "UpdateResults", "Changement de la position de référence\nPosition de référence"},
       {"", "", ""},
-      {"MenuItemSymbols", "", "Gestion de l'affichage des symboles du mécanisme\nSymboles"},
+      {"MenuItemSymbols", "UpdateMenuItem", "Gestion de l'affichage des symboles du mécanisme\nSymboles"},
       {"MenuItemModifyOption", "UpdateMenuItem", "Configuration des options du programme\nOptions"},
       {"MenuUnfragAndZip", "UpdateMenuItem", "Défragmente les fichiers et archive le projet courant\nArchivage"},
       {"MenuItemHelp", "UpdateMenuItem", "Affiche les rubriques d'aide du programme\nAide"},
@@ -384,7 +384,9 @@ bool CTorvikApp::SendToActiveView(std::uint32_t id)
 
 int CTorvikApp::Update(UpdateKind kind)
 {
-  if (kind == UpdateKind::kMenuItem) return IsMenuAvailable() ? 1 : 0;
+  // The items that open another window of the add-in (options, About, archive, symbols, curve
+  // files) wait for the open one, as the mechanism's items do.
+  if (kind == UpdateKind::kMenuItem) return IsMenuAvailable() && !IsDialogOpen() ? 1 : 0;
   RefreshActiveDocument();
   CFMView* view = GetActiveFMView();
   CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;

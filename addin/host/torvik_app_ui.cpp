@@ -4,6 +4,7 @@
 #include "addin/host/fmview.h"
 #include "addin/host/study_archive.h"
 #include "addin/host/torvik_app.h"
+#include "addin/ui/modal_runner.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -68,11 +69,16 @@ void CTorvikApp::ShowAbout()
     return;
   }
   QWidget* parent = nullptr;
-  if (CFMView* view = GetActiveFMView(); view != nullptr && view->Tab() != nullptr) {
+  CFMView* view = GetActiveFMView();
+  if (view != nullptr && view->Tab() != nullptr) {
     if (auto* tab = static_cast<QWidget*>(view->Tab()->GetWindowHandle())) parent = tab->parentWidget();
   }
+  // Registered in the active tab's context as any window a command opens (none: a context of
+  // its own), so that no other window of the add-in opens over it.
+  ModelContext context;
+  ModelContextScope scope(view != nullptr ? view->Context() : context);
   CDlgAbout dialog(parent, GetMajorRevision());
-  dialog.exec();
+  RunCommandModal(dialog);
 }
 
 void CTorvikApp::UnfragAndZip()

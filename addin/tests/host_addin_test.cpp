@@ -209,14 +209,19 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
     EXPECT_EQ(Enabled(harness, "&Torseurs cinématiques..."), c.kinematics) << c.kind;
   }
 
-  // A registered dialog greys the mechanism's items, not the options.
+  // A registered dialog greys the mechanism's items and those that open another window of
+  // the add-in.
+  const char* const windowItems[] = {"&Options...", "&A propos de Torvik...", "&Affichage des symboles...",
+                                     "&Archivage", "&Consultation...", "Choix de l'éditeur..."};
+  for (const char* item : windowItems) EXPECT_TRUE(Enabled(harness, item)) << item;
   int dialog = 0;
   TheApplication->SetOpenDialog(&dialog, true, 0);
   EXPECT_FALSE(Enabled(harness, "&Construction automatique"));
-  EXPECT_TRUE(Enabled(harness, "&Options..."));
+  for (const char* item : windowItems) EXPECT_FALSE(Enabled(harness, item)) << item;
   EXPECT_EQ(doc->GetUserInterfaceBlock(), 2);
   TheApplication->SetOpenDialog(nullptr, false, 0);
   EXPECT_TRUE(Enabled(harness, "&Construction automatique"));
+  for (const char* item : windowItems) EXPECT_TRUE(Enabled(harness, item)) << item;
   EXPECT_EQ(doc->GetUserInterfaceBlock(), 0);
   harness.Unload();
   EXPECT_TRUE(doc->GetUserInterfaceBlock() == 0);
@@ -295,7 +300,8 @@ TEST(AddinMenus, TheToolbarHasItsTwentyFiveButtons)
   ASSERT_EQ(buttons.size(), 25u);
   EXPECT_EQ(buttons[4].callback, "MenuItemBuildAuto");
   EXPECT_EQ(buttons[4].update, "UpdateAddPart");
-  EXPECT_EQ(buttons[21].update, "");
+  // The symbols' button waits for an open window as the options' does.
+  EXPECT_EQ(buttons[21].update, "UpdateMenuItem");
   harness.Unload();
   EXPECT_TRUE(frame->Menus().empty());
 }

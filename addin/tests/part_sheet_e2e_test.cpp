@@ -3,6 +3,7 @@
 // windows of the tree's objects, the options sheet, and the messages of a stored stream in
 // one list. Every window is answered through its controls' identifiers.
 #include "addin_on_screen.h"
+#include "addin/bridge/calculation_log.h"
 #include "addin/host/dialog_service.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
@@ -477,15 +478,30 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
   const fs::path study = fs::path(studyFolder) / (tvk::WideToUtf8(base) + ".vsc");
   fs::create_directories(study.parent_path());
   std::ofstream(study, std::ios::binary) << "etude";
+  const fs::path results = fs::path(study).replace_extension(".trs");
+  std::ofstream(results, std::ios::binary) << "resultats";
+  ASSERT_NE(view->Context().log, nullptr);
+  const fs::path log = fs::u8path(view->Context().log->GetPath());
   const fs::path elsewhere = fs::current_path() / "properties-elsewhere";
   fs::remove_all(elsewhere);
   fs::create_directories(elsewhere / "{ailleurs}");
   fs::create_symlink(assembly, elsewhere / "lien.tvkasm");
   fs::create_directory_symlink(study.parent_path(), elsewhere / "etudes");
+  // Links beside the assembly, as a user makes them, to the files the document holds.
+  const fs::path beside = assembly.parent_path();
+  for (const char* name : {"resultats.txt", "etude.txt", "relais.txt", "nouveau-lien.txt", "journal.txt"}) {
+    fs::remove(beside / name);
+  }
+  fs::create_symlink(results, beside / "resultats.txt");
+  fs::create_symlink(study.parent_path().filename() / study.filename(), beside / "etude.txt");
+  fs::create_symlink(beside / "resultats.txt", beside / "relais.txt");
+  fs::create_symlink(study.parent_path() / "nouveau.txt", beside / "nouveau-lien.txt");
+  fs::create_symlink(log, elsewhere / "journal.txt");
   const std::string assemblyBytes = Bytes(assembly);
 
   const char* const kAssembly = "c'est le fichier de l'assemblage ouvert.";
   const char* const kStudy = "c'est un fichier des études de l'assemblage ouvert.";
+  const char* const kLog = "c'est le journal de calcul de l'assemblage ouvert.";
   const struct {
     const char* what;
     fs::path chosen;
@@ -498,6 +514,12 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
       {"a study file", study, kStudy},
       {"a study file through a linked folder", elsewhere / "etudes" / study.filename(), kStudy},
       {"a new file in a study folder", study.parent_path() / "notes.txt", kStudy},
+      {"an absolute link beside the assembly to the results", beside / "resultats.txt", kStudy},
+      {"a relative link to the study file", beside / "etude.txt", kStudy},
+      {"a link to a link to the results", beside / "relais.txt", kStudy},
+      {"a dangling link into a study folder", beside / "nouveau-lien.txt", kStudy},
+      {"the computation log", log, kLog},
+      {"a link to the computation log", elsewhere / "journal.txt", kLog},
       {"a text beside the assembly", assembly.parent_path() / "bielle-rapport.txt", nullptr},
       {"a braced folder of another place", elsewhere / "{ailleurs}" / "bielle.txt", nullptr},
   };
@@ -509,6 +531,7 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
       return true;
     });
     const std::size_t before = Messages().size();
+    const std::string logBytes = Bytes(log);
     const bool met = Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
                             [&](QDialog& dialog) {
                               Click(&dialog, 3);  // "Enregistrer..."
@@ -518,6 +541,8 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
     ASSERT_TRUE(met) << c.what;
     EXPECT_EQ(Bytes(assembly), assemblyBytes) << c.what;
     EXPECT_EQ(Bytes(study), "etude") << c.what;
+    EXPECT_EQ(Bytes(results), "resultats") << c.what;
+    EXPECT_EQ(Bytes(log), logBytes) << c.what;
     EXPECT_FALSE(fs::is_symlink(assembly)) << c.what;
     if (c.refused != nullptr) {
       ASSERT_EQ(Messages().size(), before + 1) << c.what;
@@ -532,6 +557,10 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
     }
   }
   EXPECT_FALSE(fs::exists(study.parent_path() / "notes.txt"));
+  EXPECT_FALSE(fs::exists(study.parent_path() / "nouveau.txt"));
+  for (const char* name : {"resultats.txt", "etude.txt", "relais.txt", "nouveau-lien.txt"}) {
+    EXPECT_TRUE(fs::is_symlink(beside / name)) << name;
+  }
   // The document still reads as the assembly it was.
   std::string error;
   EXPECT_TRUE(tvk::cad::ReadAssemblyFile(assembly.string(), &error).has_value()) << error;

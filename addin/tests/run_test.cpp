@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -182,6 +184,47 @@ void WriteCurveDrivenStudy(const fs::path& study, const char* name, const char* 
       << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
          " 0.0E+000\r\n"
       << (study / name).string() << "\r\n10\r\n 1.0E+000\r\n0\r\n";
+}
+
+// The window opened on a disk that takes nothing: the solver's default study cannot be written,
+// and the empty file it leaves is no study of the user's: it goes, and the window holds the
+// default study, whose write "Calcul" will name.
+TEST_F(RunTest, UnderALimitOfZeroTheWindowLeavesNoEmptyStudyFile)
+{
+  BuildFourBar();
+  const fs::path study = folder / "etude-pleine";
+  fs::create_directories(study);
+  CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+  ASSERT_TRUE(bridge.IsReady());
+  {
+    FileSizeLimit limit(0);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+  }
+  ASSERT_NE(bridge.GetCondition(), nullptr);
+  EXPECT_FALSE(bridge.GetCondition()->StudyFileRefused());
+  EXPECT_FALSE(fs::exists(study / "four-bar.vsc"));
+}
+
+// A study file of the user's that is refused (a position no finite number) is never written
+// over when the window opens: it goes aside whole before the solver writes its default study.
+TEST_F(RunTest, ARefusedStudyFileIsKeptWhenTheWindowOpens)
+{
+  BuildFourBar();
+  const fs::path study = folder / "etude-refusee";
+  fs::create_directories(study);
+  std::ifstream in(kExample / "four-bar.vsc", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string finalLine = " 5.72957795130823E+001     Position finale";
+  ASSERT_NE(text.find(finalLine), std::string::npos);
+  text.replace(text.find(finalLine), finalLine.size(), " 1e999     Position finale");
+  std::ofstream(study / "four-bar.vsc", std::ios::binary) << text;
+  CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+  ASSERT_TRUE(bridge.IsReady());
+  ASSERT_TRUE(bridge.PrepareConditions(true));
+  ASSERT_NE(bridge.GetCondition(), nullptr);
+  // Never written over: the user's bytes are kept whole under the name the message gives.
+  std::ifstream after(study / fs::u8path("four-bar-refusé.vsc"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), text);
 }
 
 TEST_F(RunTest, AStudyWhoseCurveCannotBeLoadedIsRefusedWithoutResults)

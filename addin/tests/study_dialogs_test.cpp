@@ -4,6 +4,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
+#include "addin/services/open_dialog.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
@@ -18,6 +19,7 @@
 #include "four_bar_builder.h"
 #include "model_fixtures.h"
 #include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/smallcontrols.h"
 
@@ -140,6 +142,36 @@ TEST_F(StudyDialogTest, TheUnlockDialogGivesBackWhatWasTyped)
   std::wstring typed;
   EXPECT_EQ(Open(L"CUnlockPassword", &study, typed), IDOK);
   EXPECT_EQ(typed, L"clef");
+}
+
+// A window a command opens is the add-in's open window while it runs; under another open
+// window (a sheet) it is not shown at all and hands nothing back.
+TEST_F(StudyDialogTest, ACommandsWindowIsTheOpenOneAndNeverOpensOverAnother)
+{
+  CCaseStudy study;
+  act = [&](QDialog& dialog) {
+    EXPECT_EQ(COpenDialog::Get(), &dialog);
+    EXPECT_TRUE(context.dialogOpen);
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring comment = L"avant";
+  EXPECT_EQ(Open(L"CDlgEditor", &study, comment), IDOK);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(COpenDialog::Get(), nullptr);
+  EXPECT_FALSE(context.dialogOpen);
+
+  QWidget sheet;
+  COpenDialogRegistration registration;
+  registration.Register(&sheet);
+  for (const wchar_t* name : {L"CDlgEditor", L"CEditorChoiceDlg", L"CDlgDocument"}) {
+    std::wstring text = L"avant";
+    EXPECT_EQ(Open(name, &study, text), IDCANCEL) << tvk::WideToUtf8(name);
+    EXPECT_EQ(text, L"avant");
+  }
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(COpenDialog::Get(), &sheet);
+  registration.Release();
+  EXPECT_FALSE(context.dialogOpen);
 }
 
 TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)

@@ -67,6 +67,18 @@ inline bool SaveDocumentAs(const std::shared_ptr<tvk::cad::ModelDoc>& document, 
   return saved;
 }
 
+/// Saves the document where it is, the list answering its store event; the save's outcome.
+inline bool SaveDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document, CStudyList& list)
+{
+  auto sink = std::make_shared<StoreSink>(list);
+  auto source = tvk::cad::As<tvk::cad::EventSource>(document);
+  source->Advise(sink);
+  std::string error;
+  const bool saved = document->Save(&error);
+  source->Unadvise(sink);
+  return saved;
+}
+
 /// Points TMPDIR (the temporary folder of documents never saved) at a folder for the life
 /// of the scope.
 class TempFolderScope {

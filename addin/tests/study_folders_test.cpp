@@ -318,6 +318,43 @@ TEST_F(StudyFolderTest, TwoWindowsOnOneAssemblyNeverSwapAStudysResults)
   }
 }
 
+// "Restauration..." reads the saved mechanism apart: the tab keeps its study folders, so a run
+// afterwards still goes into a folder of its own and the saved study's results stay as saved.
+TEST_F(StudyFolderTest, ARestoredMechanismRunsInAFolderOfItsOwn)
+{
+  const fs::path assembly = root / "restauration" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+  ASSERT_EQ(context.studyFolders, list.get());
+  ASSERT_TRUE(CStudyList::RestoreStoredMechanism(list->GetAt(0)->GetMechanism()));
+  EXPECT_EQ(context.studyFolders, list.get());
+  const fs::path run = RunStudy(*list, context, "apres restauration");
+  EXPECT_NE(run, saved);
+  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
+}
+
+// A save whose file cannot be written after a run: the file still names the saved study's
+// folder, so the close removes the run's folder and keeps the saved one as saved.
+TEST_F(StudyFolderTest, ARunFolderASaveFailedToHoldGoesAtTheClose)
+{
+  const fs::path assembly = root / "echec" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  WriteStudyFiles(*list->GetAt(0));
+  const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+  const fs::path run = RunStudy(*list, context, "nouveau");
+  ASSERT_NE(run, saved);
+  {
+    FileSizeLimit limit(64);
+    EXPECT_FALSE(SaveDocument(context.document, *list));
+  }
+  list->CleanStudyFolders();
+  EXPECT_FALSE(fs::exists(run));
+  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
+}
+
 // One window: a run after the last save goes beside the saved study's folder; closed without a
 // save the run goes and the saved folder is as saved, saved the run's folder is the study's.
 TEST_F(StudyFolderTest, ARunLeavesTheSavedStudysFolderAsSaved)

@@ -6,11 +6,16 @@
 #include "addin/cad/assembly.h"
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/bridge/calculation_log.h"
+#include "addin/host/fmview.h"
+#include "addin/host/study_archive.h"
 #include "addin/model/tvkobject.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
+#include "addin/ui/modal_runner.h"
 #include "platform/cad/interfaces.h"
+#include "platform/files/replacing_file.h"
 #include "shared/controls/buttonst.h"
 #include "shared/preview/viewtip.h"
 
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torvik_10102006 {
 
@@ -33,6 +39,10 @@ const wchar_t* const CDlgProperty::kDefaultExtension = L"txt";
 const wchar_t* const kOpenAssemblyText = L"Impossible d'enregistrer le fichier %s : c'est le fichier de l'assemblage ouvert.";
 const wchar_t* const kOpenStudyFileText =
     L"Impossible d'enregistrer le fichier %s : c'est un fichier des études de l'assemblage ouvert.";
+const wchar_t* const kOpenLogText =
+    L"Impossible d'enregistrer le fichier %s : c'est le journal de calcul de l'assemblage ouvert.";
+const wchar_t* const kUsedFileText =
+    L"Impossible d'enregistrer le fichier %s : c'est un fichier que l'assemblage ouvert utilise.";
 const wchar_t* const CDlgError::kErrorCaption = L"Erreur de constrution du mécanisme";
 
 namespace {
@@ -174,18 +184,35 @@ std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
   return path + L"." + kDefaultExtension;
 }
 
-std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath)
+std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath,
+                                           const std::string& logPath, const std::vector<std::wstring>& usedFiles)
 {
   if (assemblyPath.empty()) return {};
   namespace fs = std::filesystem;
   const fs::path chosen = tvk::WidePath(path);
+  // The file the write replaces: the chosen one, or the one a link standing there leads to.
+  std::string unreachable;
+  fs::path written = tvk::WritingDestination(chosen, &unreachable);
+  if (written.empty()) written = chosen;  // the write itself says why it cannot be done
   const fs::path assembly = fs::u8path(assemblyPath);
   std::error_code error;
-  // The same file under any name: a link to it, another spelling of its folder, a hard link.
-  if (fs::equivalent(chosen, assembly, error) && !error) return Naming(kOpenAssemblyText, path);
-  const fs::path folder = fs::absolute(chosen, error).parent_path();
   const fs::path assemblyFolder = fs::absolute(assembly, error).parent_path();
-  if (IsStudyFolderBeside(folder, assemblyFolder)) return Naming(kOpenStudyFileText, path);
+  // True when the chosen file, or the one the write would replace, is `held` (the same file
+  // under any name: a link to it, another spelling of its folder, a hard link).
+  const auto either = [&](const auto& is) { return is(chosen) || is(written); };
+  const auto same = [&](const fs::path& held) {
+    return either([&](const fs::path& file) { return fs::equivalent(file, held, error) && !error; });
+  };
+  if (same(assembly)) return Naming(kOpenAssemblyText, path);
+  if (either([&](const fs::path& file) {
+        return IsStudyFolderBeside(fs::absolute(file, error).parent_path(), assemblyFolder);
+      })) {
+    return Naming(kOpenStudyFileText, path);
+  }
+  if (!logPath.empty() && same(fs::u8path(logPath))) return Naming(kOpenLogText, path);
+  for (const std::wstring& used : usedFiles) {
+    if (same(tvk::WidePath(used))) return Naming(kUsedFileText, path);
+  }
   return {};
 }
 
@@ -200,7 +227,18 @@ void CDlgProperty::OnSave()
   // A text never goes over a file the program holds open: the assembly and its studies would
   // be lost with it.
   const ModelContext& context = CurrentModelContext();
-  const std::wstring refusal = HeldFileRefusal(path, context.document ? context.document->GetPathName() : std::string());
+  std::vector<std::wstring> used, missing;
+  if (context.document) {
+    if (auto configuration = context.document->GetActiveConfiguration()) {
+      if (auto root = configuration->GetRootComponent()) CStudyArchive::CollectComponentFiles(root, used, missing);
+    }
+  }
+  if (auto* view = dynamic_cast<CFMView*>(context.notifier)) {
+    CStudyArchive::ListStudyFiles(view->Studies(), used, missing, true);
+  }
+  const std::wstring refusal =
+      HeldFileRefusal(path, context.document ? context.document->GetPathName() : std::string(),
+                      context.log != nullptr ? context.log->GetPath() : std::string(), used);
   if (!refusal.empty()) {
     CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
     return;
@@ -300,7 +338,7 @@ int OpenPropertyDialog(const DialogRequest& request, QWidget* parent)
     for (const std::wstring& file : request.files) symbol->AddFile(file, false);
   }
   // Closed without OK is still a window shown: IDCANCEL, never 0 (a window not shown).
-  return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  return RunCommandModal(*dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CColourPickerXP;
 class CStaveloEdit;
@@ -33,10 +34,14 @@ class CDlgProperty : public CHelpDialog {
   static const wchar_t* const kDefaultExtension;
   /// The path with the default extension added when its file name has no extension.
   static std::wstring WithDefaultExtension(const std::wstring& path);
-  /// Why a report may not go to that path: the open assembly's own file, or a file of one of
-  /// its study folders (the braced folders beside it), whatever the path's spelling or links;
-  /// empty when it may. The message names the file.
-  static std::wstring HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath);
+  /// Why a report may not go to that path: the file it would replace (a symbolic link there is
+  /// written through, so the file it leads to counts) is the open assembly's own file, a file
+  /// of one of its study folders (the braced folders beside it), its computation log or
+  /// another file the document uses, whatever the path's spelling or links; empty when it
+  /// may. The message names the file.
+  static std::wstring HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath,
+                                      const std::string& logPath = {},
+                                      const std::vector<std::wstring>& usedFiles = {});
 
   explicit CDlgProperty(QWidget* parent = nullptr) : CDlgProperty(kTemplate, parent) {}
   CDlgProperty(int templateId, QWidget* parent);

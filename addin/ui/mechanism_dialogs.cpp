@@ -536,7 +536,7 @@ int OpenMechanismDialog(const DialogRequest& request, QWidget* parent)
     if (mechanism == nullptr) return 0;
     CDlgSymbole dialog(parent);
     dialog.SetMechanism(mechanism);
-    return RunModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return RunCommandModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
   }
   if (request.dialog == L"CDlgDocument") {
     // The caller's list comes and goes as one path a line.
@@ -550,7 +550,7 @@ int OpenMechanismDialog(const DialogRequest& request, QWidget* parent)
     CDlgDocument dialog(parent);
     dialog.SetBaseFolder(context.documentFolder);
     dialog.SetDocuments(documents);
-    if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
+    if (RunCommandModal(dialog) != QDialog::Accepted) return IDCANCEL;
     if (request.text != nullptr) {
       request.text->clear();
       for (const std::wstring& document : dialog.GetDocuments()) *request.text += document + L"\n";

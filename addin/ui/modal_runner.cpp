@@ -1,5 +1,7 @@
 // The runner of the add-in's modal windows.
 #include "addin/ui/modal_runner.h"
+#include "addin/services/model_context.h"
+#include "addin/services/open_dialog.h"
 
 #include <QDialog>
 
@@ -26,6 +28,17 @@ int RunModal(QDialog& dialog)
 {
   const ModalRunner& runner = Runner();
   return runner ? runner(dialog) : dialog.exec();
+}
+
+int RunCommandModal(QDialog& dialog)
+{
+  const IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (COpenDialog::Get() != nullptr || CurrentModelContext().dialogOpen || (rule != nullptr && rule->IsDialogOpen())) {
+    return QDialog::Rejected;
+  }
+  COpenDialogRegistration registration;
+  registration.Register(&dialog);
+  return RunModal(dialog);
 }
 
 }  // namespace torvik_10102006

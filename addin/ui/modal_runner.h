@@ -15,5 +15,10 @@ using ModalRunner = std::function<int(QDialog& dialog)>;
 ModalRunner SetModalRunner(ModalRunner runner);
 /// Runs the dialog through the runner in force.
 int RunModal(QDialog& dialog);
+/// Runs a modal window that a command opens as the add-in's open window: registered while it
+/// runs (the menus grey every other window's command, the document waits); refused (nothing
+/// shown, QDialog::Rejected) when another window of the add-in, or of the planar edition, is
+/// open already.
+int RunCommandModal(QDialog& dialog);
 
 }  // namespace torvik_10102006

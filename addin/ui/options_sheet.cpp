@@ -3,6 +3,7 @@
 
 #include "addin/model/mechanism.h"
 #include "addin/ui/field_messages.h"
+#include "addin/ui/modal_runner.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/inplace_edit.h"
@@ -632,7 +633,7 @@ void COptionsSheet::done(int result)
 
 int COptionsSheet::DoModal()
 {
-  const int result = exec();
+  const int result = RunCommandModal(*this);
   if (result == Accepted) {
     ApplyPages();
     COptions::Save();

@@ -93,7 +93,7 @@ QGridLayout* PasswordGrid(QDialog& dialog, const std::wstring& study)
   return grid;
 }
 
-int Result(QDialog& dialog) { return RunModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL; }
+int Result(QDialog& dialog) { return RunCommandModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL; }
 
 }  // namespace
 

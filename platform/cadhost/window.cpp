@@ -55,6 +55,16 @@ void Tell(const std::string& text) {
   tvk::ui::ShowMessage({tvk::Utf8ToWide(text), L"cadhost", tvk::ui::MessageIcon::Error});
 }
 
+// A document an add-in's window is open over is not saved (the window may change it still):
+// the user is told why, so that a save asked for is never dropped in silence. True when refused.
+bool RefusedUnderAddinWindow(const ModelDoc& doc, std::string* error) {
+  if (doc.GetUserInterfaceBlock() != 2) return false;
+  Tell("L'assemblage " + doc.GetTitle() +
+       " n'est pas enregistré : une fenêtre de complément est ouverte dessus. Fermez-la, puis enregistrez.");
+  if (error) *error = "not saved: " + doc.GetPathName() + " while an add-in window is open over it";
+  return true;
+}
+
 // The view area: the view fills it until someone places it otherwise.
 class ViewPlace : public QWidget {
  public:
@@ -312,7 +322,9 @@ void DocumentPage::TrackFile() {
 
 bool DocumentPage::FileChangedOnDisk() const {
   const std::string path = doc_->GetPathName();
-  return !path.empty() && stamp_.exists && StampOf(path) != stamp_;
+  // A file that did not exist when this window read its document (the assembly file beside a
+  // STEP design, not saved yet) and exists now was written by another window.
+  return !path.empty() && StampOf(path) != stamp_;
 }
 
 DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
@@ -555,7 +567,7 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
 
 bool CadWindow::SaveActive(std::string* error) {
   auto* page = ActivePage();
-  if (!page || page->Document()->GetUserInterfaceBlock() == 2) return false;
+  if (!page || RefusedUnderAddinWindow(*page->Document(), error)) return false;
   if (page->Document()->GetPathName().empty()) {
     const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
     return !path.isEmpty() && SaveActiveAs(path.toStdString(), error);
@@ -599,7 +611,7 @@ bool CadWindow::SaveActive(std::string* error) {
 
 bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {
   auto* page = ActivePage();
-  if (!page || page->Document()->GetUserInterfaceBlock() == 2) return false;
+  if (!page || RefusedUnderAddinWindow(*page->Document(), error)) return false;
   std::string why;
   if (!page->Document()->SaveAs(path, &why)) {
     Tell(why);
@@ -674,6 +686,8 @@ void CadWindow::Exit() {
 
 void CadWindow::closeEvent(QCloseEvent* e) {
   if (auto* page = ActivePage(); page && page->Document()->GetUserInterfaceBlock() == 2) {
+    Tell("Une fenêtre de complément est ouverte sur " + page->Document()->GetTitle() +
+         " : fermez-la avant de fermer cadhost.");
     e->ignore();
     return;
   }

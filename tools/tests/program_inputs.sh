@@ -68,6 +68,7 @@ for program in "$build"/bin/*; do
   case "$name" in *_*) continue ;; esac
   [ -x "$program" ] && [ -f "$program" ] || continue
   grep -q "^$name " <<< "$TABLE" || fail "$name is in bin/ but not in the table of program_inputs.sh"
+  grep -qF "| \`$name\` |" "$(dirname "$0")/../../docs/programs.md" || fail "$name is in bin/ but not in docs/programs.md"
 done
 
 # Runs PROGRAM with its arguments under the row's display; the exit status in $status, the

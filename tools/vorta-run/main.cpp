@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const auto parsed = vorta_run::parse_command_line(arguments);
   if (!parsed.options) {
     (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << '\n';
-    return tvk::FinishStandardOutput("vorta-run", parsed.exit_code);
+    return tvk::FinishStandardOutput("vorta-run", parsed.exit_code, vorta_run::exit_bad_input);
   }
   const auto& options = *parsed.options;
   std::ostream& report = options.results == "-" ? std::cerr : std::cout;

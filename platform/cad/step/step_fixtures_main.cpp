@@ -567,9 +567,15 @@ void WriteDesignFixtures(const DocumentDef& four_bar, const TopoDS_Shape& plate,
   one("names", [&](const std::string& p) { return WriteNames(p); });
   one("without-solids", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, true); });
   one("surfaces-only", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, false); });
+  // The folder is made only for the parts' files: a failed write leaves none of it (one that
+  // was there keeps its earlier files, each part file being replaced whole).
+  const std::string external = out + "/external";
   std::error_code ec;
-  std::filesystem::create_directories(out + "/external", ec);
-  report(!ec && WriteExternalParts(four_bar, out + "/external"), out + "/external/four-bar.step");
+  const bool existed = std::filesystem::exists(external, ec);
+  std::filesystem::create_directories(external, ec);
+  const bool written = !ec && WriteExternalParts(four_bar, external);
+  if (!written && !existed) std::filesystem::remove_all(external, ec);
+  report(written, external + "/four-bar.step");
 }
 
 int Examples(const std::string& examples, const std::string& out) {

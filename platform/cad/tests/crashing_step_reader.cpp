@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,11 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::puts("usage: tvkstep_crashing_reader FILE  (a test helper: stands in for tvkstepread and crashes, hangs or "
+              "answers as FILE says)");
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   // The descriptors it was started with beyond standard input, output and error.
   std::string given;
   for (int fd = 3; fd < 1024; ++fd) {

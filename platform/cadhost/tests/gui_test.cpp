@@ -1120,6 +1120,60 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
 }
 
+// Two windows on one STEP design whose assembly file beside it neither has written yet: the
+// other process saves first; this window is then asked before writing over that save.
+TEST(CadhostFiles, TwoWindowsOnOneStepDesignNeverSaveOverEachOtherUnasked) {
+  std::filesystem::remove_all("step-design");
+  std::filesystem::create_directories("step-design");
+  std::filesystem::copy_file(cadhost_test::Source("examples/step/four-bar.step"), "step-design/four-bar.step");
+  Host first(kPlatform, false);
+  first.Open("step-design/four-bar.step");
+  ASSERT_NE(first.Doc(), nullptr);
+  std::ofstream("step-other.txt") << "rename Bielle-1 Coupleur-1\nsave\nquit\n";
+  const ProgramRun other = RunProgram({"step-design/four-bar.step", "--script", "step-other.txt"});
+  ASSERT_EQ(other.code, 0) << other.err;
+  EXPECT_NE(other.out.find("déjà ouvert dans une autre fenêtre"), std::string::npos) << other.out;
+  const std::string savedByOther = FileBytes("step-design/four-bar.tvkasm");
+  ASSERT_NE(savedByOther.find("Coupleur-1"), std::string::npos);
+  first.Doc()->SetModified();
+  const ScriptRun cancelled = RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n");
+  EXPECT_EQ(cancelled.code, 1);
+  EXPECT_NE(cancelled.err.find("changed on disk"), std::string::npos) << cancelled.err;
+  EXPECT_EQ(FileBytes("step-design/four-bar.tvkasm"), savedByOther);
+  EXPECT_TRUE(first.Doc()->IsModified());
+  EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Remplacer\n").code, 0);
+  EXPECT_EQ(FileBytes("step-design/four-bar.tvkasm").find("Coupleur-1"), std::string::npos);
+  // Saved last: it saves again unasked.
+  first.Doc()->SetModified();
+  EXPECT_EQ(RunInWindow(first, "save\n").code, 0);
+}
+
+// While an add-in's window is open over the document, "Oui" to the save question and "save"
+// save nothing and say why; the change stays, and saves once the window is gone.
+TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "under-window.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string before = FileBytes("under-window.tvkasm");
+  Host h(kPlatform, false);
+  h.Open("under-window.tvkasm");
+  h.Doc()->SetModified();
+  ASSERT_TRUE(h.Doc()->BlockUserInterface(2));
+  const ScriptRun asked = RunInWindow(h, "quit\nwindow saveQuestion press Oui\n");
+  EXPECT_EQ(asked.code, 0) << asked.err;
+  ASSERT_FALSE(h.messages->Messages().empty());
+  EXPECT_NE(h.messages->Messages().back().text.find(L"n'est pas enregistré : une fenêtre de complément est ouverte dessus"),
+            std::wstring::npos);
+  EXPECT_TRUE(h.Doc()->IsModified());
+  EXPECT_EQ(h.app->Documents().size(), 1u);
+  const ScriptRun saved = RunInWindow(h, "save\n");
+  EXPECT_EQ(saved.code, 1);
+  EXPECT_NE(saved.err.find("while an add-in window is open over it"), std::string::npos) << saved.err;
+  EXPECT_EQ(FileBytes("under-window.tvkasm"), before);
+  ASSERT_TRUE(h.Doc()->UnblockUserInterface());
+  EXPECT_EQ(RunInWindow(h, "save\n").code, 0);
+  EXPECT_FALSE(h.Doc()->IsModified());
+}
+
 // A save made through the document's interface, as an add-in's archiving makes one, is the
 // window's own: its next save asks nothing about a change on disk.
 TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {

@@ -580,6 +580,10 @@ TEST(VortaRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("vorta-run: "), std::string::npos);
   }
+  // The help on a standard output that cannot be written: the status its usage gives.
+  const auto help = run_program("/bin/sh", {"-c", "exec \"$0\" --help > /dev/full", program});
+  EXPECT_EQ(help.status, 2) << help.err;
+  EXPECT_NE(help.err.find("vorta-run"), std::string::npos) << help.err;
 }
 
 TEST(VortaRun, WritesTheSolversDefaultStudyAndRunsIt) {
