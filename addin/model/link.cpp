@@ -480,13 +480,9 @@ std::wstring& CLink::GetAxisText(int bit, std::wstring& text, BOOL withCoordinat
   const CTvkVector3d v = row < 0 ? CTvkVector3d() : Axis(row);
   if (axis != nullptr) *axis = v;
   if (withCoordinates && row >= 0) {
-    // The numbers without the blanks that align them in columns: the text fits a cell.
-    const auto number = [](double x) {
-      std::wstring s = CTvkModelUtility::Number(x);
-      s.erase(s.find_last_not_of(L' ') + 1);
-      return s;
-    };
-    text += L" ( " + number(v.x) + L" , " + number(v.y) + L" , " + number(v.z) + L")";
+    // Each number as the system writes numbers, padded to its column width.
+    text += L" ( " + CTvkModelUtility::Number(v.x) + L" , " + CTvkModelUtility::Number(v.y) + L" , " +
+            CTvkModelUtility::Number(v.z) + L")";
   }
   return text;
 }

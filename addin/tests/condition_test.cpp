@@ -140,19 +140,19 @@ TEST_F(ConditionTest, APivotDrivesRxAndImposesTheFiveOthers)
   Strings names;
   c->GetHyperComponentNames(0, names);
   // Each name: the action, then the coordinates of its axis (Y = (1, 0, 0), Z = (0, 1, 0),
-  // X = (0, 0, 1)), without the blanks that align numbers in columns.
+  // X = (0, 0, 1)), each number padded to its column width as the system writes numbers.
   auto coordinates = [](double x, double y, double z) {
-    auto number = [](double v) {
-      std::wstring s = CTvkUtility::Number(v);
-      return s.substr(0, s.find_last_not_of(L' ') + 1);
-    };
-    return L" ( " + number(x) + L" , " + number(y) + L" , " + number(z) + L")";
+    return L" ( " + CTvkUtility::Number(x) + L" , " + CTvkUtility::Number(y) + L" , " + CTvkUtility::Number(z) + L")";
   };
   EXPECT_EQ(names, (Strings{L"My" + coordinates(1, 0, 0), L"Mz" + coordinates(0, 1, 0), L"Fx" + coordinates(0, 0, 1),
                             L"Fy" + coordinates(1, 0, 0), L"Fz" + coordinates(0, 1, 0)}));
   Strings driven;
   c->GetMotionComponentNames(0, driven);
   EXPECT_EQ(driven, Strings{L"Rx" + coordinates(0, 0, 1)});
+  // The motions grid's "Compos." cell: the whole text, closing parenthesis included.
+  std::wstring cell;
+  c->GetMotionComponentName(0, cell);
+  EXPECT_EQ(cell, L"Rx ( 0.000000e+00    , 0.000000e+00    , 1.000000e+00   )");
   pivot->SetFlip(1);  // inverted axes: the first and third axes are negated
   c->GetHyperComponentNames(0, names);
   EXPECT_EQ(names[0], L"My" + coordinates(1, 0, 0));

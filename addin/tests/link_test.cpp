@@ -143,20 +143,11 @@ TEST_F(LinkTest, AFlippedLinkReversesXAndZButNotY)
   frame.SetValue(rows);
   link.SetOrientation(frame);
   link.SetFlip(1);
-  // Coordinates as the system writes numbers, without the blanks that align them in columns
-  // (the text is a cell's).
-  auto xyz = [](double x, double y, double z) {
-    auto number = [](double v) {
-      std::wstring s = CTvkUtility::Number(v);
-      return s.substr(0, s.find_last_not_of(L' ') + 1);
-    };
-    return L" ( " + number(x) + L" , " + number(y) + L" , " + number(z) + L")";
-  };
+  // Each coordinate written as "%-15.6e": the number, then blanks up to 15 characters.
   std::wstring text;
-  EXPECT_EQ(link.GetAxisText(kRx, text, TRUE), L"Rx" + xyz(0, 0, -1));
-  EXPECT_EQ(text.find(L"  "), std::wstring::npos) << text;
-  EXPECT_EQ(link.GetAxisText(kTy, text, TRUE), L"Ty" + xyz(0, 1, 0));
-  EXPECT_EQ(link.GetAxisText(kTz, text, TRUE), L"Tz" + xyz(1, 0, 0));
+  EXPECT_EQ(link.GetAxisText(kRx, text, TRUE), L"Rx ( 0.000000e+00    , 0.000000e+00    , -1.000000e+00  )");
+  EXPECT_EQ(link.GetAxisText(kTy, text, TRUE), L"Ty ( 0.000000e+00    , 1.000000e+00    , 0.000000e+00   )");
+  EXPECT_EQ(link.GetAxisText(kTz, text, TRUE), L"Tz ( 1.000000e+00    , 0.000000e+00    , 0.000000e+00   )");
   EXPECT_EQ(link.GetAxisText(64, text, TRUE), L"");
   EXPECT_EQ(link.GetAxisShortText(kTx, text, FALSE), L"Fx");
   EXPECT_EQ(link.GetAxisShortText(kRx, text, FALSE), L"Mx");
@@ -170,7 +161,7 @@ TEST_F(LinkTest, AFlippedLinkReversesXAndZButNotY)
   EXPECT_NE(properties.find(row(L"X", 0, 0, -1) + row(L"Y", 0, 1, 0) + row(L"Z", 1, 0, 0)), std::wstring::npos)
       << properties;
   link.SetFlip(0);
-  EXPECT_EQ(link.GetAxisText(kRx, text, TRUE), L"Rx" + xyz(0, 0, 1));
+  EXPECT_EQ(link.GetAxisText(kRx, text, TRUE), L"Rx ( 0.000000e+00    , 0.000000e+00    , 1.000000e+00   )");
 }
 
 // Fills a link of a kind with values that differ from every default.

@@ -586,7 +586,7 @@ void CCalculCfgPage::ExportParameters()
   std::wstring reason;
   if (!kinomat::WriteParameters(file, chosen, checked, &reason)) {
     kinomat::Say(L"Impossible d'écrire le fichier de paramètres " + path + (reason.empty() ? L"" : L" : " + reason),
-                 tvk::ui::MessageIcon::Warning);
+                 tvk::ui::MessageIcon::None);
   }
 }
 

@@ -74,7 +74,7 @@ bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
       Say(tooHighText + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
       return false;
     case Outcome::BadAnswer:
-      Say(L"La suggestion du module de calcul n'est pas valable", 3);
+      Say(L"La suggestion du module de calcul n'est pas valable", 0);  // a plain box
       return false;
     default:
       Say(kinomat::kBadSolverText, 0);  // a plain box

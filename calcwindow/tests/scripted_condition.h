@@ -151,7 +151,7 @@ class CScriptedCondition : public CConditionStub {
   {
     text = Has(index) ? links.at(motions[static_cast<std::size_t>(index)].link) : L"";
   }
-  void GetMotionComponentName(int index, std::wstring& text) override { text = Has(index) ? L"Rz" : L""; }
+  void GetMotionComponentName(int index, std::wstring& text) override { text = Has(index) ? componentName : L""; }
   void GetMotionKindName(int index, std::wstring& text) override
   {
     static const wchar_t* const kNames[] = {L"Uniforme", L"Pos. Variable", L"Vit. Variable", L"Libre"};
@@ -205,6 +205,7 @@ class CScriptedCondition : public CConditionStub {
   // The add-in's side: the tree's selected link, the solver functions called, the laws and
   // their warnings, the units and the icons.
   std::wstring selectedLink;
+  std::wstring componentName = L"Rz";  ///< every motion's component text
   std::wstring lawWarning;  ///< the warning every law gives
   const void* images = nullptr;
   bool CallSolverFunction(const char* name) override

@@ -1693,6 +1693,32 @@ TEST_F(CellTest, TheCurveFileCellsTitleTipPreviewsTheCurveAfterASecondsRest)
   EXPECT_FALSE(grid->PreviewTip().isVisible());
 }
 
+// The "Compos." cell holds the add-in's whole component text, axis coordinates included, on
+// one line cut at its end; resting on the cut cell shows the whole text in the title tip.
+TEST_F(CellTest, TheComponentCellIsCutAtItsEndAndItsTitleTipShowsTheWholeText)
+{
+  condition.componentName = L"Rz ( 0.000000e+00    , 0.000000e+00    , 1.000000e+00   )";
+  ASSERT_NE(Open(), nullptr);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  EXPECT_EQ(grid->item(0, 2)->text().toStdWString(), condition.componentName);
+  EXPECT_EQ(grid->textElideMode(), Qt::ElideRight);
+  EXPECT_FALSE(grid->wordWrap());
+  grid->setColumnWidth(2, 60);
+  const QRect cell = grid->visualItemRect(grid->item(0, 2));
+  const QPoint at(cell.left() + 10, cell.center().y());
+  QCursor::setPos(grid->viewport()->mapToGlobal(at));
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &move);
+  ASSERT_TRUE(tvk_test::WaitUntil([grid] { return grid->TitleTip().TitleShown(); }, 3000));
+  EXPECT_EQ(grid->TitleTip().text().toStdWString(), condition.componentName);
+  QTest::qWait(CTitleAndViewTip::kRestMs * 3 / 2);
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+}
+
 TEST_F(CellTest, TheTreesSelectedLinkGoesToTheSelectedLinkCells)
 {
   condition.selectedLink = L"Pivot B";

@@ -3,6 +3,7 @@
 
 #include "curves/datafile.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,9 +37,28 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// A fresh empty folder under the temporary folder.
+/// This run's own folder under the temporary folder, made once and removed when the run ends,
+/// so two runs at the same time (two locales, two checkouts) never share a file.
+inline const std::filesystem::path& RunFolder() {
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "curvano-tests-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
+}
+
+/// A fresh empty folder under this run's own folder.
 inline std::filesystem::path FreshFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("curvano-" + name);
+  const std::filesystem::path folder = RunFolder() / ("curvano-" + name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

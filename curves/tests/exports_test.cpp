@@ -164,8 +164,8 @@ TEST(Spreadsheet, ReadBackByTheConvertersReader) {
 
 TEST(Exports, AnUnwritableFolderFailsWithAMessageNamingTheFile) {
   const auto curve = MakeCurve({{0, 1}, {1, 2}});
-  const std::wstring folder = (std::filesystem::temp_directory_path() / "curvano-missing" / "nowhere").wstring();
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "curvano-missing");
+  const std::wstring folder = (curvano_test::RunFolder() / "curvano-missing" / "nowhere").wstring();
+  std::filesystem::remove_all(curvano_test::RunFolder() / "curvano-missing");
   for (int format : {curvano::kExportText, curvano::kExportCurve, curvano::kExportSpreadsheet}) {
     const std::wstring path = curvano::WithExportExtension(folder + L"/data", format);
     std::wstring error;

@@ -178,15 +178,15 @@ TEST_F(Reports, AMissingFolderShowsTheFailureAndNoSuccess) {
   auto curve = MakeCurve({{0, 1}, {1, 2}});
   CPage2 page;
   page.AddCurve(curve.get(), 0x3000, true);
-  const fs::path nowhere = fs::temp_directory_path() / "curvano-no-such" / "deeper" / "r";
-  fs::remove_all(fs::temp_directory_path() / "curvano-no-such");
+  const fs::path nowhere = curvano_test::RunFolder() / "curvano-no-such" / "deeper" / "r";
+  fs::remove_all(curvano_test::RunFolder() / "curvano-no-such");
   // The images folder is made on the way; a plain file standing for the folder stops it.
   fs::create_directories(nowhere.parent_path().parent_path());
   { std::ofstream(nowhere.parent_path()) << "a file"; }
   EXPECT_FALSE(page.CreateReport(false, nowhere.wstring(), false, false));
   EXPECT_TRUE(AnyMessageHolds(L"Impossible de créer le fichier HTML !!!"));
   EXPECT_FALSE(AnyMessageHolds(L"créé"));
-  fs::remove_all(fs::temp_directory_path() / "curvano-no-such");
+  fs::remove_all(curvano_test::RunFolder() / "curvano-no-such");
 }
 
 TEST_F(Reports, TheBrowserGetsThePathAsOneArgument) {
