@@ -6,6 +6,7 @@
 #include "condition_stub.h"
 #include "numeric_controls/number_format.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -182,11 +183,17 @@ class CScriptedCondition : public CConditionStub {
   }
   bool SetMotionFinalPosition(int index, const std::wstring& text) override
   {
-    // As the add-in reads a number: one a decimal comma follows is refused ("2,75" is not 2).
-    std::size_t end = 0;
-    const double value = std::stod(text, &end);
-    const std::size_t next = text.find_first_not_of(L" \t", end);
-    if (!Has(index) || (next != std::wstring::npos && text[next] == L',')) return false;
+    // As the add-in reads a number, with a point whatever the locale: one a decimal comma
+    // follows is refused ("2,75" is not 2).
+    std::string narrow;
+    for (wchar_t c : text) narrow += c < 128 ? static_cast<char>(c) : '?';
+    const std::size_t start = narrow.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(narrow.data() + start, narrow.data() + narrow.size(), value);
+    if (error != std::errc()) return false;
+    const std::size_t next = narrow.find_first_not_of(" \t", static_cast<std::size_t>(stop - narrow.data()));
+    if (!Has(index) || (next != std::string::npos && narrow[next] == ',')) return false;
     motions[static_cast<std::size_t>(index)].finalPosition = value;
     return true;
   }
