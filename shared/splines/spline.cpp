@@ -80,10 +80,6 @@ constexpr std::uint32_t kValueChars = 128;
 // Component-mask bits from which on the components are translations.
 constexpr int kFirstTranslationBit = 8;
 
-// The installation key of this version, used when no current version is recorded, and
-// the value naming the support folder.
-constexpr const wchar_t* kInstallationKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
-constexpr const wchar_t* kSupportValue = L"Support";
 // The unit file's name, as written by installers on both sides of case sensitivity.
 constexpr const wchar_t* kUnitFileNames[] = {L"units.ini", L"Units.ini"};
 
@@ -92,17 +88,6 @@ double defaultFactor(const wchar_t* section) {
     if (std::wstring_view(entry.section) == section) return entry.factor;
   }
   return 1.0;
-}
-
-// The support folder of the installation: that of the current version, else that of this
-// version; nothing when neither is configured.
-std::optional<std::wstring> supportFolder() {
-  std::wstring current;
-  if (CUtility::GetCurrentPath(kSupportValue, current) && !current.empty()) return current;
-  std::optional<std::wstring> folder =
-      tvk::settings::GetString(tvk::settings::Scope::Machine, kInstallationKey, kSupportValue);
-  if (!folder || folder->empty()) return std::nullopt;
-  return folder;
 }
 
 const QuantitySections* quantity(int code) {
@@ -293,12 +278,13 @@ bool CSpline::IsDataFileOk(const std::wstring& path, int type, int mask) {
   const std::wstring fileUnit = stavelo::ReadCurveUnit(path);
   if (fileUnit.empty()) return true;
   if (type < 1 || type > static_cast<int>(std::size(kFileTypes))) return false;
-  std::optional<std::wstring> folder = supportFolder();
-  std::error_code ec;
-  if (!folder || !std::filesystem::is_directory(stavelo::PathFromWide(*folder), ec)) return false;
+  // The unit file through the one lookup of the support files: a unit no unit file gives is
+  // refused, and the file shipped with the program judges when no setting names a folder.
+  const std::wstring unitFile = GetUnitFilePath();
+  if (unitFile.empty()) return false;
   const TypeSections& sections = kFileTypes[type - 1];
   const wchar_t* section = mask >= kFirstTranslationBit ? sections.translation : sections.rotation;
   int status = 2;
-  GetFactor(section, fileUnit, GetUnitFilePath(), 1.0, status);
+  GetFactor(section, fileUnit, unitFile, 1.0, status);
   return status == 0;
 }

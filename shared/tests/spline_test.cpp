@@ -436,8 +436,10 @@ TEST_F(CurveFiles, DataFileChecksLookInTheQuantitySection) {
   EXPECT_EQ(CSpline::GetType(L"/no/such/file.crb"), SPL_CUBIC);
   EXPECT_EQ(CSpline::GetType(writeFile("akima.crb", kCurrent)), SPL_AKIMA);
   EXPECT_EQ(CSpline::GetType(writeFile("old.crb", "1\nXY 0 0\n")), SPL_CUBIC);
-  SetUp();  // no support folder configured
-  EXPECT_FALSE(CSpline::IsDataFileOk(mm, 1, 8));
+  SetUp();  // no support folder configured: the unit file shipped with the program judges
+  EXPECT_TRUE(CSpline::IsDataFileOk(mm, 1, 8));
+  EXPECT_FALSE(CSpline::IsDataFileOk(mm, 1, 4));
+  EXPECT_FALSE(CSpline::IsDataFileOk(writeFile("y.crb", "20020704\n1\n0\n2\n0 0\n1 1\ny\n"), 1, 8));
 }
 
 // A file of any kind is read; a spline of a kind outside 0 to 3 shows "Spline @#!!!" and is
