@@ -250,8 +250,10 @@ bool CTvkVortaTranslator::TranslateLink(CLink& link, liaison_struct& record)
       p[6] = Degrees(*gear->GetHelixAngle());
       const bool direction = gear->GetHelixDirection() != 0;
       if (((type == 18 || type == 36) && direction) || (type == 35 && !direction)) p[6] = -p[6];
-      if (type == 18 && gear->IsExternal() == 0 && p[0] > p[1]) {
-        p[5] = -p[5];
+      // An internal pair is told to the solver by a negative wheel radius, whichever wheel is
+      // the larger; the pressure angle turns over when the pinion is the ring.
+      if (type == 18 && gear->IsExternal() == 0) {
+        if (p[0] > p[1]) p[5] = -p[5];
         p[1] = -p[1];
       }
     }

@@ -93,6 +93,26 @@ TEST_F(TranslatorTest, LinkRecordsFollowTheKindTable)
          d->SetHelixAngle(0.0);
        },
        {{356, 0.01}, {364, 0.03}, {396, 20 * 3.1415926535897 / 180}}, 9},
+      {"internal gear, the wheel the ring", 18,
+       [](CLink& l) {
+         auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
+         d->SetPressureAngle(20.0);
+         d->SetPinionRadius(0.04);
+         d->SetWheelRadius(0.12);
+         d->SetExternal(0);
+         d->SetHelixAngle(0.0);
+       },
+       {{356, 0.04}, {364, -0.12}, {396, 20 * 3.1415926535897 / 180}}, 9},
+      {"internal gear, the pinion the ring", 18,
+       [](CLink& l) {
+         auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
+         d->SetPressureAngle(20.0);
+         d->SetPinionRadius(0.12);
+         d->SetWheelRadius(0.04);
+         d->SetExternal(0);
+         d->SetHelixAngle(0.0);
+       },
+       {{356, 0.12}, {364, -0.04}, {396, -20 * 3.1415926535897 / 180}}, 9},
       {"cylindrical friction", 37,
        [](CLink& l) {
          auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
