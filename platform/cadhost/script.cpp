@@ -327,6 +327,9 @@ bool Capture(CadWindow& window, const std::string& file, bool whole, std::string
   QApplication::processEvents();
   QImage image;
   if (whole) {
+    // The toolbar's states as they are now, not as the timer last read them.
+    window.RefreshCommandStates();
+    QApplication::processEvents();
     image = window.grab().toImage();
   } else {
     auto* page = window.ActivePage();

@@ -910,6 +910,12 @@ void CadWindow::RefreshAll() {
   UpdateStatus();
 }
 
+void CadWindow::RefreshCommandStates() {
+  if (exiting_) return;
+  UpdateAddinStates();
+  UpdateStates();
+}
+
 std::string CadWindow::DumpMenus() const {
   std::ostringstream out;
   auto walk = [&](const QMenu* menu, const std::string& prefix, auto& self) -> void {

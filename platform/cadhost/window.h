@@ -107,6 +107,9 @@ class CadWindow : public QMainWindow {
   /// Refreshes menus, toolbars, trees, states and status bar now, the page of the
   /// application's active document shown first (`ShowActiveDocument`).
   void RefreshAll();
+  /// Asks the add-ins' update callbacks for the states of their menu items and buttons now,
+  /// as the half-second timer does, so that a picture shows the states of that moment.
+  void RefreshCommandStates();
   /// Menu bar and add-in menus as text, one item a line with its state.
   std::string DumpMenus() const;
 
