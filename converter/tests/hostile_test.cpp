@@ -13,18 +13,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 // Under the address sanitiser the heap is its own: its runtime tells what it hands out.
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,28 +67,69 @@ struct Outcome {
   bool valuesRight = false;  ///< with Ok, the cells checked hold the values XML gives
 };
 
-// Reads the file in a child whose address space may grow by kReadingMemory at the most (and
-// whose processor time is bounded, so that a runaway reading ends the test instead of hanging
-// it); the child checks the values read, writes what differs on its standard error, and tells
-// the outcome through its exit status.
-Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, int lastRow,
-                           const std::function<std::string(const SheetData&)>& values) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory);
-    const rlimit asLimit{memory, memory};
-    const rlimit cpuLimit{120, 120};
-    if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpuLimit) != 0) _exit(2);
-    const SheetReading reading = ReadSheet(path, sheet);
-    const int filled = reading.sheet.RowWidth(lastRow) > 0 ? 1 : 0;
-    const std::string wrong = values && reading.status == ReadStatus::Ok ? values(reading.sheet) : std::string();
-    if (!wrong.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), wrong.c_str());
-    _exit(10 + static_cast<int>(reading.status) * 40 + static_cast<int>(reading.limit) * 4 + filled * 2 +
-          (wrong.empty() ? 1 : 0));
-  }
-  int wstatus = 0;
+// Set in the environment of the program started to do one reading (ReadInLimitedChild): the
+// folder holding the file, the test program's run folder being its own in each process.
+constexpr char kReadingVariable[] = "TORVIK_HOSTILE_READING";
+
+const char* ReadingFolder() { return std::getenv(kReadingVariable); }
+
+// The reading done by the child: its address space may grow by kReadingMemory at the most (and
+// its processor time is bounded, so that a runaway reading ends the test instead of hanging
+// it); it checks the values read, writes what differs on its standard error, and tells the
+// outcome through its exit status.
+[[noreturn]] void ReadAndExit(const std::string& path, const std::string& sheet, int lastRow,
+                              const std::function<std::string(const SheetData&)>& values) {
+  const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory);
+  const rlimit asLimit{memory, memory};
+  const rlimit cpuLimit{120, 120};
+  if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpuLimit) != 0) _exit(2);
+  const SheetReading reading = ReadSheet(path, sheet);
+  const int filled = reading.sheet.RowWidth(lastRow) > 0 ? 1 : 0;
+  const std::string wrong = values && reading.status == ReadStatus::Ok ? values(reading.sheet) : std::string();
+  if (!wrong.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), wrong.c_str());
+  std::fflush(stderr);
+  _exit(10 + static_cast<int>(reading.status) * 40 + static_cast<int>(reading.limit) * 4 + filled * 2 +
+        (wrong.empty() ? 1 : 0));
+}
+
+// Reads the file in a child held to a memory limit: this test program started again to run the
+// current test alone, which finds kReadingVariable set and does the reading (ReadAndExit).
+// A new program rather than a fork: the reader starts threads, and a thread started in a child
+// forked from a program with threads of its own may wait forever on a lock held at the fork.
+Outcome ReadInLimitedChild() {
   Outcome outcome;
-  if (child < 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) < 10)
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  if (test == nullptr) return outcome;
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string program = "/proc/self/exe";
+  char* const argv[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+  // The child's environment: this one, without what would make it write this run's report or
+  // run another share of the tests.
+  // Under the address sanitiser, the child keeps no freed memory aside: a new process's heap has
+  // none to hand out again, and what it set aside would count against the reading's limit.
+  std::vector<std::string> variables;
+  std::string sanitiser = "ASAN_OPTIONS=quarantine_size_mb=0";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0)
+      sanitiser = std::string(*variable) + ":quarantine_size_mb=0";
+    else if (std::strncmp(*variable, "GTEST_", 6) != 0)
+      variables.emplace_back(*variable);
+  }
+  variables.push_back(sanitiser);
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return outcome;
+  variables.push_back(std::string(kReadingVariable) + "=" + folder);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return outcome;
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int wstatus = 0;
+  if (spawned != 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) < 10)
     return outcome;
   const int code = WEXITSTATUS(wstatus) - 10;
   outcome.finished = true;
@@ -99,8 +146,9 @@ class HostileWorkbook : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileWorkbook, IsRefusedNamingItsCapOrReadWithinTheMemoryLimit) {
   const HostileCase& c = GetParam();
+  if (ReadingFolder() != nullptr) ReadAndExit(std::string(ReadingFolder()) + "/" + c.name, "Mesures", c.lastRow, c.values);
   parlux_test::WriteAll(c.name, c.bytes());
-  const Outcome outcome = ReadInLimitedChild(c.name, "Mesures", c.lastRow, c.values);
+  const Outcome outcome = ReadInLimitedChild();
   ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory or time";
   EXPECT_EQ(outcome.status, c.status) << c.name;
   EXPECT_EQ(outcome.limit, c.limit) << c.name;
