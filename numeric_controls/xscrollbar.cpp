@@ -261,6 +261,14 @@ void CXScrollBar::mousePressEvent(QMouseEvent* e) {
   if (!isEnabled() || e->button() != Qt::LeftButton) return;
   QToolTip::hideText();
   const QPoint at = e->position().toPoint();
+  const bool inChannel = !ThumbRect().contains(at) && at.x() >= m_w && at.x() < width() - m_w;
+  if (!inChannel && (m_channelPress || m_elasticPending)) {
+    // An arrow or the thumb taken during a travel or a return ends it where it is.
+    m_repeat.stop();
+    m_leftPressed = m_rightPressed = m_elasticPending = m_channelPress = false;
+    m_stepsPerRepeat = 1;
+    ResetDefaultValues();
+  }
   if (ThumbRect().contains(at)) {
     m_thumbPressed = true;
   } else if (at.x() < m_w) {
@@ -367,6 +375,12 @@ void CXScrollBar::OnRepeat() {
   if (moving == 0) {
     m_repeat.stop();
     m_leftPressed = m_rightPressed = false;
+    if (m_elasticPending) {
+      // The return is over: the channel press it ended is too, so that the next release of an
+      // arrow or of the thumb is theirs.
+      m_channelPress = m_thumbPressed = m_dragging = false;
+      m_stepsPerRepeat = 1;
+    }
     m_elasticPending = false;
   }
   update();

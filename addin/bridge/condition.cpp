@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -664,22 +665,21 @@ bool CAnalyzeCondition::NormalizeStudy()
   if (study->fitted) return true;
   study->fitted = 1;
 
-  std::vector<std::unique_ptr<CMotionCondition>> bound, unbound;
-  for (auto& motion : study->motions) {
-    (RebindLink(motion->link) ? bound : unbound).push_back(std::move(motion));
-  }
-  study->motions = std::move(bound);
-  for (auto& motion : unbound) study->motions.push_back(std::move(motion));
-  const auto mobility = static_cast<std::size_t>(std::max(0, m_nMobility));
-  while (study->motions.size() < mobility) study->motions.push_back(std::make_unique<CMotionCondition>());
-  study->motions.resize(mobility);
-  study->motionCount = static_cast<int>(mobility);
-
-  for (auto& hyper : study->hypers) RebindLink(hyper->link);
-  const auto hyperstatism = static_cast<std::size_t>(std::max(0, m_nHyperstatism));
-  while (study->hypers.size() < hyperstatism) study->hypers.push_back(std::make_unique<CHyperCondition>());
-  study->hypers.resize(hyperstatism);
-  study->hyperCount = static_cast<int>(hyperstatism);
+  // Each record is rebound; those whose link cannot be go to the end of the list, so that a
+  // degree smaller than the list drops them first. Then the list is made as long as the degree.
+  auto rebindAndCount = [this](auto& records, int degree, int& count) {
+    using Record = typename std::remove_reference_t<decltype(records)>::value_type::element_type;
+    std::vector<std::unique_ptr<Record>> bound, unbound;
+    for (auto& record : records) (RebindLink(record->link) ? bound : unbound).push_back(std::move(record));
+    records = std::move(bound);
+    for (auto& record : unbound) records.push_back(std::move(record));
+    const auto wanted = static_cast<std::size_t>(std::max(0, degree));
+    while (records.size() < wanted) records.push_back(std::make_unique<Record>());
+    records.resize(wanted);
+    count = static_cast<int>(wanted);
+  };
+  rebindAndCount(study->motions, m_nMobility, study->motionCount);
+  rebindAndCount(study->hypers, m_nHyperstatism, study->hyperCount);
 
   const int links = GetLinkCount();
   auto fit = [&](unsigned int& link, int& component, bool motion) {

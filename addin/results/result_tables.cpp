@@ -170,10 +170,7 @@ CTvkTable* CTvkResult::MakePartPositionTemplate(int kind, const std::wstring& pa
   if (part.empty() || reference.empty()) return nullptr;
   const std::wstring title = Titled(L"Position du centre d'inertie de %s par rapport à %s", {part, reference});
   if (angles != 0) return Header(kind, kAll, title, reference, kA, L"rad");
-  // The coordinates are measured from the reference part's own centre of inertia, not from
-  // the assembly's origin as a trajectory's point is: the title says so, so that the two
-  // windows showing "Gx" for one point are not read as disagreeing.
-  return Header(kind, kAll, title + Titled(L" (origine : centre d'inertie de %s)", {reference}), reference, kG, L"m");
+  return Header(kind, kAll, title, reference, kG, L"m");
 }
 
 CTvkTable* CTvkResult::MakePartVelocityTemplate(int kind, const std::wstring& part, const std::wstring& reference,

@@ -388,6 +388,33 @@ TEST_F(ConditionTest, StoredLinksAreFoundByReferenceThenByName)
   }
 }
 
+// A hyperstatic entry whose link is gone goes to the end of the list, as a motion does, so that
+// a degree that dropped with the link drops it rather than an entry still bound.
+TEST_F(ConditionTest, AHyperstaticEntryOfALinkGoneIsTheOneADegreeDropped)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  CLink* b = AddLink(L"B");
+  std::int32_t id[2];
+  b->GetIdentifier(id);
+  ByteBuilder bb;
+  bb.I32(28189).I32(2).I32(2).I32(1).I32(0).Strings({L"Supprimée", L"B"});
+  bb.I32(id[0] + 12345).I32(id[1] + 12345).I32(id[0]).I32(id[1]);
+  bb.I32(2).I32(1).I32(10).WStr(L"").WStr(L"Etude").F64(1.0).I32(1);
+  bb.I32(1).I32(1).F64(90.0).F64(0.0).WStr(L"").I32(0).F64(0.0);
+  bb.I32(2).F64(7.0).I32(0);  // the entry of the link gone, first
+  bb.I32(3).F64(9.0).I32(1);  // the entry of B
+  WriteText(".tsc", std::string(bb.bytes().begin(), bb.bytes().end()));
+  auto c = MakeCondition(1, 1);
+  EXPECT_TRUE(c->LoadConditions());
+  CHyperCondition* entry = nullptr;
+  c->GetHyperComponent(0, entry);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->value, 9.0) << "B's entry is kept";
+  EXPECT_EQ(entry->link, 1u);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
 

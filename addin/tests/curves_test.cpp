@@ -740,7 +740,7 @@ TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
     for (std::size_t c = 0; c < 6; ++c) {
       EXPECT_EQ(block.m_sourceNames[c], list.GetAt(static_cast<int>(c / 3))->GetName()) << c;
       EXPECT_EQ(block.m_columnHeads[2 + 2 * c],
-                std::wstring(L"Position du centre d'inertie de Bielle par rapport à Bati (origine : centre d'inertie de Bati) [") +
+                std::wstring(L"Position du centre d'inertie de Bielle par rapport à Bati [") +
                     axes[c % 3] + L"]")
           << c;
     }

@@ -496,6 +496,9 @@ TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPar
     EXPECT_EQ(onLink.GetClipVolume().box.min(axis), kept.min(axis));
     EXPECT_EQ(onLink.GetClipVolume().box.max(axis), kept.max(axis));
   }
+  // A multiplier outside 0 to 10 changes nothing (an edit given it otherwise than typed).
+  Control<QLineEdit>(onLink, 1231)->setText("-2");
+  EXPECT_NEAR(onLink.GetClipVolume().radius, half, 1e-12);
 }
 
 TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesItsAcceleration)
@@ -773,6 +776,11 @@ class ConsultationControlsTest : public ModelConsultationTest {
   }
   /// Lets the 1 ms timer of the top speed tick a few times.
   static void LetTheTimerRun() { QTest::qWait(40); }
+  /// Waits until the animation has moved the position, however loaded the machine.
+  static bool Moved(CPositionGroup& group)
+  {
+    return tvk_test::WaitUntil([&] { return group.GetPosition() > 0; });
+  }
 };
 
 }  // namespace
@@ -816,8 +824,7 @@ TEST_F(ConsultationControlsTest, AutoStartsOnlyWhenEveryValueReads)
     edit->setText(c.good);
     autoButton->click();
     EXPECT_TRUE(group.IsAnimating());
-    LetTheTimerRun();
-    EXPECT_GT(group.GetPosition(), 0);
+    EXPECT_TRUE(Moved(group)) << group.GetPosition();
     group.SetAnimating(false);
   }
 }
@@ -875,8 +882,7 @@ TEST_F(ConsultationControlsTest, APickInTheAxoidsWindowStopsTheTimerAndKeepsAuto
   CPositionGroup& group = *dialog.GetPositionGroup();
   auto* autoButton = Control<QAbstractButton>(dialog, CPositionGroup::kIdAuto);
   autoButton->click();
-  LetTheTimerRun();
-  ASSERT_GT(group.GetPosition(), 0);
+  ASSERT_TRUE(Moved(group)) << group.GetPosition();
   dialog.OnTreeCommand(32858, {Part(L"Bielle")});
   EXPECT_EQ(Control<QLineEdit>(dialog, 1076)->text(), QString("Bielle"));
   EXPECT_TRUE(autoButton->isChecked());

@@ -235,10 +235,9 @@ TEST_F(ResultTablesTest, APartsCentreIsMeasuredFromTheReferencesCentreAndAPointF
     EXPECT_NEAR(centre->GetRecord(0)[i + 1], fromCentre[i], 1e-12) << i;
     EXPECT_NEAR(point->GetRecord(0)[i + 1], fromOrigin[i], 1e-12) << i;
   }
-  // The part's table says where its coordinates start; the angles have no origin.
+  // Both tables bear the quantity's own title.
   std::wstring title;
-  EXPECT_EQ(centre->GetTitle(title),
-            L"Position du centre d'inertie de Rotor par rapport à Bati (origine : centre d'inertie de Bati)");
+  EXPECT_EQ(centre->GetTitle(title), L"Position du centre d'inertie de Rotor par rapport à Bati");
   std::unique_ptr<CTvkTable> angles(store->MakePartPositionTemplate(0, L"Rotor", L"Bati", 1));
   EXPECT_EQ(angles->GetTitle(title), L"Position du centre d'inertie de Rotor par rapport à Bati");
 }

@@ -105,6 +105,8 @@ TEST_F(SimulationEngineTest, AReferencePositionKeepsTheComponentsAndResetsTheSym
   }
   EXPECT_NEAR(Turn(L"Rotor<1>"), 0.3, 1e-12);
   EXPECT_TRUE(AtRest(1));
+  // The link stays where the new reference position put it, with the components it joins.
+  EXPECT_NEAR(link->GetPoint().x, 3.0, 1e-12);
   EXPECT_FALSE(mechanism->IsResultDialogOpen());
 }
 

@@ -89,7 +89,7 @@ CAxoidesDlg::CAxoidesDlg(QWidget* parent)
     connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Invalidate(); });
   }
   // A multiplier that does not read, or any other value of the window, changes nothing.
-  m_group->valuesRead = [this] { return EditHolds(m_multiplier, -kMaxScale, kMaxScale); };
+  m_group->valuesRead = [this] { return EditHolds(m_multiplier, 0, 10); };
   connect(m_multiplier, &QLineEdit::textChanged, this, [this] {
     ModelContextScope scope(Context());
     if (!m_group->ValuesRead()) return;
@@ -133,7 +133,7 @@ void CAxoidesDlg::SaveSettings()
   key.SetBinaryValue(&second, sizeof second, L"couleur seconde surface axoide");
 }
 
-double CAxoidesDlg::GetMultiplier() const { return EditValue(m_multiplier, -1e9, 1e9, 1.0); }
+double CAxoidesDlg::GetMultiplier() const { return EditValue(m_multiplier, 0, 10, 1.0); }
 
 void CAxoidesDlg::SetTarget(int id)
 {

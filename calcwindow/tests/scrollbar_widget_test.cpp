@@ -64,6 +64,39 @@ TEST_F(TravelBar, ChannelPressTravelsInPageStepsAndComesBackOnRelease) {
   EXPECT_EQ(bar->UpperTarget(), 10);
 }
 
+// After an elastic return the arrows and the thumb work as before it: an arrow makes its one
+// step and ends with its position, a thumb released no longer follows the pointer.
+TEST_F(TravelBar, AfterAnElasticReturnTheArrowsAndTheThumbAreTheirOwn) {
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 3.0; }, kTravelMs));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 0.0; }, kTravelMs));
+  QTest::qWait(100);
+
+  QSignalSpy notes(bar, &CXScrollBar::hscroll);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, 7));
+  QTest::qWait(200);
+  EXPECT_DOUBLE_EQ(bar->GetScrollPos(), 0.1) << "one step, no travel";
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_EQ(notes.last().at(0).toInt(), CXScrollBar::SB_ENDSCROLL);
+  EXPECT_EQ(notes.last().at(1).toInt(), 1) << "the release carries the integer position";
+
+  const QPoint thumb = bar->ThumbRect().center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(XFor(60), 7), bar->mapToGlobal(QPointF(XFor(60), 7)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &drag);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(60), 7));
+  QTest::qWait(200);
+  const double released = bar->GetTrackPos();
+  EXPECT_DOUBLE_EQ(released, 6.0) << "the thumb's position, taken by the window at its end";
+  QMouseEvent hover(QEvent::MouseMove, QPointF(XFor(20), 7), bar->mapToGlobal(QPointF(XFor(20), 7)),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &hover);
+  QTest::qWait(100);
+  EXPECT_DOUBLE_EQ(bar->GetTrackPos(), released) << "a thumb released follows no pointer";
+}
+
 TEST_F(TravelBar, WithoutElasticModeTheBarStaysWhereTheTravelEnded) {
   bar->SetElasticMode(false);
   bar->SetScrollPos(8.0);
