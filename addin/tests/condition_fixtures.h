@@ -37,6 +37,14 @@ class ConditionTest : public ModelTest {
   {
     return tvk_four_bar::AddLink(*mechanism, name, kind, active);
   }
+  /// A frame, a crank and the links "A" and "B"; `id` receives B's identifier.
+  void LinksAAndB(std::int32_t id[2])
+  {
+    AddPart(L"Bâti");
+    AddPart(L"Manivelle");
+    AddLink(L"A");
+    AddLink(L"B")->GetIdentifier(id);
+  }
   /// Conditions over the mechanism's links with the given degrees.
   std::unique_ptr<CTvkAnalyzeCondition> MakeCondition(int mobility, int hyperstatism = 0)
   {

@@ -359,12 +359,8 @@ TEST_F(ConditionTest, AnOldMotionFileIsConvertedToMetres)
 
 TEST_F(ConditionTest, StoredLinksAreFoundByReferenceThenByName)
 {
-  AddPart(L"Bâti");
-  AddPart(L"Manivelle");
-  AddLink(L"A");
-  CLink* b = AddLink(L"B");
   std::int32_t id[2];
-  b->GetIdentifier(id);
+  LinksAAndB(id);
   struct Case {
     const char* what;
     std::wstring storedName;
@@ -392,12 +388,8 @@ TEST_F(ConditionTest, StoredLinksAreFoundByReferenceThenByName)
 // a degree that dropped with the link drops it rather than an entry still bound.
 TEST_F(ConditionTest, AHyperstaticEntryOfALinkGoneIsTheOneADegreeDropped)
 {
-  AddPart(L"Bâti");
-  AddPart(L"Manivelle");
-  AddLink(L"A");
-  CLink* b = AddLink(L"B");
   std::int32_t id[2];
-  b->GetIdentifier(id);
+  LinksAAndB(id);
   ByteBuilder bb;
   bb.I32(28189).I32(2).I32(2).I32(1).I32(0).Strings({L"Supprimée", L"B"});
   bb.I32(id[0] + 12345).I32(id[1] + 12345).I32(id[0]).I32(id[1]);
