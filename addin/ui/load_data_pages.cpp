@@ -586,18 +586,27 @@ bool CVariableDataPage::OnInitDialog()
 void CVariableDataPage::SetActiveList(int id)
 {
   CInconnuDataPage::SetActiveList(id);
+  m_focusRole = id;
   LeaveLinkEdit();
 }
 
 void CVariableDataPage::OnLinkEditActive()
 {
+  m_focusRole = kIdLink;
   m_points->SetHighlight(false);
   m_frames->SetHighlight(false);
 }
 
 void CVariableDataPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
 {
-  if (m_linkEdit->IsActive()) OnPickLink(selection);
+  if (m_focusRole == kIdLink) OnPickLink(selection);
+}
+
+void CVariableDataPage::OnSelectionChanged()
+{
+  // Picking the parameter link in the tree also selects it in the model: the reduction point
+  // and the frame chosen before stay.
+  if (m_focusRole != kIdLink) CInconnuDataPage::OnSelectionChanged();
 }
 
 bool CVariableDataPage::OnSetActive()
