@@ -404,6 +404,15 @@ TEST_F(LoadSheetTest, EachPageRefusesWhatItCannotTake)
       {"null stiffness", 17741, {parts[0], parts[2]},
        [this](CLoadDefineSheet& s, CLoadDataPage&) { PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}); },
        CRessortVarDataPage::kBadStiffness},
+      // A spring by a stiffness curve needs a free length as a constant spring does.
+      {"curve spring without free length", 17741, {parts[0], parts[2]},
+       [&](CLoadDefineSheet& s, CLoadDataPage& p) {
+         PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+         Control<QCheckBox>(p, CRessortVarDataPage::kIdByCurve)->click();
+         Control<QLineEdit>(p, CVariableDataBasePage::kIdFile)->setText(QString::fromStdWString(torqueFile));
+         Type(p, CRessortVarDataPage::kIdFreeLength, "0");
+       },
+       CRessortVarDataPage::kBadFreeLength},
   };
   CVariableDataBasePage::SetBrowseHook(nullptr);
   for (const Case& c : cases) {

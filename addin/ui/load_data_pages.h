@@ -410,6 +410,7 @@ class CRessortVarDataPage : public CVerinIncDataPage, public CVariableDataBasePa
     kIdInitialValueLabel = 1375,
     kIdFileLabel = 1370,
   };
+  static const wchar_t* const kBadFreeLength;
   static const wchar_t* const kBadStiffness;
   static const wchar_t* const kNoFile;
   static const wchar_t* const kFileMissing;
