@@ -1482,6 +1482,31 @@ TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
   LinkAnalysisSettings() = CLinkAnalysisSettings();
 }
 
+// A stored belt's page gives the analysis its stored radii and type; a pick afterwards gives
+// it the radii only with "Forcer les valeurs".
+TEST_F(LinkSheetTest, TheBeltPageGivesTheAnalysisTheStoredRadiiWhenItLoads)
+{
+  for (const int force : {0, 1}) {
+    SCOPED_TRACE(force);
+    CCourroieData belt;
+    belt.SetFirstRadius(0.1);
+    belt.SetSecondRadius(0.05);
+    belt.SetCentreDistance(0.3);
+    belt.SetBeltType(2);
+    belt.SetForceValues(force);
+    CCourroieDataPage page;
+    assembly.hints = AnalysisHints{};
+    page.LoadFromData(belt);
+    EXPECT_NEAR(assembly.hints.radius1, 0.1, 1e-12);
+    EXPECT_NEAR(assembly.hints.radius2, 0.05, 1e-12);
+    EXPECT_EQ(assembly.hints.beltType, 2);
+    page.OnSelectionChanged();
+    EXPECT_NEAR(assembly.hints.radius1, force != 0 ? 0.1 : 0.0, 1e-12);
+    EXPECT_NEAR(assembly.hints.radius2, force != 0 ? 0.05 : 0.0, 1e-12);
+    EXPECT_EQ(assembly.hints.beltType, 2);
+  }
+}
+
 // The page shows the four belt types drawn (bitmap 17978), each under its box A-D.
 TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesUnderTheirBoxes)
 {
