@@ -1602,6 +1602,41 @@ TEST_F(LinkSheetTest, PickedWheelsThatTouchGiveTheRadiiOthersTheirTeeth)
   EXPECT_GT(worm.GetRadius(1), worm.GetRadius(0));
 }
 
+// Wheel I is the wheel on the link's first part whichever wheel was picked first: radius I and
+// Z1 are that part's ("dents [ Manivelle ]"), and the frame stands on that wheel's circle.
+TEST_F(LinkSheetTest, WheelIIsTheWheelOnTheLinksFirstPartWhateverThePickOrder)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  // Discs of 80 mm on the crank at the origin and of 30 mm on the rod 100 mm away.
+  assembly.entities[L"TvkR"] = EntityGeometry{1, 0.08, L"Manivelle-1", {0, 0, 0, 0, 0, 1, 0.08, 0, 0, 1, 0, 0}};
+  assembly.entities[L"TvkP"] = EntityGeometry{1, 0.03, L"Bielle-1", {0.1, 0, 0, 0, 0, 1, 0.03, 0, 0, 1, 0, 0}};
+  assembly.linkResults[0][16] = 1;  // the analysis finds them outside one another
+  for (const std::vector<std::wstring>& picks :
+       {std::vector<std::wstring>{L"TvkP", L"TvkR"}, std::vector<std::wstring>{L"TvkR", L"TvkP"}}) {
+    SCOPED_TRACE(tvk::WideToUtf8(picks[0]));
+    assembly.resultNames = std::vector<std::vector<std::wstring>>{picks};
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, 17714, parts[1], parts[2]);
+    auto* page = dynamic_cast<CPignonRoueDataPage*>(sheet->GetDataPage());
+    ASSERT_NE(page, nullptr);
+    page->findChild<QRadioButton*>("1048")->click();
+    assembly.selectedEntities = picks;
+    page->OnSelectionChanged();
+    ASSERT_TRUE(page->IsTeethMode());
+    EXPECT_EQ(page->findChild<CIntegerEdit*>("32870")->GetUnit(), L"dents [ Manivelle ]");
+    SetEdit<CIntegerEdit>(*page, CPignonRoueDataPage::kIdTeeth1, L"60");
+    SetEdit<CIntegerEdit>(*page, CPignonRoueDataPage::kIdTeeth2, L"20");
+    page->OnValueChanged(CPignonRoueDataPage::kIdTeeth2);
+    EXPECT_NEAR(page->GetRadius(0), 75, 1e-9);
+    EXPECT_NEAR(page->GetRadius(1), 25, 1e-9);
+    // At the pitch point 75 mm from the crank's wheel, Y from that wheel's centre towards it.
+    const auto& frame = page->GetFrameValues();
+    const double expected[12] = {75, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(frame[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
+    delete sheet;
+  }
+}
+
 TEST_F(LinkSheetTest, TwoDiscsApartAreMeshedByTheirTeethCountsAtTheirContact)
 {
   // Discs of radii 80 and 30 mm whose centres lie 100 mm apart.
