@@ -524,7 +524,8 @@ void CVariableDataBasePage::LoadParameter(CVariableDataBase& data)
   OnLinkNameChanged();
   if (m_fileEdit != nullptr) m_fileEdit->setText(QString::fromStdWString(data.GetCurveFile()));
   if (m_secondFileEdit != nullptr) m_secondFileEdit->setText(QString::fromStdWString(data.GetSecondCurveFile()));
-  InitControls(true);
+  // The parameter's buttons follow the data; the link edit keeps the state its page gave it.
+  InitControls(m_linkEdit->IsActive());
 }
 
 // ---- variable force or moment ----

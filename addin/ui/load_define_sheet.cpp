@@ -352,7 +352,7 @@ void CLoadDefineSheet::SetLoad(CLoad* load, bool modify)
     m_backup = file.Bytes();
   }
   if (m_firstTime || modify) {
-    if (load->GetData() != nullptr) m_typePage->SelectKind(load->GetKind());
+    m_typePage->SelectKind(load->GetKind());
     m_firstTime = false;
   }
   m_componentPage->SetName(load->GetName());
