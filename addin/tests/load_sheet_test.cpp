@@ -873,6 +873,9 @@ TEST_F(LoadSheetTest, ModifyingAndRenamingLeavesNoUserUnderTheOldNameAndCancelRe
   Click(*sheet, CModelessSheet::kIdCancel);
   EXPECT_EQ(Store(*load), before);
   EXPECT_EQ(load->GetKind(), 28);
+  // The part it acts on again knows it, the part of the kind tried none.
+  EXPECT_EQ(parts[2]->GetLoadUsers().count(L"Inconnu et fixe1"), 1u);
+  EXPECT_EQ(parts[1]->GetLoadUsers().count(L"Inconnu et fixe1"), 0u);
 
   // Renamed on Finish: the part knows the load by its new name only.
   sheet = CLoadDefineSheet::Open(nullptr);
