@@ -519,8 +519,8 @@ BOOL CVariableDataBase::CopyVariableFrom(const CVariableDataBase& other)
 void CVariableDataBase::CheckCurveFiles(const std::wstring& loadName, bool second)
 {
   const ModelContext& context = CurrentModelContext();
-  // Without a known document folder there is nowhere to seek a moved file.
-  if (context.documentFolder.empty()) return;
+  // Without a known document folder nothing is sought, but the missing file is listed all the
+  // same.
   std::wstring* files[2] = {&m_strFile1, second ? &m_strFile2 : nullptr};
   for (int index = 0; index < 2; ++index) {
     std::wstring* file = files[index];

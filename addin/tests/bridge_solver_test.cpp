@@ -2,6 +2,7 @@
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
+#include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "platform/texts/encoding.h"
@@ -48,6 +49,9 @@ class BridgeSolverTest : public ModelTest {
     part->SetInertia(inertia);
     return part;
   }
+  /// The mechanism sent to the solver and a kinematic study of `positions` set up, its first
+  /// link turned uniformly 3 rad in 1 s; a step that fails fails the test.
+  static void StartDrivenStudy(CTvkVorta& bridge, int positions);
   /// Spins a rotor on a pivot, computed by the solver working in `folder` under `name`, and
   /// checks its kinetic energy; the solver's study file then lands in that folder.
   void SpinAndCheck(const InertiaCase& k, const std::filesystem::path& folder = std::filesystem::absolute("."),
@@ -115,6 +119,28 @@ F Bound(void* module, const char* name)
   return reinterpret_cast<F>(dlsym(module, name));
 }
 
+void BridgeSolverTest::StartDrivenStudy(CTvkVorta& bridge, int positions)
+{
+  ASSERT_TRUE(bridge.IsReady());
+  analyse_struct analysis{};
+  ASSERT_TRUE(bridge.ResetModel());
+  ASSERT_TRUE(bridge.TransferModel());
+  ASSERT_TRUE(bridge.AnalysePreliminaire(analysis));
+  ASSERT_EQ(analysis.degre_mobilite, 1);
+  void* solver = bridge.GetModule();
+  type_etude_struct study{positions, etude_cinematique, 1.0};
+  Bound<decltype(&ajoute_type_etude)>(solver, "ajoute_type_etude")(&study);
+  mobilite_struct motion{};
+  ASSERT_EQ(Bound<decltype(&info_mobilite)>(solver, "info_mobilite")(1, &motion), 0);
+  motion.position_initiale = 0.0;
+  motion.position_finale = 3.0;  // uniform: 3 rad in 1 s
+  motion.vitesse_initiale = 3.0;
+  motion.type_mouvement = 0;
+  ASSERT_EQ(Bound<decltype(&ajoute_mobilite)>(solver, "ajoute_mobilite")(1, &motion), 0);
+  ASSERT_EQ(Bound<decltype(&init_calcul)>(solver, "init_calcul")(), 0);
+  ASSERT_EQ(Bound<decltype(&verification_donnees)>(solver, "verification_donnees")(&analysis), 0);
+}
+
 void BridgeSolverTest::SpinAndCheck(const InertiaCase& k, const std::filesystem::path& folder, const std::wstring& name)
 {
   CPart* frame = AddPart(L"Bâti", 0, 0);
@@ -135,24 +161,9 @@ void BridgeSolverTest::SpinAndCheck(const InertiaCase& k, const std::filesystem:
   AddPivot(L"A", frame, rotor, 0, 0);
 
   CTvkVorta bridge(mechanism.get(), folder.string(), name);
-  ASSERT_TRUE(bridge.IsReady());
-  analyse_struct analysis{};
-  ASSERT_TRUE(bridge.ResetModel());
-  ASSERT_TRUE(bridge.TransferModel());
-  ASSERT_TRUE(bridge.AnalysePreliminaire(analysis));
-  ASSERT_EQ(analysis.degre_mobilite, 1);
+  StartDrivenStudy(bridge, 10);
+  if (HasFatalFailure()) return;
   void* solver = bridge.GetModule();
-  type_etude_struct study{10, etude_cinematique, 1.0};
-  Bound<decltype(&ajoute_type_etude)>(solver, "ajoute_type_etude")(&study);
-  mobilite_struct motion{};
-  ASSERT_EQ(Bound<decltype(&info_mobilite)>(solver, "info_mobilite")(1, &motion), 0);
-  motion.position_initiale = 0.0;
-  motion.position_finale = 3.0;  // uniform: 3 rad in 1 s
-  motion.vitesse_initiale = 3.0;
-  motion.type_mouvement = 0;
-  ASSERT_EQ(Bound<decltype(&ajoute_mobilite)>(solver, "ajoute_mobilite")(1, &motion), 0);
-  ASSERT_EQ(Bound<decltype(&init_calcul)>(solver, "init_calcul")(), 0);
-  ASSERT_EQ(Bound<decltype(&verification_donnees)>(solver, "verification_donnees")(&analysis), 0);
   ASSERT_EQ(Bound<decltype(&position_suivante)>(solver, "position_suivante")(0, nullptr), 0);
   res_piece_struct result{};
   Bound<decltype(&resultats_piece)>(solver, "resultats_piece")(2, &result);
@@ -172,6 +183,62 @@ void BridgeSolverTest::SpinAndCheck(const InertiaCase& k, const std::filesystem:
   std::filesystem::remove(studyFile);
   Bound<decltype(&enregistrement_conditions_initiales)>(solver, "enregistrement_conditions_initiales")();
   EXPECT_TRUE(std::filesystem::is_regular_file(studyFile)) << studyFile;
+}
+
+// Two wheels of module 2 mm, Z1 = 30 on frame pivot A (the first link, driven) and Z2 = 50 on
+// frame pivot B, meshed by a gear pair whose frame stands at the pitch point with its first
+// axis along the wheels' axes and its second from wheel I's centre to the pitch point. Rolling
+// without slip: outside, ω2 / ω1 = −Z1 / Z2 (the other way); inside a ring, the same way and
+// ω2 / ω1 = +Z1 / Z2 when the ring is wheel II, +Z1 / Z2 with Z1 = 50 when wheel I is the ring.
+TEST_F(BridgeSolverTest, AnInternalGearPairTurnsItsWheelsTheSameWayInTheRatioOfTheirTeeth)
+{
+  constexpr double kModule = 0.002;
+  const struct {
+    const char* what;
+    int teeth1, teeth2;
+    int external;
+    double ratio;  // ω of wheel II over ω of wheel I
+  } cases[] = {
+      {"outside", 30, 50, 1, -30.0 / 50.0},
+      {"inside, wheel II the ring", 30, 50, 0, 30.0 / 50.0},
+      {"inside, wheel I the ring", 50, 30, 0, 50.0 / 30.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mechanism->GetLinks().DeleteAll();
+    mechanism->GetParts().DeleteAll();
+    const double r1 = kModule * c.teeth1 / 2, r2 = kModule * c.teeth2 / 2;
+    // Wheel II's centre on the line from wheel I's centre through the pitch point.
+    const double centre2 = c.external != 0 ? r1 + r2 : r1 - r2;
+    CPart* frame = AddPart(L"Bâti", 0, 0);
+    CPart* first = AddPart(L"Roue I", 0, 0);
+    CPart* second = AddPart(L"Roue II", centre2, 0);
+    AddPivot(L"A", frame, first, 0, 0);
+    AddPivot(L"B", frame, second, centre2, 0);
+    CLink* pair = AddPivot(L"Engrenage", first, second, r1, 0);
+    pair->SetKind(18, FALSE);
+    auto* gear = dynamic_cast<CPignonRoueData*>(pair->GetData());
+    ASSERT_NE(gear, nullptr);
+    gear->SetPinionRadius(r1);
+    gear->SetWheelRadius(r2);
+    gear->SetExternal(c.external);
+    gear->SetPressureAngle(20.0);
+    gear->SetHelixAngle(0.0);
+    CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"engrenage");
+    StartDrivenStudy(bridge, 10);
+    if (HasFatalFailure()) return;
+    void* solver = bridge.GetModule();
+    for (int n = 1; n <= 10; ++n) {
+      ASSERT_EQ(Bound<decltype(&position_suivante)>(solver, "position_suivante")(0, nullptr), 0) << n;
+      res_piece_struct wheel1{}, wheel2{};
+      Bound<decltype(&resultats_piece)>(solver, "resultats_piece")(2, &wheel1);
+      Bound<decltype(&resultats_piece)>(solver, "resultats_piece")(3, &wheel2);
+      // The solver drives whichever pivot it chose as the motion's joint, 3 rad/s.
+      ASSERT_NEAR(std::max(std::abs(wheel1.vitesse_angulaire[2]), std::abs(wheel2.vitesse_angulaire[2])), 3.0, 1e-9)
+          << n;
+      EXPECT_NEAR(wheel2.vitesse_angulaire[2] / wheel1.vitesse_angulaire[2], c.ratio, 1e-9) << n;
+    }
+  }
 }
 
 TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)

@@ -182,6 +182,25 @@ TEST(MateAnalyserTest, CrossingPlanesMakeASliderOrTwoPlanarContacts)
 /// end.
 class ConstructTest : public ExampleModelFixture {
  protected:
+  // The belt example built, then a belt link by objects on the two pulleys' sides (their
+  // marked names in `first` and `second`), verified.
+  CLink* AddBeltOnThePulleys(std::wstring& first, std::wstring& second)
+  {
+    CTvkConstructor(&mechanism).BuildAll(true);
+    EXPECT_EQ(mechanism.GetLinks().GetCount(), 2);  // two pivots: no mate makes a belt
+    first = Mark("Poulie1-1", "side");
+    second = Mark("Poulie2-1", "side");
+    auto* belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+    belt->SetKind(60, FALSE);
+    belt->SetName(L"Lien souple3");
+    belt->SetPart(0, Part(1));
+    belt->SetPart(1, Part(2));
+    belt->GetData()->SetDefinitionMode(1);
+    belt->GetData()->SetEntityNames({first, second});
+    belt->Verify();
+    return belt;
+  }
+
   OptionsGuard guard;
 };
 
@@ -630,24 +649,33 @@ TEST_F(ConstructTest, AStoredEntityOfAThirdPartIsRefused)
 TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
 {
   Open("belt");
-  CTvkConstructor(&mechanism).BuildAll(true);
-  ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);  // two pivots: no mate makes a belt
-  const std::wstring first = Mark("Poulie1-1", "side"), second = Mark("Poulie2-1", "side");
-  auto* belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
-  belt->SetKind(60, FALSE);
-  belt->SetName(L"Lien souple3");
-  belt->SetPart(0, Part(1));
-  belt->SetPart(1, Part(2));
-  auto* data = static_cast<CCourroieData*>(belt->GetData());
-  data->SetDefinitionMode(1);
-  data->SetEntityNames({first, second});
-  belt->Verify();
+  std::wstring first, second;
+  auto* data = static_cast<CCourroieData*>(AddBeltOnThePulleys(first, second)->GetData());
   EXPECT_EQ(data->GetStatusFlags(), 0);
   EXPECT_NEAR(*data->GetFirstRadius(), 0.1, 1e-9);
   EXPECT_NEAR(*data->GetSecondRadius(), 0.05, 1e-9);
   EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
   const auto& points = LinkAnalysisSettings().beltPoints;
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
+}
+
+// A pulley the model no longer finds leaves no belt drawn but its drawing on: once the pulley
+// is found again, the belt is drawn again.
+TEST_F(ConstructTest, ABeltWhosePulleyIsLostIsDrawnAgainOnceItIsFound)
+{
+  Open("belt");
+  std::wstring first, second;
+  CLink* belt = AddBeltOnThePulleys(first, second);
+  auto* data = static_cast<CCourroieData*>(belt->GetData());
+  ASSERT_NE(data->GetBelt(), nullptr);
+  data->SetEntityNames({first, L"Tvk999@Poulie2-1"});
+  belt->Verify();
+  EXPECT_EQ(data->GetBelt(), nullptr);
+  EXPECT_EQ(data->GetDrawingEnabled(), 1);
+  data->SetEntityNames({first, second});
+  belt->Verify();
+  EXPECT_NE(data->GetBelt(), nullptr);
+  EXPECT_EQ(data->GetDrawingEnabled(), 1);
 }
 
 TEST_F(ConstructTest, MarkedEntitiesAreSelectedInPlaceOfTheSelectionOrAfterIt)

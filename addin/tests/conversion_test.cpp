@@ -13,6 +13,7 @@
 #include "addin/services/menu_model.h"
 #include "addin/ui/delete_confirmation.h"
 #include "model_fixtures.h"
+#include "platform/texts/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -263,17 +264,30 @@ TEST_F(ConversionTest, AMovedCurveFileIsSoughtUnderTheDocumentFolder)
   }
 
   // Reading a variable motor whose file moved: the name is replaced, with a warning; a file
-  // found nowhere gives an error.
-  context.documentFolder = folder;
-  for (const wchar_t* stored : {L"C:\\Users\\a\\crb\\f.crb", L"C:\\Users\\a\\crb\\absent.crb"}) {
+  // found nowhere gives an error, and so does any missing file when the document's folder is
+  // not known.
+  const struct {
+    std::wstring documentFolder;
+    std::wstring stored, read;
+    int kind;  // of the line added to the error list: 0 warning, 1 error
+  } readings[] = {
+      {L"", L"C:\\Users\\a\\crb\\f.crb", L"C:\\Users\\a\\crb\\f.crb", 1},
+      {folder, L"C:\\Users\\a\\crb\\f.crb", folder + L"/crb/f.crb", 0},
+      {folder, L"C:\\Users\\a\\crb\\absent.crb", L"C:\\Users\\a\\crb\\absent.crb", 1},
+  };
+  for (const auto& r : readings) {
+    SCOPED_TRACE(tvk::WideToUtf8(r.documentFolder + L" " + r.stored));
+    context.documentFolder = r.documentFolder;
     ByteBuilder b;
-    b.Header(42, L"M").Strings({}).I32(0).F64(0).Strings({}).WStr(L"").I32(1).WStr(stored).WStr(L"").I32(1);
+    b.Header(42, L"M").Strings({}).I32(0).F64(0).Strings({}).WStr(L"").I32(1).WStr(r.stored).WStr(L"").I32(1);
     CLoad motor;
+    const std::size_t before = mechanism->GetErrors().size();
     ASSERT_TRUE(LoadAll(motor, b.bytes()));
-    const bool found = std::wstring(stored).find(L"absent") == std::wstring::npos;
-    EXPECT_EQ(static_cast<CMoteurVarData*>(motor.GetData())->GetCurveFile(), found ? folder + L"/crb/f.crb" : stored);
-    ASSERT_FALSE(mechanism->GetErrors().empty());
-    EXPECT_EQ(mechanism->GetErrors().back().m_kind, found ? 0 : 1);
+    EXPECT_EQ(static_cast<CMoteurVarData*>(motor.GetData())->GetCurveFile(), r.read);
+    ASSERT_EQ(mechanism->GetErrors().size(), before + 1);
+    EXPECT_EQ(mechanism->GetErrors().back().m_kind, r.kind);
+    EXPECT_NE(mechanism->GetErrors().back().m_message.find(L"Le fichier <" + r.stored + L">"), std::wstring::npos)
+        << tvk::WideToUtf8(mechanism->GetErrors().back().m_message);
   }
 }
 

@@ -1482,6 +1482,31 @@ TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInTheScene)
   LinkAnalysisSettings() = CLinkAnalysisSettings();
 }
 
+// A stored belt's page gives the analysis its stored radii and type; a pick afterwards gives
+// it the radii only with "Forcer les valeurs".
+TEST_F(LinkSheetTest, TheBeltPageGivesTheAnalysisTheStoredRadiiWhenItLoads)
+{
+  for (const int force : {0, 1}) {
+    SCOPED_TRACE(force);
+    CCourroieData belt;
+    belt.SetFirstRadius(0.1);
+    belt.SetSecondRadius(0.05);
+    belt.SetCentreDistance(0.3);
+    belt.SetBeltType(2);
+    belt.SetForceValues(force);
+    CCourroieDataPage page;
+    assembly.hints = AnalysisHints{};
+    page.LoadFromData(belt);
+    EXPECT_NEAR(assembly.hints.radius1, 0.1, 1e-12);
+    EXPECT_NEAR(assembly.hints.radius2, 0.05, 1e-12);
+    EXPECT_EQ(assembly.hints.beltType, 2);
+    page.OnSelectionChanged();
+    EXPECT_NEAR(assembly.hints.radius1, force != 0 ? 0.1 : 0.0, 1e-12);
+    EXPECT_NEAR(assembly.hints.radius2, force != 0 ? 0.05 : 0.0, 1e-12);
+    EXPECT_EQ(assembly.hints.beltType, 2);
+  }
+}
+
 // The page shows the four belt types drawn (bitmap 17978), each under its box A-D.
 TEST_F(LinkSheetTest, TheBeltPageShowsTheFourTypesUnderTheirBoxes)
 {
@@ -1575,6 +1600,41 @@ TEST_F(LinkSheetTest, PickedWheelsThatTouchGiveTheRadiiOthersTheirTeeth)
   ASSERT_TRUE(worm.ComputeFromTeeth());
   EXPECT_NEAR(worm.GetRadius(0) + worm.GetRadius(1), 50, 1e-9);
   EXPECT_GT(worm.GetRadius(1), worm.GetRadius(0));
+}
+
+// Wheel I is the wheel on the link's first part whichever wheel was picked first: radius I and
+// Z1 are that part's ("dents [ Manivelle ]"), and the frame stands on that wheel's circle.
+TEST_F(LinkSheetTest, WheelIIsTheWheelOnTheLinksFirstPartWhateverThePickOrder)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  // Discs of 80 mm on the crank at the origin and of 30 mm on the rod 100 mm away.
+  assembly.entities[L"TvkR"] = EntityGeometry{1, 0.08, L"Manivelle-1", {0, 0, 0, 0, 0, 1, 0.08, 0, 0, 1, 0, 0}};
+  assembly.entities[L"TvkP"] = EntityGeometry{1, 0.03, L"Bielle-1", {0.1, 0, 0, 0, 0, 1, 0.03, 0, 0, 1, 0, 0}};
+  assembly.linkResults[0][16] = 1;  // the analysis finds them outside one another
+  for (const std::vector<std::wstring>& picks :
+       {std::vector<std::wstring>{L"TvkP", L"TvkR"}, std::vector<std::wstring>{L"TvkR", L"TvkP"}}) {
+    SCOPED_TRACE(tvk::WideToUtf8(picks[0]));
+    assembly.resultNames = std::vector<std::vector<std::wstring>>{picks};
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, 17714, parts[1], parts[2]);
+    auto* page = dynamic_cast<CPignonRoueDataPage*>(sheet->GetDataPage());
+    ASSERT_NE(page, nullptr);
+    page->findChild<QRadioButton*>("1048")->click();
+    assembly.selectedEntities = picks;
+    page->OnSelectionChanged();
+    ASSERT_TRUE(page->IsTeethMode());
+    EXPECT_EQ(page->findChild<CIntegerEdit*>("32870")->GetUnit(), L"dents [ Manivelle ]");
+    SetEdit<CIntegerEdit>(*page, CPignonRoueDataPage::kIdTeeth1, L"60");
+    SetEdit<CIntegerEdit>(*page, CPignonRoueDataPage::kIdTeeth2, L"20");
+    page->OnValueChanged(CPignonRoueDataPage::kIdTeeth2);
+    EXPECT_NEAR(page->GetRadius(0), 75, 1e-9);
+    EXPECT_NEAR(page->GetRadius(1), 25, 1e-9);
+    // At the pitch point 75 mm from the crank's wheel, Y from that wheel's centre towards it.
+    const auto& frame = page->GetFrameValues();
+    const double expected[12] = {75, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(frame[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
+    delete sheet;
+  }
 }
 
 TEST_F(LinkSheetTest, TwoDiscsApartAreMeshedByTheirTeethCountsAtTheirContact)

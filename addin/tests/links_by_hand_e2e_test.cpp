@@ -533,6 +533,18 @@ TEST_F(LinksByHand, APivotsPartsPickedOneAfterTheOtherAreBothListed)
   EXPECT_EQ(Link(0)->GetErrorFlags(), 0);
 }
 
+// A variable force's parameter link picked in the tree while its link edit has the focus: the
+// tree also selects the link's parts in the model, and the force's point picked before stays.
+TEST_F(LinksByHand, AParameterLinkPickedInTheTreeLeavesTheForcesPointAsPicked)
+{
+  BuildByScript("slider-crank", "addin-variable-force-link-pick.script");
+  ASSERT_NE(mechanism, nullptr);
+  const std::string page = Written("variable-force.txt");
+  EXPECT_NE(page.find("CSymbolList 1109\n          item \"Face <1@Piston-1>\"\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("CColorEdit 1132 \"Pivot1\"\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("QRadioButton 1198 \"Position\" [coché]"), std::string::npos) << page;
+}
+
 // The empty "Repère de référence" list pressed takes the pick of the frame's top face: the
 // force keeps its point at the pin's hole and has that face's frame, which its description
 // names. Each list was given one pick more than its analysis uses: each keeps one; so do a

@@ -19,6 +19,7 @@
 #include "addin/ui/field_messages.h"
 #include "addin/ui/load_gravity_dialog.h"
 #include "addin/ui/load_spring_dialog.h"
+#include "addin/ui/object_picking.h"
 #include "numeric_controls/double_edit.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
@@ -403,6 +404,15 @@ TEST_F(LoadSheetTest, EachPageRefusesWhatItCannotTake)
       {"null stiffness", 17741, {parts[0], parts[2]},
        [this](CLoadDefineSheet& s, CLoadDataPage&) { PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}); },
        CRessortVarDataPage::kBadStiffness},
+      // A spring by a stiffness curve needs a free length as a constant spring does.
+      {"curve spring without free length", 17741, {parts[0], parts[2]},
+       [&](CLoadDefineSheet& s, CLoadDataPage& p) {
+         PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+         Control<QCheckBox>(p, CRessortVarDataPage::kIdByCurve)->click();
+         Control<QLineEdit>(p, CVariableDataBasePage::kIdFile)->setText(QString::fromStdWString(torqueFile));
+         Type(p, CRessortVarDataPage::kIdFreeLength, "0");
+       },
+       CRessortVarDataPage::kBadFreeLength},
   };
   CVariableDataBasePage::SetBrowseHook(nullptr);
   for (const Case& c : cases) {
@@ -514,20 +524,28 @@ TEST_F(LoadSheetTest, TheEmptyFrameListTakesThePickWhenPressedOrFocused)
 
 // On the variable pages, the control that took the focus last takes the picks: the link edit
 // (then shown active) the links picked in the tree, the lists the entities picked in the
-// model (the jack's anchors only while their list has the focus).
+// model (the jack's anchors and the force's point only while their list has the focus: a
+// selection made while the link edit has the focus leaves them as they were).
 TEST_F(LoadSheetTest, TheVariablePagesFocusedControlTakesThePicks)
 {
   const auto focus = [](QWidget& control) {
     QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(&control, &event);
   };
+  const auto focusRole = [](CLoadDataPage& page) {
+    if (auto* jack = dynamic_cast<CVerinVarDataPage*>(&page)) return jack->GetFocusRole();
+    if (auto* force = dynamic_cast<CVariableDataPage*>(&page)) return force->GetFocusRole();
+    return 0;
+  };
   struct Case {
     int button;
     std::vector<CTvkObject*> objects;
     int list;
+    std::vector<std::wstring> entities;  // picked while the list has the focus
   };
-  for (const Case& c : {Case{17733, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors},
-                        Case{17718, {parts[2]}, CInconnuDataPage::kIdPoints}}) {
+  for (const Case& c :
+       {Case{17733, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}},
+        Case{17718, {parts[2]}, CInconnuDataPage::kIdPoints, {L"Arête1@Piston-1"}}}) {
     SCOPED_TRACE(c.button);
     CLoadDefineSheet* sheet = OpenOnNewLoad();
     ToDataPage(*sheet, c.button, c.objects);
@@ -545,16 +563,20 @@ TEST_F(LoadSheetTest, TheVariablePagesFocusedControlTakesThePicks)
     EXPECT_FALSE(edit->IsActive());
     sheet->OnTreeCommand(32858, {links[1]});
     EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
-    if (auto* jack = dynamic_cast<CVerinVarDataPage*>(page)) {
-      EXPECT_EQ(jack->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
-      focus(*edit);
-      EXPECT_EQ(jack->GetFocusRole(), CVariableDataBasePage::kIdLink);
-      PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
-      EXPECT_EQ(list->count(), 0);
-      focus(*list);
-      PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
-      EXPECT_EQ(list->count(), 2);
-    }
+    EXPECT_EQ(focusRole(*page), c.list);
+    focus(*edit);
+    EXPECT_EQ(focusRole(*page), CVariableDataBasePage::kIdLink);
+    PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+    EXPECT_EQ(list->count(), 0);
+    focus(*list);
+    PickEntities(*sheet, c.entities);
+    EXPECT_EQ(EntityNamesOf(*list), c.entities);
+    // The link picked in the tree is also selected in the model: the list keeps its picks.
+    focus(*edit);
+    PickEntities(*sheet, {});
+    sheet->OnTreeCommand(32858, {links[1]});
+    EXPECT_EQ(EntityNamesOf(*list), c.entities);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Glissière1"));
     Click(*sheet, CModelessSheet::kIdCancel);
   }
 }
@@ -851,6 +873,9 @@ TEST_F(LoadSheetTest, ModifyingAndRenamingLeavesNoUserUnderTheOldNameAndCancelRe
   Click(*sheet, CModelessSheet::kIdCancel);
   EXPECT_EQ(Store(*load), before);
   EXPECT_EQ(load->GetKind(), 28);
+  // The part it acts on again knows it, the part of the kind tried none.
+  EXPECT_EQ(parts[2]->GetLoadUsers().count(L"Inconnu et fixe1"), 1u);
+  EXPECT_EQ(parts[1]->GetLoadUsers().count(L"Inconnu et fixe1"), 0u);
 
   // Renamed on Finish: the part knows the load by its new name only.
   sheet = CLoadDefineSheet::Open(nullptr);

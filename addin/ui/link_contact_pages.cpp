@@ -361,12 +361,12 @@ void CCourroieDataPage::OnTypeClicked(int type)
   ShowType();
 }
 
-void CCourroieDataPage::WriteHints()
+void CCourroieDataPage::WriteHints(bool radii)
 {
   const double factor = UnitFactor();
   AnalysisHints hints;
-  hints.radius1 = m_force->isChecked() ? m_radius1 * factor : 0.0;
-  hints.radius2 = m_force->isChecked() ? m_radius2 * factor : 0.0;
+  hints.radius1 = radii ? m_radius1 * factor : 0.0;
+  hints.radius2 = radii ? m_radius2 * factor : 0.0;
   hints.beltType = m_type;
   SetHints(hints);
 }
@@ -374,7 +374,8 @@ void CCourroieDataPage::WriteHints()
 void CCourroieDataPage::OnSelectionChanged()
 {
   ReadEdits();
-  WriteHints();
+  // Without "Forcer les valeurs" the analysis finds the radii itself.
+  WriteHints(m_force->isChecked());
   CLinkDataPage::OnSelectionChanged();
 }
 
@@ -423,7 +424,8 @@ void CCourroieDataPage::LoadFromData(CLinkData& data)
     m_force->setChecked(belt->GetForceValues() != 0);
     *m_radius1Edit = m_radius1;
     *m_radius2Edit = m_radius2;
-    WriteHints();
+    // The stored link's analysis starts from its stored radii.
+    WriteHints(true);
     // The belt is not drawn while its page is open.
     m_savedDrawing = belt->GetDrawingEnabled();
     belt->SetDrawingEnabled(0);

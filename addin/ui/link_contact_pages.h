@@ -136,7 +136,8 @@ class CCourroieDataPage : public CLinkDataPage {
   void ShowType();
   void OnTypeClicked(int type);
   void ReadEdits();
-  void WriteHints();
+  /// The analysis hints: the belt type, and the page's radii when `radii`, else none.
+  void WriteHints(bool radii);
   /// Takes the centre line out of its mechanism's scene (which deletes it).
   void RemoveLine();
 

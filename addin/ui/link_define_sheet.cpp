@@ -152,12 +152,15 @@ bool CLinkTypePage::OnSetActive()
 
 void CLinkTypePage::SelectKind(int kind)
 {
-  m_pendingKind = kind;
-  if (m_bar == nullptr) return;
+  // A kind the page does not offer (a new object's, before any kind) leaves the selection.
   const KindButton* table = GetKindTable();
+  int index = -1;
   for (int i = 0; i < GetKindCount(); ++i) {
-    if (table[i].kind == kind) m_bar->SetCheckedIndex(i);
+    if (table[i].kind == kind) index = i;
   }
+  if (index < 0) return;
+  m_pendingKind = kind;
+  if (m_bar != nullptr) m_bar->SetCheckedIndex(index);
 }
 
 int CLinkTypePage::GetSelectedKind() const

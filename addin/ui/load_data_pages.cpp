@@ -524,7 +524,8 @@ void CVariableDataBasePage::LoadParameter(CVariableDataBase& data)
   OnLinkNameChanged();
   if (m_fileEdit != nullptr) m_fileEdit->setText(QString::fromStdWString(data.GetCurveFile()));
   if (m_secondFileEdit != nullptr) m_secondFileEdit->setText(QString::fromStdWString(data.GetSecondCurveFile()));
-  InitControls(true);
+  // The parameter's buttons follow the data; the link edit keeps the state its page gave it.
+  InitControls(m_linkEdit->IsActive());
 }
 
 // ---- variable force or moment ----
@@ -586,18 +587,27 @@ bool CVariableDataPage::OnInitDialog()
 void CVariableDataPage::SetActiveList(int id)
 {
   CInconnuDataPage::SetActiveList(id);
+  m_focusRole = id;
   LeaveLinkEdit();
 }
 
 void CVariableDataPage::OnLinkEditActive()
 {
+  m_focusRole = kIdLink;
   m_points->SetHighlight(false);
   m_frames->SetHighlight(false);
 }
 
 void CVariableDataPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
 {
-  if (m_linkEdit->IsActive()) OnPickLink(selection);
+  if (m_focusRole == kIdLink) OnPickLink(selection);
+}
+
+void CVariableDataPage::OnSelectionChanged()
+{
+  // Picking the parameter link in the tree also selects it in the model: the reduction point
+  // and the frame chosen before stay.
+  if (m_focusRole != kIdLink) CInconnuDataPage::OnSelectionChanged();
 }
 
 bool CVariableDataPage::OnSetActive()

@@ -265,6 +265,11 @@ class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
   void OnLinkEditActive() override;
   /// A link picked in the tree is the parameter while the link edit has the focus.
   void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override;
+  /// The point's or the frame's list follows the CAD selection while it has the focus; with
+  /// the link edit focused the selection changes neither.
+  void OnSelectionChanged() override;
+  /// The control that took the focus last: 1109, 1110 or 1132.
+  int GetFocusRole() const { return m_focusRole; }
   /// The sheet and the page kExtraWidth wider, then the base activation.
   bool OnSetActive() override;
   /// The sheet back to its width.
@@ -278,6 +283,7 @@ class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
   int m_sheetWidth = 0;
   int m_wideSheetWidth = 0;
   bool m_wide = false;
+  int m_focusRole = kIdPoints;
 };
 
 /// The constant motor page (template 17801): the torque 1106 in N.m.
@@ -404,6 +410,7 @@ class CRessortVarDataPage : public CVerinIncDataPage, public CVariableDataBasePa
     kIdInitialValueLabel = 1375,
     kIdFileLabel = 1370,
   };
+  static const wchar_t* const kBadFreeLength;
   static const wchar_t* const kBadStiffness;
   static const wchar_t* const kNoFile;
   static const wchar_t* const kFileMissing;

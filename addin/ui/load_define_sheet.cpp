@@ -352,7 +352,7 @@ void CLoadDefineSheet::SetLoad(CLoad* load, bool modify)
     m_backup = file.Bytes();
   }
   if (m_firstTime || modify) {
-    if (load->GetData() != nullptr) m_typePage->SelectKind(load->GetKind());
+    m_typePage->SelectKind(load->GetKind());
     m_firstTime = false;
   }
   m_componentPage->SetName(load->GetName());
@@ -532,12 +532,10 @@ void CLoadDefineSheet::CancelDefinition()
     const int version = mechanism != nullptr ? mechanism->GetArchiveVersion() : CMechanism::kArchiveSchema;
     if (mechanism != nullptr) mechanism->SetArchiveVersion(CMechanism::kArchiveSchema);
     try {
-      m_load->Register(FALSE);
       CMemFile file(m_backup);
       CArchive ar(file, CArchive::load);
       m_load->Serialize(ar);
       m_load->ResolveReferences();
-      m_load->Register(TRUE);
     } catch (const CArchiveException&) {
       // The copy is the sheet's own bytes; a failure leaves the load as it is.
     }

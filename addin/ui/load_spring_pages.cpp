@@ -32,6 +32,7 @@ using namespace load_pages;
 // ---- springs, dampers and torsion bars ----
 
 const wchar_t* const CRessortVarDataPage::kBadStiffness = L"Valeur de la raideur incorrecte";
+const wchar_t* const CRessortVarDataPage::kBadFreeLength = L"La longueur libre doît avoir une valeur positive !";
 const wchar_t* const CRessortVarDataPage::kNoFile =
     L"Aucun fichier de courbe n'est sélectionné pour définir la poussée !";
 const wchar_t* const CRessortVarDataPage::kFileMissing = L"Fichier de définition de la raideur non trouvé !";
@@ -204,15 +205,18 @@ bool CRessortVarDataPage::Validate()
   const bool byCurve = m_byCurve->isChecked();
   const bool damper = m_kind == CRessortVarData::kDamper;
   if (byCurve) {
-    return CheckCurveFile(GetFile(), kNoFile,
-                          damper ? L"Fichier de définition de l'amortissement non trouvé !" : kFileMissing);
-  }
-  if (!Holds(static_cast<double>(*m_coefficient) >= kTiny,
-             damper ? L"Valeur de l'amortissement incorrecte" : kBadStiffness)) {
+    if (!CheckCurveFile(GetFile(), kNoFile,
+                        damper ? L"Fichier de définition de l'amortissement non trouvé !" : kFileMissing)) {
+      return false;
+    }
+  } else if (!Holds(static_cast<double>(*m_coefficient) >= kTiny,
+                    damper ? L"Valeur de l'amortissement incorrecte" : kBadStiffness)) {
     return false;
   }
+  // A spring by curve needs its free length as well: its force is the stiffness integrated
+  // from the free length.
   if (m_kind == CRessortVarData::kSpring) {
-    return Holds(static_cast<double>(*m_freeLength) >= kTiny, L"La longueur libre doît avoir une valeur positive !");
+    return Holds(static_cast<double>(*m_freeLength) >= kTiny, kBadFreeLength);
   }
   return true;
 }
