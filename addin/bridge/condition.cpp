@@ -924,7 +924,18 @@ bool CAnalyzeCondition::PutRefusedStudyFileAside(const std::wstring& savedFolder
 {
   if (!m_bStudyFileRefused) return false;
   const StudyFileAside aside = PutStudyFileAside(tvk::WidePath(StudyFilePath(L".vsc")), tvk::WidePath(savedFolder));
-  if (aside.aside.empty()) return false;
+  if (aside.aside.empty()) {
+    // The file stays where it was, refused; the message says what could not be written.
+    if (!aside.failure.empty() && m_studyFileProblem.find(aside.failure) == std::wstring::npos) {
+      m_messages.erase(std::remove(m_messages.begin(), m_messages.end(), m_studyFileProblem), m_messages.end());
+      if (m_studyFileProblem.empty()) {
+        m_studyFileProblem = L"Fichier d'étude " + aside.shown + L" refusé : il ne peut pas être lu.";
+      }
+      m_studyFileProblem += L"\nIl ne peut pas être gardé à part : " + aside.failure;
+      m_messages.push_back(m_studyFileProblem);
+    }
+    return false;
+  }
   m_messages.erase(std::remove(m_messages.begin(), m_messages.end(), m_studyFileProblem), m_messages.end());
   m_studyFileProblem = L"Fichier d'étude " + aside.shown + L" refusé : " +
                        (m_nonFiniteLine > 0 ? RefusedLineText() : std::wstring(L"il ne peut pas être lu.")) +

@@ -2,6 +2,7 @@
 // folder read and a copy beside the saved file.
 #include "addin/bridge/study_file_aside.h"
 
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include <fstream>
@@ -42,7 +43,13 @@ StudyFileAside PutStudyFileAside(const fs::path& read, const fs::path& savedFold
   fs::path kept;
   if (saved) {
     kept = AsideName(savedFolder, read);
-    if (!fs::exists(kept, error) && !fs::copy_file(read, kept, error)) return result;
+    std::string reason;
+    const std::string bytes = Bytes(read);
+    // Whole or not at all: a copy cut short (a full disk) would take the aside name.
+    if (!fs::exists(kept, error) && !tvk::ReplacingFile::WriteWhole(kept, bytes.data(), bytes.size(), &reason)) {
+      result.failure = L"impossible d'écrire " + tvk::PathText(kept) + L" : " + tvk::Utf8ToWide(reason) + L".";
+      return result;
+    }
   }
   const fs::path moved = AsideName(read.parent_path(), read);
   if (fs::exists(moved, error)) {

@@ -6,6 +6,7 @@
 #include "addin/cad/entity_names.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
+#include "platform/cad/definition.h"
 #include "platform/texts/encoding.h"
 
 #include <algorithm>
@@ -224,6 +225,22 @@ bool CModelDocData::SerializeStorage(CObject& object, bool storing)
   archive.Close();
   file.Close();
   return true;
+}
+
+bool CModelDocData::ReadStreamOfFile(const std::string& path, const char* name, std::vector<std::uint8_t>& bytes)
+{
+  bytes.clear();
+  if (path.empty()) return false;
+  std::string error;
+  const std::optional<tvk::cad::DocumentDef> file = tvk::cad::ReadAssemblyFile(path, &error);
+  if (!file) return false;
+  for (const tvk::cad::StreamRecord& stream : file->streams) {
+    if (stream.name == name) {
+      bytes = stream.bytes;
+      return true;
+    }
+  }
+  return false;
 }
 
 double CModelDocData::GetLengthUnit(std::wstring& label) const

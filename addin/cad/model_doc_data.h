@@ -50,6 +50,10 @@ class CModelDocData {
   /// stream could be opened. The stream and its name are released on every path; an
   /// archive error reaches the caller as its exception.
   bool SerializeStorage(CObject& object, bool storing);
+  /// The bytes of a named stream as the document's file on disk holds it now (the file opened
+  /// read-only, apart from any open document). False when the file cannot be read or holds no
+  /// such stream.
+  static bool ReadStreamOfFile(const std::string& path, const char* name, std::vector<std::uint8_t>& bytes);
   /// The factor from the document's length unit to metres, and its label.
   double GetLengthUnit(std::wstring& label) const;
   /// Display names of the top-level components in feature-tree order, suppressed ones

@@ -4,6 +4,7 @@
 
 #include "addin/results/supercurve.h"
 
+#include "addin/cad/model_doc_data.h"
 #include "addin/model/icons.h"
 #include "addin/services/model_context.h"
 #include "addin/host/utility.h"
@@ -591,11 +592,45 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
   return mechanism.GetLoadFailure() == CMechanism::kLoadOk;
 }
 
+bool CStudyList::FoldersTheFileNames(std::vector<std::wstring>& ids)
+{
+  ids.clear();
+  if (m_context.document == nullptr) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!CModelDocData::ReadStreamOfFile(m_context.document->GetPathName(), kStreamName, bytes) || bytes.empty()) {
+    return false;
+  }
+  CMechanism* const previous = m_context.mechanism;
+  StudyVector studies;
+  bool read = true;
+  try {
+    CColSuperMultiCurve curves;
+    int current = 0;
+    CMemFile file(bytes);
+    CArchive ar(file, CArchive::load);
+    ReadStudies(ar, studies, current, curves);
+  } catch (...) {
+    read = false;
+  }
+  m_context.mechanism = previous;
+  if (read) {
+    for (const auto& study : studies) ids.push_back(study->GetMechanism().GetStudyFolderId());
+  }
+  studies.clear();
+  return read;
+}
+
 void CStudyList::CleanStudyFolders()
 {
+  // What the file on disk names now: another window may have saved over this window's last
+  // save ("Remplacer"), and a folder only that save named is then nobody's.
+  std::vector<std::wstring> named;
+  const bool fileRead = FoldersTheFileNames(named);
+  const std::vector<std::wstring>& saved = fileRead ? named : m_savedFolders;
+  const auto isSaved = [&](const std::wstring& id) { return std::find(saved.begin(), saved.end(), id) != saved.end(); };
   // The runs' folders the file does not hold go first, whoever uses them now.
   for (RunFolder& run : m_runFolders) {
-    if (!IsSaved(run.id)) CTvkUtility::DeleteFolder(tvk::PathText(run.folder));
+    if (!isSaved(run.id)) CTvkUtility::DeleteFolder(tvk::PathText(run.folder));
     run.listing.Forget();
   }
   m_runFolders.clear();
@@ -609,9 +644,9 @@ void CStudyList::CleanStudyFolders()
   CTvkUtility::ListStudyFolders(tvk::PathText(folder), candidates);
   for (const std::wstring& candidate : candidates) {
     const std::wstring name = tvk::PathText(tvk::WidePath(candidate).filename());
-    const bool saved = std::any_of(m_savedFolders.begin(), m_savedFolders.end(),
-                                   [&](const std::wstring& entry) { return entry.find(name) != std::wstring::npos; });
-    if (saved) continue;
+    const bool savedFolder = std::any_of(saved.begin(), saved.end(),
+                                         [&](const std::wstring& entry) { return entry.find(name) != std::wstring::npos; });
+    if (savedFolder) continue;
     // A folder none of this window's studies had is another window's (a study it added, a
     // run it made): it stays.
     if (std::find(held.begin(), held.end(), name) == held.end()) continue;
@@ -623,7 +658,8 @@ void CStudyList::CleanStudyFolders()
         loadedStudy = true;
       }
     }
-    if (loadedStudy) continue;
+    // The folder of a study read from the file is the file's, unless the file now says otherwise.
+    if (loadedStudy && !fileRead) continue;
     std::error_code error;
     const bool ours = fs::is_regular_file(fs::symlink_status(tvk::WidePath(candidate + L"/" + title + L".vsc"), error)) ||
                       fs::is_regular_file(fs::symlink_status(tvk::WidePath(candidate + L"/" + title + L".tsc"), error));

@@ -107,7 +107,9 @@ class CStudyList : public IStudyFolders {
   /// At the document's close: deletes the folders this window made for its runs that the file
   /// does not hold, then the study folders beside the assembly that hold this assembly's files,
   /// belong to no saved study and were this window's studies' (another window's new folders
-  /// stay). Symbolic links are never followed.
+  /// stay). The saved studies are those the file on disk names now (another window may have
+  /// saved over this window's save), this window's last save when it cannot be read.
+  /// Symbolic links are never followed.
   void CleanStudyFolders();
   /// The saved study folders (IStudyFolders): the identifiers as last stored or read.
   bool IsSaved(const std::wstring& id) const override;
@@ -138,6 +140,9 @@ class CStudyList : public IStudyFolders {
   std::unique_ptr<CCaseStudy> NewStudy();
   void WriteStudies(CArchive& ar);
   void ReadStudies(CArchive& ar, StudyVector& studies, int& current, CColSuperMultiCurve& curves);
+  /// The study folder identifiers the document's file on disk names now; false when it cannot
+  /// be read (no file yet, not an assembly file, no stream, a stream that cannot be read).
+  bool FoldersTheFileNames(std::vector<std::wstring>& ids);
   void MakeCurrent(int index);
   void UpdateTreeState();
   void StartFresh(const std::vector<std::uint8_t>& kept);

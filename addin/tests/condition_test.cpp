@@ -5,6 +5,7 @@
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "platform/texts/encoding.h"
+#include "platform/tests/file_size_limit.h"
 #include "platform/tests/mutations.h"
 
 #include <algorithm>
@@ -599,6 +600,44 @@ TEST_F(ConditionTest, ARefusedStudyFileGoesAsideNamedInTheMessageBesideTheSavedO
   auto clean = MakeCondition(1);
   clean->LoadConditions();
   EXPECT_FALSE(clean->PutRefusedStudyFileAside(tvk::PathText(saved)));
+}
+
+// On a disk that takes nothing, the copy beside the saved file cannot be written: the refused
+// file stays where it was, the copy put aside earlier stays byte for byte, no part of a new
+// copy is left, and the message names the copy that could not be written and why.
+TEST_F(ConditionTest, ARefusedStudyFileThatCannotBeCopiedAsideStaysAndTheMessageSaysWhy)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  const std::filesystem::path saved = folder / "saved-full";
+  std::filesystem::create_directories(saved);
+  const std::string earlier = "une copie mise de côté plus tôt";
+  std::ofstream(saved / std::filesystem::u8path("study-refusé.vsc"), std::ios::binary) << earlier;
+  const std::string refused = "0x151\r\nGéométrique\r\nun\r\n";
+  WriteText(".vsc", refused);
+  auto condition = MakeCondition(1);
+  EXPECT_FALSE(condition->LoadConditions());
+  ASSERT_TRUE(condition->StudyFileRefused());
+  bool put = true;
+  {
+    FileSizeLimit full(0);
+    put = condition->PutRefusedStudyFileAside(tvk::PathText(saved));
+  }
+  EXPECT_FALSE(put);
+  EXPECT_TRUE(condition->StudyFileRefused());
+  EXPECT_EQ(ReadText(".vsc"), refused);
+  std::ifstream in(saved / std::filesystem::u8path("study-refusé.vsc"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), earlier);
+  std::vector<std::wstring> left;
+  for (const auto& entry : std::filesystem::directory_iterator(saved)) left.push_back(tvk::PathText(entry.path().filename()));
+  EXPECT_EQ(left, std::vector<std::wstring>{L"study-refusé.vsc"});
+  const std::wstring problem = condition->StudyFileProblem();
+  EXPECT_NE(problem.find(L"Il ne peut pas être gardé à part : impossible d'écrire " +
+                         tvk::PathText(saved / std::filesystem::u8path("study-refusé-2.vsc")) + L" : "),
+            std::wstring::npos)
+      << tvk::WideToUtf8(problem);
+  EXPECT_NE(problem.find(L"trop volumineux"), std::wstring::npos) << tvk::WideToUtf8(problem);
 }
 
 }  // namespace

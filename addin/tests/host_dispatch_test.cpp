@@ -2,10 +2,13 @@
 // programs it starts, the study commands, the restore of the stored mechanism and a stored
 // stream of a newer version kept byte for byte.
 #include "addin/bridge/library_loader.h"
+#include "addin/host/dialog_service.h"
 #include "addin/host/dispatcher.h"
 #include "addin/host/utility.h"
 #include "addin/host/programs.h"
 #include "addin/host/torvik_app.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/load.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
@@ -609,6 +612,70 @@ TEST_F(DispatchTest, RestoreReadsTheStudyStoredUnderItsIdentifier)
   view->OnTreeCommand(32789);
   EXPECT_EQ(LastMessage(), CStudyList::kRestoreDamagedText);
   EXPECT_EQ(mechanism.GetParts().GetCount(), 3);
+}
+
+// Whether a tree holds an item whose text begins with that one (a load's item names its
+// parts after its name).
+bool TreeHolds(const std::vector<CTreeItem>& items, const std::wstring& text)
+{
+  return std::any_of(items.begin(), items.end(), [&](const CTreeItem& item) {
+    return item.text.rfind(text, 0) == 0 || TreeHolds(item.children, text);
+  });
+}
+
+// Answers every message, noting whether the tree showed an item when the messages met while
+// reading the stored studies came.
+class TreeAtLoadMessages : public tvk::ui::MessageService {
+ public:
+  TreeAtLoadMessages(const CFMView& view, std::wstring item) : m_view(view), m_item(std::move(item)) {}
+  tvk::ui::MessageButton Show(const tvk::ui::Message& message) override
+  {
+    if (message.text.rfind(CTabDialogs::kLoadMessagesHeading, 0) == 0) {
+      ++shown;
+      itemShown = TreeHolds(m_view.Items(), m_item);
+
+    }
+    return tvk::ui::ButtonOk;
+  }
+  int shown = 0;
+  bool itemShown = false;
+
+ private:
+  const CFMView& m_view;
+  std::wstring m_item;
+};
+
+// Reading the stored studies: the tree is rebuilt with the studies read before the messages
+// met while reading come, so that the list stands over the studies it speaks of.
+TEST_F(DispatchTest, TheTreeShowsTheStudiesReadBeforeTheirLoadMessagesCome)
+{
+  // A variable spring whose curve file is not there: reading it back says so.
+  CMechanism& mechanism = Mechanism();
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism.GetLoads().Add(held);
+  load->SetName(L"Ressort lu");
+  load->SetKind(56, FALSE);
+  auto* spring = dynamic_cast<CRessortVarData*>(load->GetData());
+  ASSERT_NE(spring, nullptr);
+  spring->SetComponents({mechanism.GetParts().GetAt(1), mechanism.GetParts().GetAt(3)});
+  spring->SetAnchorPoint(0, CTvkPoint3d(0.1, 0.0, 0.0));
+  spring->SetAnchorPoint(1, CTvkPoint3d(0.35, 0.24, 0.0));
+  spring->SetCharacteristic(0, 0.25, 1000.0);
+  spring->SetCurveFile(L"courbe-absente.crb");
+  load->Register(TRUE);
+  ASSERT_TRUE(view->Store());
+  // The tree before the reading shows the load under another name.
+  load->SetName(L"Ressort avant lecture");
+  view->RebuildTree();
+  ASSERT_FALSE(TreeHolds(view->Items(), L"Ressort lu"));
+  auto probe = std::make_shared<TreeAtLoadMessages>(*view, L"Ressort lu");
+  const auto previous = view->Context().messages;
+  view->Context().messages = probe;
+  view->LoadStored();
+  view->Context().messages = previous;
+  ASSERT_EQ(probe->shown, 1) << "the missing curve file is said";
+  EXPECT_TRUE(probe->itemShown) << "the tree showed the studies read when the messages came";
 }
 
 TEST(AddinBadInput, ANewerStreamOpensFreshAndIsSavedBackUnchanged)

@@ -21,6 +21,7 @@
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/file_size_limit.h"
 #include "platform/texts/encoding.h"
 #include "shared/preview/viewtip.h"
 
@@ -99,6 +100,28 @@ class HandEndToEnd : public AddinOnScreen {
   {
     ASSERT_TRUE(harness.User().Select(std::string(name) + "@four-bar", tvk::cad::kSelectWordComponent, false));
     QCoreApplication::processEvents();
+  }
+  // The coupler's part of the mechanism built automatically.
+  CTvkObject* BuiltCoupler()
+  {
+    EXPECT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+    return mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  }
+  // "Enregistrer..." of the part's properties window onto `chosen`, then OK; false when the
+  // window did not come.
+  bool SavePropertiesText(CTvkObject* part, const std::wstring& chosen)
+  {
+    auto previous = CDlgProperty::SetSaveChooser([&](QWidget*, std::wstring& path) {
+      path = chosen;
+      return true;
+    });
+    const bool met = Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
+                            [&](QDialog& dialog) {
+                              Click(&dialog, 3);  // "Enregistrer..."
+                              Click(&dialog, 1);
+                            });
+    CDlgProperty::SetSaveChooser(previous);
+    return met;
   }
   static QString Field(CHelpPropertyPage& page, int id) { return Find<QLineEdit>(&page, id)->text(); }
   static void Click(QWidget* parent, int id) { Find<QAbstractButton>(parent, id)->click(); }
@@ -468,8 +491,7 @@ std::string Bytes(const std::filesystem::path& file)
 TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
 {
   namespace fs = std::filesystem;
-  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
-  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  CTvkObject* part = BuiltCoupler();
   ASSERT_NE(part, nullptr);
   ModelContextScope scope(view->Context());
   const fs::path assembly = fs::current_path() / "four-bar-by-hand.tvkasm";
@@ -526,19 +548,9 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
   for (const auto& c : cases) {
     fs::remove(assembly.parent_path() / "bielle-rapport.txt");
     const std::wstring chosen = c.chosen.wstring();
-    auto previous = CDlgProperty::SetSaveChooser([&](QWidget*, std::wstring& path) {
-      path = chosen;
-      return true;
-    });
     const std::size_t before = Messages().size();
     const std::string logBytes = Bytes(log);
-    const bool met = Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
-                            [&](QDialog& dialog) {
-                              Click(&dialog, 3);  // "Enregistrer..."
-                              Click(&dialog, 1);
-                            });
-    CDlgProperty::SetSaveChooser(previous);
-    ASSERT_TRUE(met) << c.what;
+    ASSERT_TRUE(SavePropertiesText(part, chosen)) << c.what;
     EXPECT_EQ(Bytes(assembly), assemblyBytes) << c.what;
     EXPECT_EQ(Bytes(study), "etude") << c.what;
     EXPECT_EQ(Bytes(results), "resultats") << c.what;
@@ -564,6 +576,32 @@ TEST_F(HandEndToEnd, ThePropertiesTextNeverReplacesTheOpenAssemblyNorItsStudies)
   // The document still reads as the assembly it was.
   std::string error;
   EXPECT_TRUE(tvk::cad::ReadAssemblyFile(assembly.string(), &error).has_value()) << error;
+}
+
+// On a disk that takes nothing, the properties text saved over an earlier text is refused
+// naming the file, and the earlier text stays byte for byte with nothing beside it.
+TEST_F(HandEndToEnd, ThePropertiesTextOnAFullDiskKeepsTheEarlierText)
+{
+  namespace fs = std::filesystem;
+  CTvkObject* part = BuiltCoupler();
+  ASSERT_NE(part, nullptr);
+  ModelContextScope scope(view->Context());
+  const fs::path folder = fs::current_path() / "properties-full";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path text = folder / "bielle.txt";
+  std::ofstream(text, std::ios::binary) << "le texte d'avant";
+  const std::size_t before = Messages().size();
+  bool met = false;
+  {
+    FileSizeLimit full(0);
+    met = SavePropertiesText(part, text.wstring());
+  }
+  ASSERT_TRUE(met);
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back(), L"Impossible d'enregistrer le fichier " + text.wstring() + L" !");
+  EXPECT_EQ(Bytes(text), "le texte d'avant");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)

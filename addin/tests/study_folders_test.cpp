@@ -61,6 +61,22 @@ class StudyFolderTest : public ::testing::Test {
     for (const char* extension : kExtensions) std::ofstream(fs::path(folder) / (base + fs::path(extension).wstring())) << extension;
   }
 
+  // The study saved in the assembly with its files, then read by a second window on the same
+  // document (its context `other`).
+  std::unique_ptr<CStudyList> SavedThenReadBySecondWindow(const fs::path& assembly, ModelContext& other)
+  {
+    list->InitTree();
+    SaveAs(assembly);
+    WriteStudyFiles(*list->GetAt(0));
+    const std::vector<std::uint8_t> stored = list->StoreBytes();
+    other.messages = messages;
+    other.document = context.document;
+    auto second = std::make_unique<CStudyList>(other);
+    ModelContextScope in(other);
+    EXPECT_TRUE(second->LoadBytes(stored));
+    return second;
+  }
+
   std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
   std::shared_ptr<tvk::ui::ScriptedMessageService> messages;
   ModelContext context;
@@ -263,25 +279,28 @@ fs::path RunStudy(CStudyList& list, ModelContext& context, const std::string& re
   return fs::path(folder);
 }
 
+// The first study's folder of the document's stored studies, read by a window of its own.
+fs::path StudyFolderOfTheDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document)
+{
+  ModelContext reader;
+  reader.document = document;
+  CStudyList reopened(reader);
+  ModelContextScope in(reader);
+  std::wstring folder, base;
+  const bool read = reopened.LoadFromDocument() && reopened.GetAt(0)->GetMechanism().GetStudyFolder(folder, base);
+  EXPECT_TRUE(read);
+  return fs::path(folder);
+}
+
 // Two windows on one assembly, the second reading the file before the first saves: each run
 // goes into a folder of its own, the file saved by the first holds the first's results, and
-// the second, closed without a save, leaves the folders as the file has them.
+// the second, closed without a save, leaves the folders as the file on disk names them.
 TEST_F(StudyFolderTest, TwoWindowsOnOneAssemblyNeverSwapAStudysResults)
 {
   const fs::path assembly = root / "deux" / "bras.tvkasm";
-  list->InitTree();
-  SaveAs(assembly);
-  WriteStudyFiles(*list->GetAt(0));
-  const fs::path saved = root / "deux" / Id(*list->GetAt(0));
-  const std::vector<std::uint8_t> stored = list->StoreBytes();
   ModelContext other;
-  other.messages = messages;
-  other.document = context.document;
-  auto second = std::make_unique<CStudyList>(other);
-  {
-    ModelContextScope in(other);
-    ASSERT_TRUE(second->LoadBytes(stored));
-  }
+  auto second = SavedThenReadBySecondWindow(assembly, other);
+  const fs::path saved = root / "deux" / Id(*list->GetAt(0));
 
   const fs::path first = RunStudy(*list, context, "30000 positions");
   EXPECT_NE(first, saved);
@@ -292,7 +311,8 @@ TEST_F(StudyFolderTest, TwoWindowsOnOneAssemblyNeverSwapAStudysResults)
   EXPECT_NE(secondRun, saved);
   EXPECT_NE(secondRun, first);
   EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
-  // The second window closes without a save: its run goes, the file's folders stay.
+  // The second window closes without a save: its run goes, and so does the folder it read,
+  // which the file, saved by the first since, no longer names; the file's folder stays.
   {
     ModelContextScope in(other);
     second->CleanStudyFolders();
@@ -300,22 +320,55 @@ TEST_F(StudyFolderTest, TwoWindowsOnOneAssemblyNeverSwapAStudysResults)
   }
   EXPECT_FALSE(fs::exists(secondRun));
   EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
-  EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs");
-  // The first closes: the folder its save left behind goes, its saved run stays.
+  EXPECT_FALSE(fs::exists(saved));
+  // The first closes: its saved run stays.
   list->CleanStudyFolders();
   EXPECT_FALSE(fs::exists(saved));
   EXPECT_EQ(ReadFile(first / "bras.trs"), "30000 positions");
   // The file read again offers the first window's results.
-  ModelContext reader;
-  reader.document = context.document;
-  CStudyList reopened(reader);
+  EXPECT_EQ(StudyFolderOfTheDocument(context.document), first);
+}
+
+// Two windows on one assembly each run, the second saves, then the first saves over it
+// ("Remplacer"): the file names the first's folder only, so the second's goes with its window
+// and the first's stays, whichever closes first.
+TEST_F(StudyFolderTest, TheFolderOfASaveAnotherWindowReplacedGoesWithItsWindow)
+{
+  const fs::path assembly = root / "remplacer" / "bras.tvkasm";
+  ModelContext other;
+  auto second = SavedThenReadBySecondWindow(assembly, other);
+  const fs::path firstRun = RunStudy(*list, context, "premier");
+  const fs::path secondRun = RunStudy(*second, other, "second");
+  ASSERT_NE(firstRun, secondRun);
   {
-    ModelContextScope in(reader);
-    ASSERT_TRUE(reopened.LoadFromDocument());
-    std::wstring folder, base;
-    ASSERT_TRUE(reopened.GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
-    EXPECT_EQ(fs::path(folder), first);
+    ModelContextScope in(other);
+    SaveDocumentAs(other.document, *second, assembly);
   }
+  SaveAs(assembly);
+  {
+    ModelContextScope in(other);
+    second->CleanStudyFolders();
+    second.reset();
+  }
+  EXPECT_FALSE(fs::exists(secondRun)) << "no file names the replaced save's folder";
+  EXPECT_EQ(ReadFile(firstRun / "bras.trs"), "premier");
+  list->CleanStudyFolders();
+  EXPECT_EQ(ReadFile(firstRun / "bras.trs"), "premier") << "the file names it";
+  EXPECT_EQ(StudyFolderOfTheDocument(context.document), firstRun);
+}
+
+// A window whose file on disk cannot be read at its close (removed meanwhile) keeps the
+// folders its own last save named.
+TEST_F(StudyFolderTest, AFileGoneAtTheCloseLeavesTheFoldersItsLastSaveNamed)
+{
+  const fs::path assembly = root / "disparu" / "bras.tvkasm";
+  list->InitTree();
+  SaveAs(assembly);
+  const fs::path run = RunStudy(*list, context, "sauve");
+  SaveAs(assembly);
+  fs::remove(assembly);
+  list->CleanStudyFolders();
+  EXPECT_EQ(ReadFile(run / "bras.trs"), "sauve");
 }
 
 // "Restauration..." reads the saved mechanism apart: the tab keeps its study folders, so a run

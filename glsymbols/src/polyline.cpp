@@ -50,6 +50,12 @@ bool CGLPolyline::AddVertex(int count, const double* xyz)
     return true;
 }
 
+void CGLPolyline::DrawGeometry()
+{
+    glColor3d(m_Color.Red(), m_Color.Green(), m_Color.Blue());
+    m_Vertices.Draw();
+}
+
 int CGLPolyline::DrawDirect()
 {
     // Without vertices there is nothing to draw, and the list keeps its mark so that the

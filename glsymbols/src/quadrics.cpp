@@ -48,6 +48,10 @@ void CGLArrow::DrawArrow()
 {
     if (m_pQuadric == nullptr)
         return;
+    // The arrow's own colour, opaque, goes with its geometry: unlit, it shows that colour
+    // whether selected or not; lit, the material set at each draw (the highlight colour when
+    // selected) colours it.
+    glColor3d(m_Color.Red(), m_Color.Green(), m_Color.Blue());
     glPushMatrix();
     const double shaft = m_dLength * m_dFracLength;
     DrawShaft(shaft);

@@ -270,7 +270,7 @@ std::vector<lumetra_detail::SpringPoint> lumetra_detail::ExtensionSpringPath(dou
     appendBezier(path, {c, 0, 0}, {c, 0, hook / 2}, {c, along, hook / 2 + rise}, helix(1));
     for (int j = 2; j < m; ++j)
         path.push_back(helix(j));
-    appendBezier(path, helix(m), turnedZ({c, -along, hook / 2 + coilLength - rise}, endTurn),
+    appendBezier(path, helix(m), turnedZ({c, along, hook / 2 + coilLength - rise}, endTurn),
                  turnedZ({c, 0, hook / 2 + coilLength}, endTurn), turnedZ({c, 0, L}, endTurn));
     return path;
 }

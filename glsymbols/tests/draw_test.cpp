@@ -609,6 +609,65 @@ TEST_F(DrawTest, AxisDrawsThreeArrowsInItsColour)
     ExpectColour(At(1.0, 0), 255, 0, 0);
 }
 
+// Arrows and polylines carry their own colour, opaque, in their geometry. Unlit, a selected
+// one shows that colour, its alpha left out even when blending; lit (the light model's ambient
+// only, so that a face shows its material as it is), the material set at each draw colours
+// it: the highlight colour when selected.
+struct LineColourCase {
+    const char* name;
+    bool arrow;
+    bool lit;
+    bool selected;
+    int r, g, b;
+};
+
+void PrintTo(const LineColourCase& c, std::ostream* os) { *os << c.name; }
+
+class LineColour : public DrawTest, public ::testing::WithParamInterface<LineColourCase> {};
+
+TEST_P(LineColour, ArrowsAndPolylinesDrawInTheirOwnColourUnlitAndInTheMaterialLit)
+{
+    const LineColourCase& c = GetParam();
+    std::unique_ptr<CGLObject> shape;
+    if (c.arrow) {
+        auto arrow = std::make_unique<CGLArrow>(1.5, 0.3);
+        arrow->RotateX(-std::numbers::pi / 2);   // +Z turned onto +Y
+        shape = std::move(arrow);
+    } else {
+        auto polyline = std::make_unique<CGLPolyline>();
+        // Down the middle of the pixel column that shows x = 0.
+        const double middle = kHalfView / kSize;
+        polyline->AddVertex(middle, -1.5, 0);
+        polyline->AddVertex(middle, 1.5, 0);
+        shape = std::move(polyline);
+    }
+    shape->ColorSet(0x0000FF);   // red
+    shape->AlphaSet(0.25);
+    shape->Select(c.selected);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float whole[4] = {1, 1, 1, 1}, usual[4] = {0.2f, 0.2f, 0.2f, 1};
+    if (c.lit) {
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, whole);
+        glBlendFunc(GL_ONE, GL_ZERO);   // the material's alpha is the highlight's, 1, or the shape's
+        glEnable(GL_LIGHTING);
+    }
+    shape->Draw();
+    glDisable(GL_LIGHTING);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, usual);
+    glDisable(GL_BLEND);
+    ExpectColour(At(0.0, 0.6), c.r, c.g, c.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selection, LineColour,
+    ::testing::Values(LineColourCase{"unlit_selected_polyline", false, false, true, 255, 0, 0},
+                      LineColourCase{"unlit_polyline", false, false, false, 255, 0, 0},
+                      LineColourCase{"unlit_selected_arrow", true, false, true, 255, 0, 0},
+                      LineColourCase{"lit_selected_arrow", true, true, true, 0, 255, 0},
+                      LineColourCase{"lit_arrow", true, true, false, 255, 0, 0},
+                      LineColourCase{"lit_selected_polyline", false, true, true, 0, 255, 0}),
+    [](const ::testing::TestParamInfo<LineColourCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DrawTest, ClippingPlanesRoundTrip)
 {
     glMatrixMode(GL_PROJECTION);

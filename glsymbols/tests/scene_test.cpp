@@ -241,6 +241,21 @@ TEST(CGLSpring, ExtensionPathHasTwelveBezierPointsAtEachEnd)
     expectAt(path.size() - 2, {-c, 0, L});   // the hook's end, turned by half a turn
     EXPECT_GT(path.back()[2], L);
     EXPECT_TRUE(ExtensionSpringPath(w, c, hook + w, n, type2, quality).empty()) << "too short for its hooks";
+    // Each curve's middle sample (t = 0.5) is (P0 + 3 P1 + 3 P2 + P3) / 8: the inner control
+    // points stand cos φ·w/2 along +y and sin φ·w/2 up (bottom) or down (top) from the wire's
+    // axis, the top ones turned with the extra half turn (x, y) -> (-x, -y).
+    const double phi = std::atan2((coilLength - 2 * w) / 4.5 * 0.5, 2 * (w + c));
+    const double along = std::cos(phi) * w / 2, rise = std::sin(phi) * w / 2;
+    auto middle = [](const lumetra_detail::SpringPoint& p0, const lumetra_detail::SpringPoint& p1,
+                     const lumetra_detail::SpringPoint& p2, const lumetra_detail::SpringPoint& p3) {
+        lumetra_detail::SpringPoint b{};
+        for (int k = 0; k < 3; ++k)
+            b[k] = (p0[k] + 3 * p1[k] + 3 * p2[k] + p3[k]) / 8;
+        return b;
+    };
+    expectAt(6, middle({c, 0, 0}, {c, 0, hook / 2}, {c, along, hook / 2 + rise}, helix(1)));
+    expectAt(1 + 12 + (m - 2) + 5, middle(helix(m), {-c, -along, hook / 2 + coilLength - rise},
+                                          {-c, 0, hook / 2 + coilLength}, {-c, 0, L}));
 }
 
 /// Distance from point p to the centre (cx, 0, 0).

@@ -448,8 +448,13 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   // The first name "Courbe<n>" that no feature has.
   std::string FreeCurveName() const;
   void AddCurve(const std::string& name, std::vector<Vec3> points);
+  // The save notice (6) may be refused: the CAD program's window answers it so when the
+  // user keeps a file another window wrote since this one read it.
   bool Save(std::string* error) override {
-    events_.Fire(6, {TextArg(path_)});
+    if (events_.Fire(6, {TextArg(path_)}) < 0) {
+      if (error) *error = "(save): " + path_ + " n'est pas enregistré : il a changé sur le disque depuis qu'il a été lu";
+      return false;
+    }
     return StoreAddinData(path_, error) && WriteAndTell(path_, error);
   }
   // Writes the file after a store the add-ins accepted, then tells them whether it was

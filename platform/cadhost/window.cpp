@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -100,12 +101,10 @@ class AddinTabWindow : public QWidget {
 // Hears a CAD object's events and hands each to the window (a refresh, mostly).
 class RefreshSink : public EventSink {
  public:
-  using Heard = std::function<void(int event, const std::vector<EventArg>& args)>;
+  // The answer is the event's: negative refuses what the event announces.
+  using Heard = std::function<long(int event, const std::vector<EventArg>& args)>;
   explicit RefreshSink(Heard heard) : heard_(std::move(heard)) {}
-  long onEvent(int event, const std::vector<EventArg>& args) override {
-    heard_(event, args);
-    return 0;
-  }
+  long onEvent(int event, const std::vector<EventArg>& args) override { return heard_(event, args); }
 
  private:
   Heard heard_;
@@ -113,6 +112,8 @@ class RefreshSink : public EventSink {
 
 // A document's event once a save is over; its first argument is 1 when the file was written.
 constexpr int kSaveOverEvent = 10;
+// A document's notice that it is about to be saved where it is; a negative answer refuses it.
+constexpr int kSavingEvent = 6;
 
 std::string Plain(const QString& text) { return QString(text).remove('&').toStdString(); }
 
@@ -285,7 +286,10 @@ CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
     return true;
   };
   SetViewHost(app_, host);
-  app_sink_ = std::make_shared<RefreshSink>([this](int, const std::vector<EventArg>&) { ScheduleRefresh(); });
+  app_sink_ = std::make_shared<RefreshSink>([this](int, const std::vector<EventArg>&) {
+    ScheduleRefresh();
+    return 0L;
+  });
   if (auto source = As<EventSource>(app_)) source->Advise(app_sink_);
 
   toolbar_timer_ = new QTimer(this);
@@ -347,11 +351,17 @@ DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
   connect(page->Configurations(), &QComboBox::currentTextChanged, this,
           [this](const QString& name) { ShowConfiguration(name.toStdString()); });
   // A save made through the document's interface (an add-in's archiving saves it) is this
-  // window's own: the file it wrote is the one the page holds, not a change by another.
+  // window's own: the file it wrote is the one the page holds, not a change by another. Over a
+  // file another window wrote since, it asks first, as the window's own save does.
   auto sink = std::make_shared<RefreshSink>([this, kept = QPointer<DocumentPage>(page)](
-                                                int event, const std::vector<EventArg>& args) {
+                                                int event, const std::vector<EventArg>& args) -> long {
     if (event == kSaveOverEvent && !args.empty() && args[0].number == 1 && kept) kept->TrackFile();
     ScheduleRefresh();
+    if (event == kSavingEvent && !saving_active_ && kept && kept->FileChangedOnDisk() &&
+        AskChangedOnDisk(kept->Document(), false) != 1) {
+      return -1;
+    }
+    return 0;
   });
   if (auto source = As<EventSource>(doc)) source->Advise(sink);
   doc_sinks_[doc.get()] = sink;
@@ -576,30 +586,23 @@ bool CadWindow::SaveActive(std::string* error) {
   // (or program) wrote. The user chooses.
   if (page->FileChangedOnDisk()) {
     const auto doc = page->Document();
-    QMessageBox box(QMessageBox::Warning, "cadhost",
-                    "Le fichier " + Q(doc->GetPathName()) +
-                        " a changé sur le disque depuis que cette fenêtre l'a lu ou enregistré (une autre fenêtre "
-                        "l'a peut-être enregistré). L'enregistrer ici remplacerait ces changements.",
-                    QMessageBox::NoButton, this);
-    box.setObjectName("changedOnDisk");
-    QPushButton* other = box.addButton("Enregistrer sous...", QMessageBox::AcceptRole);
-    QPushButton* replace = box.addButton("Remplacer", QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton("Annuler", QMessageBox::RejectRole);
-    box.setDefaultButton(other);
-    box.setEscapeButton(cancel);
-    box.exec();
+    const int answer = AskChangedOnDisk(doc, true);
     if (!PageOf(doc)) return false;
-    if (box.clickedButton() == other) {
+    if (answer == 0) {
       const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
       if (!path.isEmpty()) return SaveActiveAs(path.toStdString(), error);
     }
-    if (box.clickedButton() != replace) {
+    if (answer != 1) {
       if (error) *error = "not saved: " + doc->GetPathName() + " changed on disk since it was read";
       return false;
     }
   }
   std::string why;
-  if (!page->Document()->Save(&why)) {
+  const bool saved = [&] {
+    const QScopedValueRollback<bool> asked(saving_active_, true);
+    return page->Document()->Save(&why);
+  }();
+  if (!saved) {
     Tell(why);
     if (error) *error = why;
     return false;
@@ -607,6 +610,23 @@ bool CadWindow::SaveActive(std::string* error) {
   page->TrackFile();
   RefreshAll();
   return true;
+}
+
+int CadWindow::AskChangedOnDisk(const std::shared_ptr<ModelDoc>& doc, bool offerOtherName) {
+  QMessageBox box(QMessageBox::Warning, "cadhost",
+                  "Le fichier " + Q(doc->GetPathName()) +
+                      " a changé sur le disque depuis que cette fenêtre l'a lu ou enregistré (une autre fenêtre "
+                      "l'a peut-être enregistré). L'enregistrer ici remplacerait ces changements.",
+                  QMessageBox::NoButton, this);
+  box.setObjectName("changedOnDisk");
+  QPushButton* other = offerOtherName ? box.addButton("Enregistrer sous...", QMessageBox::AcceptRole) : nullptr;
+  QPushButton* replace = box.addButton("Remplacer", QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton("Annuler", QMessageBox::RejectRole);
+  box.setDefaultButton(other != nullptr ? other : cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (other != nullptr && box.clickedButton() == other) return 0;
+  return box.clickedButton() == replace ? 1 : 2;
 }
 
 bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {

@@ -122,6 +122,9 @@ class CadWindow : public QMainWindow {
   /// document may go (saved by "Oui", its changes dropped by "Non"), false on "Annuler" or
   /// when the save fails.
   bool AskToSave(DocumentPage* page);
+  // The question before writing over a file that changed on disk since the page read it: 0
+  // another name, 1 replace, 2 cancel ("Enregistrer sous..." offered only when asked for).
+  int AskChangedOnDisk(const std::shared_ptr<cad::ModelDoc>& doc, bool offerOtherName);
   DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
   /// Shows the page of the application's active document. The document the user switched to
   /// may not be the active one: an add-in may make its own document active again (its open
@@ -152,6 +155,7 @@ class CadWindow : public QMainWindow {
   QTimer* toolbar_timer_ = nullptr;
   bool refresh_pending_ = false;
   bool exiting_ = false;
+  bool saving_active_ = false;  // SaveActive's own save: it asked already
   int new_count_ = 0;
   QSize view_size_;
 };

@@ -243,6 +243,11 @@ TEST(LectureConditions, RefusesFileWithUnreadableLine)
         {remplace(" 0.0E+000", "1 ,5     Vitesse initiale"), 9},
         {remplace(" 0.0E+000", "1,5     Vitesse initiale"), 9},
         {remplace("\r\n5\r\n", "\r\n1,1\r\n"), 11},
+        // A negative position count, an infinite or undefined number: nothing the solver can use.
+        {remplace("\r\n5\r\n", "\r\n-5\r\n"), 11},
+        {remplace(" 5.0E+000", " inf"), 12},
+        {remplace(" 5.0E+000", " nan"), 12},
+        {remplace(" 0.0E+000", "-inf     Vitesse initiale"), 9},
         {"0x151\r\n", 2},
         {"0x151\r\n\r\n0\r\n", 2},
         {"0x151\r\nG\r\n-1\r\n", 3},

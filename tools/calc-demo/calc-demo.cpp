@@ -351,6 +351,13 @@ int Run(int argc, char** argv)
     std::wstring problem = bridge->GetCondition()->StudyFileProblem();
     if (const std::size_t at = problem.find(studyCopy.wstring()); at != std::wstring::npos)
       problem.replace(at, studyCopy.wstring().size(), study.wstring());
+    // The copy put aside lies in that temporary folder, removed at the end unless kept: the
+    // file kept for correcting is then the user's own, untouched.
+    const std::wstring keptName = L"Il est gardé sous le nom ", forCorrecting = L" pour y être corrigé";
+    if (const std::size_t at = problem.find(keptName); !keep && at != std::wstring::npos) {
+      const std::size_t from = at + keptName.size(), to = problem.find(forCorrecting, from);
+      if (to != std::wstring::npos) problem.replace(from, to - from, study.wstring());
+    }
     if (!problem.empty())
       std::fprintf(stderr, "calc-demo: %s\n", tvk::WideToUtf8(problem).c_str());
     else

@@ -5,15 +5,8 @@
 # both reopen with their results.
 # usage: check-addin-save-as-case.sh CADHOST LIBTORVIK ASSEMBLY COMPUTE-SAVE-SCRIPT CASE-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" "$3" --script "$4" >/dev/null 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$4 ended with $status:" err.txt
-}
-rm -rf save-as-case && mkdir save-as-case && cd save-as-case
-cp "$3" ./four-bar.tvkasm
-run "$1" "$2" ./four-bar.tvkasm "$4"
+folder=save-as-case
+. "$(dirname "$0")/saved-four-bar.sh"
 first=$(ls -d ./\{*\})
 run "$1" "$2" ./four-bar.tvkasm "$5"
 [ -f FOUR-BAR.tvkasm ] && [ -f four-bar.tvkasm ] || fail "not two files: $(ls)"

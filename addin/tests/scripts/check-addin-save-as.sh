@@ -8,15 +8,8 @@
 #   assembly's folder beside it stays.
 # usage: check-addin-save-as.sh CADHOST LIBTORVIK ASSEMBLY COMPUTE-SAVE-SCRIPT SAVE-AS-SCRIPT UNSAVED-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" "$3" --script "$4" >/dev/null 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$4 ended with $status:" err.txt
-}
-rm -rf save-as && mkdir save-as && cd save-as
-cp "$3" ./four-bar.tvkasm
-run "$1" "$2" ./four-bar.tvkasm "$4"
+folder=save-as
+. "$(dirname "$0")/saved-four-bar.sh"
 grep -q "^      Chaines$" tree-computed.txt || fail "no chains after the run:" tree-computed.txt
 old=$(ls -d ./\{*\} 2>/dev/null)
 [ "$(echo "$old" | wc -w)" = 1 ] || fail "not one study folder after the save: $old"

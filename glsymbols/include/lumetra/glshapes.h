@@ -168,7 +168,9 @@ public:
     int DrawDirect() override;
 
 protected:
-    void DrawGeometry() override { m_Vertices.Draw(); }
+    /// The polyline's own colour, opaque, then the strip: unlit, a line shows its own colour
+    /// whether selected or not; lit, the material set at each draw colours it.
+    void DrawGeometry() override;
 
 private:
     GLVertexStrip m_Vertices;

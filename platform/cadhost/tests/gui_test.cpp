@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -1188,6 +1189,56 @@ TEST(CadhostFiles, ASaveThroughTheDocumentIsTheWindowsOwn) {
   const ScriptRun run = RunInWindow(h, "timeout 5\nsave\n");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_FALSE(h.Doc()->IsModified());
+}
+
+// Presses a button of the "changed on disk" question once it shows, and notes the buttons it
+// offered.
+void AnswerChangedOnDisk(const QString& button, QStringList* offered) {
+  QTimer::singleShot(20, [button, offered] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != "changedOnDisk" || !window->isVisible()) continue;
+      QPushButton* chosen = nullptr;
+      for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        offered->append(b->text());
+        if (b->text() == button) chosen = b;
+      }
+      if (chosen) chosen->click();
+      return;
+    }
+    AnswerChangedOnDisk(button, offered);
+  });
+}
+
+// A save through the document's interface (the add-in's archive saves so) over a file another
+// window saved since this one read it asks first, as the window's own save does: "Annuler"
+// refuses the save and leaves the other's file, "Remplacer" writes.
+TEST(CadhostFiles, ASaveThroughTheDocumentAsksBeforeWritingOverAnotherWindowsSave) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "archived-twice.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  Host first(kPlatform, false);
+  first.Open("archived-twice.tvkasm");
+  Host second(kPlatform, false);
+  second.Open("archived-twice.tvkasm");
+  first.Doc()->SetModified();
+  ASSERT_EQ(RunInWindow(first, "save\n").code, 0);
+  const std::string savedByFirst = FileBytes("archived-twice.tvkasm");
+  second.Doc()->SetModified();
+  QStringList offered;
+  std::string why;
+  AnswerChangedOnDisk("Annuler", &offered);
+  EXPECT_FALSE(second.Doc()->Save(&why));
+  EXPECT_NE(why.find("a changé sur le disque"), std::string::npos) << why;
+  EXPECT_EQ(offered, (QStringList{"Remplacer", "Annuler"})) << offered.join(", ").toStdString();
+  EXPECT_EQ(FileBytes("archived-twice.tvkasm"), savedByFirst);
+  EXPECT_TRUE(second.Doc()->IsModified());
+  offered.clear();
+  AnswerChangedOnDisk("Remplacer", &offered);
+  EXPECT_TRUE(second.Doc()->Save(&why)) << why;
+  EXPECT_FALSE(offered.isEmpty());
+  EXPECT_FALSE(second.Doc()->IsModified());
+  // Written by this window now: the next save asks nothing.
+  second.Doc()->SetModified();
+  EXPECT_TRUE(second.Doc()->Save(&why)) << why;
 }
 
 // A second process given the assembly on its command line is told that a window holds it;
