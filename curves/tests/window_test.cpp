@@ -144,24 +144,33 @@ TEST_F(CurveWindow, BothListsHaveFlatScrollBars) {
   }
 }
 
-TEST_F(CurveWindow, ConfigUnitsCancelWritesNothingAndOkWritesTheUnits) {
+// The units sheet writes the whole record back, closed with OK (1) or with Cancel (0).
+TEST_F(CurveWindow, ConfigUnitsWritesTheWholeRecordOnOkAndOnCancel) {
   const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
-  answers.Set({.runDialog = [](QDialog& sheet) {
-    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
-    return 0;
-  }});
-  ConfigUnits();
-  std::wstring distance;
-  CKey read;
-  EXPECT_FALSE(read.Open(HKEY_CURRENT_USER, key, false) && read.GetStringValue(distance, L"Distance"));
-  answers.Set({.runDialog = [](QDialog& sheet) {
-    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
-    return 1;
-  }});
-  ConfigUnits();
-  ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
-  ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
-  EXPECT_EQ(distance, L"millimètre(mm)");
+  const struct {
+    int result;
+    const char* distance;
+  } cases[] = {{0, "millimètre(mm)"}, {1, "centimètre(cm)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    answers.Set({.runDialog = [&c](QDialog& sheet) {
+      Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8(c.distance));
+      return c.result;
+    }});
+    ConfigUnits();
+    std::wstring distance;
+    CKey read;
+    ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
+    ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
+    EXPECT_EQ(QString::fromStdWString(distance), QString::fromUtf8(c.distance));
+    // The display numbers go back too, with their defaults.
+    std::wstring force;
+    EXPECT_TRUE(read.GetStringValue(force, L"Force"));
+    std::uint8_t decimals[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(read.GetBinaryValue(decimals, 4, L"DecimalNumber"));
+    EXPECT_EQ(std::vector<int>(decimals, decimals + 4), (std::vector<int>{1, 0, 0, 0}));
+  }
+  answers.Set({});
 }
 
 TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
