@@ -290,15 +290,16 @@ void CGrfliaPage::ReadPositions(CFile& file, const QRect& client) {
 }
 
 void CGrfliaPage::OnReorganize() {
-  // The arrangement places each part against all those placed before it and relaxes them
-  // all again: its cost grows with the cube of the parts. Past this many it would hold the
-  // window for seconds to minutes; the user is told instead.
+  // The arrangement places the parts one by one and relaxes all those placed so far, pair by
+  // pair, for a number of rounds that grows with the parts: its cost grows with the fourth
+  // power of the parts. Past this many it would hold the window for minutes or more; the user
+  // is told instead, in a plain box as the arrangement's own messages.
   constexpr std::size_t kMaxArrangedParts = 400;
   if (m_sheet->m_parts.size() > kMaxArrangedParts) {
     tvk::ui::ShowMessage({L"Réorganiser place au plus " + std::to_wstring(kMaxArrangedParts) +
                               L" pièces ; ce graphe en a " + std::to_wstring(m_sheet->m_parts.size()) +
                               L" : rien n'est déplacé.",
-                          L"Rerero", tvk::ui::MessageIcon::Warning});
+                          L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   // The temporary folder as named: a TMPDIR that does not exist fails here (2008), where
@@ -308,7 +309,7 @@ void CGrfliaPage::OnReorganize() {
   std::string pattern = folder + "/GRFXXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
-    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Error});
+    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   ::close(fd);
@@ -355,11 +356,11 @@ void CGrfliaPage::OnReorganize() {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   if (fileFailed) {
-    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Error});
+    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   if (result != 0) {
-    tvk::ui::ShowMessage({Text(2009).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Warning});
+    tvk::ui::ShowMessage({Text(2009).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   m_sheet->Evaluate();
