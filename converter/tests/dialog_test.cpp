@@ -595,7 +595,7 @@ TEST(ParluxDialog, TheHelpButtonOpensTheHelpBox) {
   });
   d.Control<QToolButton>(IDHELP)->click();
   EXPECT_EQ(id, "143");
-  EXPECT_EQ(caption, "Aide Parlux");
+  EXPECT_EQ(caption, "Aide Vuvedud");
   EXPECT_TRUE(page.contains("Parlux 1.0.0.4"));
 }
 
