@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -1160,6 +1161,46 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+// Dialog 138 opens at its template's 353 x 159 dialog units, the analyses 101 units high over
+// the summary's 39; texts longer than that make it grow until each reads whole.
+TEST(CalculInfoPage, TakesItsTemplatesProportionsAndGrowsUntilItsTextsReadWhole)
+{
+  CCalculInfoPage plain;
+  plain.show();
+  QApplication::processEvents();
+  EXPECT_NEAR(static_cast<double>(plain.width()) / plain.height(), 353.0 / 159.0, 0.15);
+  const QWidget* analysis = FindControl<QPlainTextEdit>(&plain, CCalculInfoPage::IDC_KINEMATIC)->parentWidget();
+  const QWidget* summary = FindControl<QPlainTextEdit>(&plain, CCalculInfoPage::IDC_SUMMARY)->parentWidget();
+  EXPECT_NEAR(static_cast<double>(analysis->height()) / summary->height(), 101.0 / 39.0, 0.4);
+
+  CCalculInfoPage grown;
+  const QString lines = QStringLiteral("une ligne\n").repeated(14);
+  for (int id : {CCalculInfoPage::IDC_KINEMATIC, CCalculInfoPage::IDC_STATIC, CCalculInfoPage::IDC_SUMMARY})
+    FindControl<QPlainTextEdit>(&grown, id)->setPlainText(lines);
+  grown.show();
+  QApplication::processEvents();
+  EXPECT_GT(grown.height(), plain.height());
+  for (int id : {CCalculInfoPage::IDC_KINEMATIC, CCalculInfoPage::IDC_STATIC, CCalculInfoPage::IDC_SUMMARY})
+    EXPECT_EQ(FindControl<QPlainTextEdit>(&grown, id)->verticalScrollBar()->maximum(), 0) << id;
+}
+
+// Dialog 3007 opens at its template's 245 x 107 dialog units, its three buttons side by side
+// in the middle of the bottom row.
+TEST(GridMessageBox, TakesItsTemplatesProportionsWithItsButtonsInTheMiddle)
+{
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.SetCell(0, 0, L"Pivot B");
+  box.InitDialog();
+  box.show();
+  QApplication::processEvents();
+  EXPECT_NEAR(static_cast<double>(box.width()) / box.height(), 245.0 / 107.0, 0.2);
+  const QWidget* apply = FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY);
+  const QWidget* help = FindControl<QPushButton>(&box, CGridMessageBox::IDC_HELP);
+  EXPECT_LT(apply->x(), help->x());
+  EXPECT_NEAR((apply->geometry().left() + help->geometry().right()) / 2.0, box.width() / 2.0, 2.0);
 }
 
 // Alone in single-button mode, OK stands where Cancel stands with both; the list's headings
