@@ -196,6 +196,26 @@ TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
   EXPECT_EQ(w->GetIncrement(), 1);
 }
 
+// An increment of 0 or below opens the window stepping by 1: stepping back from the first
+// point wraps to the last, never telling the owner a point before the first.
+TEST_F(CurveWindow, AnIncrementBelowOneStepsByOne) {
+  for (int increment : {0, -3}) {
+    SCOPED_TRACE(increment);
+    Modeless m(Block(0x3000, 1, Range(0, 19, 20)), increment);
+    CCurvanoDlg* w = m.window;
+    EXPECT_EQ(w->GetIncrement(), 1);
+    Find<QCheckBox>(w, 1103)->click();
+    w->StepTo(0);
+    Find<QPushButton>(w, 1107)->click();
+    EXPECT_EQ(w->GetCurrentPoint(), 1);
+    m.owner.notices.clear();
+    w->StepTo(0);
+    Find<QPushButton>(w, 1106)->click();
+    EXPECT_EQ(w->GetCurrentPoint(), 19);
+    for (const auto& notice : m.owner.notices) EXPECT_GE(notice.second, 0);
+  }
+}
+
 TEST_F(CurveWindow, UntickingWhileAnimatingStopsAndSendsZeroOnce) {
   Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
   CCurvanoDlg* w = m.window;
