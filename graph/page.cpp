@@ -56,19 +56,20 @@ QString Text(int id) {
 }
 
 CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
-  // Dialog 530 at its creation size: the drawing area over the status line and two buttons.
-  resize(600, 440);
+  // Dialog 530 at its creation size, 400 x 294 dialog units (600 x 478 pixels): the drawing
+  // area over the status line and two buttons.
+  resize(600, 478);
   m_view = new CGrfliaView(this);
-  m_view->setGeometry(0, 0, 600, 400);
+  m_view->setGeometry(0, 0, 600, 438);
   m_status = new QLabel(this);
   m_status->setObjectName(QString::number(kIdStatus));
   m_status->setAlignment(Qt::AlignCenter);
   // The two buttons wide enough for their icon and their text.
-  m_status->setGeometry(0, 404, 398, 32);
+  m_status->setGeometry(0, 442, 398, 32);
   m_exit = new CButtonST(this);
   m_exit->setObjectName(QString::number(kIdExit));
   m_exit->setText(QStringLiteral("&Sortie"));
-  m_exit->setGeometry(402, 404, 96, 32);
+  m_exit->setGeometry(402, 442, 96, 32);
   pictures::SetButtonPicture(m_exit, pictures::PictureOwner::Rerero, 108);
   m_exit->SetTooltipText(Text(2012).toStdWString());
   m_exit->DrawBorder(true);
@@ -76,7 +77,7 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_about = new CButtonST(this);
   m_about->setObjectName(QString::number(kIdAbout));
   m_about->setText(QStringLiteral("Aide"));
-  m_about->setGeometry(502, 404, 96, 32);
+  m_about->setGeometry(502, 442, 96, 32);
   pictures::SetButtonPicture(m_about, pictures::PictureOwner::Rerero, 114);
   m_about->SetTooltipText(Text(2013).toStdWString());
   m_about->DrawBorder(true);

@@ -115,6 +115,8 @@ void CGridMessageBox::InitDialog()
   for (int r = 0; r < GetRowCount(); ++r) {
     for (int c = 0; c < static_cast<int>(m_headings.size()); ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdWString(GetCell(r, c)));
+      // Info tips: a cell cut by its column shows whole under the mouse.
+      item->setToolTip(item->text());
       item->setBackground(m_textBackground);
       item->setForeground(m_textColour);
       // The first column shows the row's icon (text only without an image list).

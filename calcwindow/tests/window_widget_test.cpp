@@ -1159,6 +1159,7 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
+  EXPECT_EQ(list->item(1, 1)->toolTip(), "Rz");  // a cut cell shows whole in its tip
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
 }

@@ -129,6 +129,17 @@ TEST_F(Window, TheDrawingAreaKeepsItsCreationSize) {
   EXPECT_EQ(view->size(), QSize(600, 400));
 }
 
+// A page made anew takes dialog 530's 400 x 294 dialog units (600 x 478 pixels): the drawing
+// area over the status line and the two buttons, which end at the page's bottom edge.
+TEST(Page, TakesItsDialogsCreationSize) {
+  CGrfliaPage page(nullptr);
+  EXPECT_EQ(page.size(), QSize(600, 478));
+  const QWidget* exit = page.findChild<QWidget*>(QStringLiteral("1021"));
+  ASSERT_NE(exit, nullptr);
+  EXPECT_LE(exit->geometry().bottom(), 477);
+  EXPECT_EQ(page.View()->geometry().bottom() + 1 + 4, exit->y());
+}
+
 TEST_F(Window, SheetHasItsPageAndControls) {
   EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Torvik"));
   ASSERT_NE(sheet->findChild<QWidget*>(QStringLiteral("1004")), nullptr);
