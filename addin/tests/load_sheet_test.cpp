@@ -1388,6 +1388,57 @@ TEST_F(LoadSheetTest, AJackReadBackAnalysesItsAnchorsOnlyWithBothParts)
   }
 }
 
+// A stored load read back on its page for a modification: its names analysed again, those
+// that still give the point, the anchors or the frame are held; the others stay listed,
+// unticked, the stored points and frame kept, and the page refuses to finish.
+TEST_F(LoadSheetTest, AStoredLoadReadBackHoldsOnlyWhatStillDefinesIt)
+{
+  assembly.knownEntities = {L"Arête2@Bâti-1"};
+  assembly.frame = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+  const std::vector<std::array<double, 3>> found = assembly.pointResults;
+  CConnuData force;
+  force.SetPointNames({L"Arête1@Piston-1"});
+  force.SetFrameNames({L"Arête2@Bâti-1"});
+  CTvkPoint3d stored;
+  stored.SetCoord(7, 8, 9);
+  force.SetReductionPoint(stored);
+  force.SetResultant(CTvkVector3d(-1000, 0, 0));
+  CVerinIncData jack;
+  jack.SetAnchorEntityNames({L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  jack.SetAnchorPoint(1, stored);
+  for (const bool stillThere : {true, false}) {
+    SCOPED_TRACE(stillThere);
+    assembly.pointResults = stillThere ? found : std::vector<std::array<double, 3>>{};
+    assembly.frameFound = stillThere;
+    CConnuDataPage forcePage;
+    forcePage.SetComponents({parts[2]});
+    forcePage.LoadFromData(force);
+    EXPECT_EQ(forcePage.GetPointNames().size(), stillThere ? 1u : 0u);
+    EXPECT_EQ(forcePage.GetFrameNames().size(), stillThere ? 1u : 0u);
+    EXPECT_EQ(forcePage.GetPointEntities().size(), 1u);
+    EXPECT_EQ(forcePage.GetFrameEntities().size(), 1u);
+    EXPECT_DOUBLE_EQ(forcePage.GetPoint().x, stillThere ? found[0][0] : 7.0);
+    EXPECT_DOUBLE_EQ(forcePage.GetFrame()(0, 1), stillThere ? 1.0 : 0.0);
+    auto* points = Control<CSymbolList>(forcePage, CInconnuDataPage::kIdPoints);
+    ASSERT_EQ(points->count(), 1);
+    EXPECT_EQ(points->IsItemChecked(0), stillThere);
+    const std::size_t mark = Texts().size();
+    EXPECT_EQ(forcePage.Validate(), stillThere);
+    if (!stillThere) {
+      ASSERT_FALSE(TextsSince(mark).empty());
+      EXPECT_EQ(TextsSince(mark).front(), CInconnuDataPage::kNoPoint);
+    }
+    CVerinIncDataPage jackPage;
+    jackPage.SetComponents({parts[0], parts[2]});
+    jackPage.LoadFromData(jack);
+    EXPECT_EQ(jackPage.GetAnchorNames().size(), stillThere ? 2u : 0u);
+    EXPECT_EQ(jackPage.GetAnchorEntities().size(), 2u);
+    EXPECT_DOUBLE_EQ(jackPage.GetAnchor(1).x, stillThere ? found[1][0] : 7.0);
+    EXPECT_EQ(jackPage.Validate(), stillThere);
+  }
+  assembly.pointResults = found;
+}
+
 TEST_F(LoadSheetTest, AJackPageWithoutItsPartsTakesNothingFromTheSelection)
 {
   assembly.selectedEntities = {L"Arête1@Piston-1"};

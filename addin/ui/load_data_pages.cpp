@@ -345,6 +345,16 @@ void CInconnuDataPage::LoadFromData(CLoadData& data)
   m_frameNames = load->GetFrameNames();
   m_pointEntities = m_pointNames;
   m_frameEntities = m_frameNames;
+  // The stored names analysed again as the model is now: those that no longer give the point
+  // or the frame stay listed but are not held; the stored point and frame stay then.
+  if (GetComponent(0) != nullptr) {
+    AnalysePoint();
+    if (!m_frameEntities.empty()) {
+      const CTvkMatrix3x3 stored = m_frame;
+      AnalyseFrame();
+      if (m_frameNames.empty()) m_frame = stored;
+    }
+  }
   const CTvkVector3d r = load->GetResultant();
   const CTvkVector3d m = load->GetMoment();
   const double values[6] = {r.x, r.y, r.z, m.x, m.y, m.z};
