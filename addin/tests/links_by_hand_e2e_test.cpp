@@ -79,8 +79,9 @@ class LinksByHand : public ::testing::Test {
   /// Runs the script in cadhost on a copy of the example assembly, then opens the saved
   /// copy with the add-in as the CAD program hosts it.
   /// `edit`, when given, changes the example's text before the script runs on it.
+  /// `messages`: the message boxes the script meets, in order (none by default).
   void BuildByScript(const std::string& example, const std::string& script,
-                     const std::function<void(std::string&)>& edit = {})
+                     const std::function<void(std::string&)>& edit = {}, const std::vector<std::string>& messages = {})
   {
     folder = fs::temp_directory_path() / ("tvk-links-by-hand-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -96,8 +97,15 @@ class LinksByHand : public ::testing::Test {
         RunCadhostScript(folder, assembly, std::string(TORVIK_SOURCE_DIR "/addin/tests/scripts/") + script);
     ASSERT_TRUE(run.ended);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    // No message box met on the way (a refused page or a window not built would show one).
-    EXPECT_EQ(run.out.find("message \""), std::string::npos) << run.out;
+    // No message box met on the way but those expected (a refused page or a window not built
+    // would show one).
+    std::size_t from = 0;
+    for (const std::string& text : messages) {
+      const std::size_t at = run.out.find("message \"Torvik\" -> ok: " + text, from);
+      ASSERT_NE(at, std::string::npos) << text << "\n" << run.out;
+      from = at + 1;
+    }
+    EXPECT_EQ(run.out.find("message \"", from), std::string::npos) << run.out;
 
     application = tvk::cad::CreateApplication();
     harness = std::make_unique<tvk::cad::testing::AddinHarness>(application);
@@ -579,6 +587,30 @@ TEST_F(LinksByHand, AForcesReferenceFrameIsPickedOnItsEmptyList)
   EXPECT_NE(description.find(L"@Bati-1>", definedBy), std::wstring::npos) << tvk::WideToUtf8(description);
   EXPECT_NE(description.find(L"@Piston-1>"), std::wstring::npos) << tvk::WideToUtf8(description);
   EXPECT_EQ(description.find(L"Objet effacé"), std::wstring::npos) << tvk::WideToUtf8(description);
+}
+
+// Picks that define nothing are refused at "Terminer" and never stored: a force's point on a
+// plane face alone, a spring's anchors on one hole alone; the gravity's frame picked on a
+// hole keeps no entity and is the assembly's.
+TEST_F(LinksByHand, PicksThatDefineNothingAreRefusedAndNeverStored)
+{
+  BuildByScript("slider-crank", "addin-picks-defining-nothing.script", {},
+                {"Aucun objet valide n'est sélectionné pour définir le point de réduction !",
+                 "Aucun objet valide n'est sélectionné pour définir les points d'ancrage !"});
+  ASSERT_NE(mechanism, nullptr);
+  for (int i = 0; i < mechanism->GetLoads().GetCount(); ++i) {
+    CLoadData* data = Load(i)->GetData();
+    EXPECT_EQ(dynamic_cast<CConnuData*>(data), nullptr) << i;
+    EXPECT_EQ(dynamic_cast<CRessortVarData*>(data), nullptr) << i;
+  }
+  const CGravity& gravity = mechanism->GetLoads().GetGravity();
+  EXPECT_TRUE(gravity.GetEntityNames().empty());
+  EXPECT_DOUBLE_EQ(gravity.GetVector().y, -9.81);
+  CTvkMatrix3x3 frame;
+  gravity.GetFrame(frame);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(frame(r, c), r == c ? 1.0 : 0.0) << r << c;
+  }
 }
 
 // Two pivots defined by their holes one after the other, the first one's picks with the frame's

@@ -1040,6 +1040,149 @@ TEST_F(LoadSheetTest, PicksKeepWhatTheAnalysisStandsOn)
   EXPECT_EQ(loads.GetGravity().GetEntityNames(), std::vector<std::wstring>{L"Face3@Bâti-1"});
 }
 
+// Picks from which the analysis finds no point (one pick for two anchors, entities of no
+// kind that gives a point) stay listed, unchecked, but hold nothing: the points stay where
+// they were and "Terminer" is refused, for the loads at a point and those between two parts.
+TEST_F(LoadSheetTest, PicksThatGiveNoPointAreListedUncheckedAndRefused)
+{
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<CTvkObject*> objects;
+    int list;
+    std::vector<std::wstring> picks;
+    const wchar_t* refusal;
+  };
+  const Case cases[] = {
+      {"known force", 17716, {parts[2]}, CInconnuDataPage::kIdPoints, {L"Arête1@Piston-1"}, CInconnuDataPage::kNoPoint},
+      {"variable force", 17718, {parts[2]}, CInconnuDataPage::kIdPoints, {L"Arête1@Piston-1"},
+       CInconnuDataPage::kNoPoint},
+      {"jack", 17722, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors, {L"Arête2@Bâti-1"},
+       CVerinIncDataPage::kNoAnchor},
+      {"variable jack", 17733, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors, {L"Arête2@Bâti-1"},
+       CVerinIncDataPage::kNoAnchor},
+      {"spring", 17741, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors, {L"Arête1@Piston-1"},
+       CVerinIncDataPage::kNoAnchor},
+  };
+  const std::vector<std::array<double, 3>> found = assembly.pointResults;
+  const auto held = [](CLoadDataPage& page) {
+    if (auto* force = dynamic_cast<CInconnuDataPage*>(&page)) return force->GetPointNames();
+    if (auto* jack = dynamic_cast<CVerinIncDataPage*>(&page)) return jack->GetAnchorNames();
+    return std::vector<std::wstring>{L"no such page"};
+  };
+  const auto point = [](CLoadDataPage& page) {
+    if (auto* force = dynamic_cast<CInconnuDataPage*>(&page)) return force->GetPoint();
+    if (auto* jack = dynamic_cast<CVerinIncDataPage*>(&page)) return jack->GetAnchor(1);
+    return CTvkPoint3d(-1, -1, -1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    CLoadDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr);
+    auto* list = Control<CSymbolList>(*page, c.list);
+    ASSERT_NE(list, nullptr);
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(list, &focus);
+    // First the two edges that give the points: held and checked.
+    assembly.pointResults = found;
+    PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+    ASSERT_FALSE(held(*page).empty());
+    const CTvkPoint3d before = point(*page);
+    EXPECT_NE(before.x, 0.0);
+    // Then picks that give no point.
+    assembly.pointResults.clear();
+    PickEntities(*sheet, c.picks);
+    EXPECT_TRUE(held(*page).empty());
+    EXPECT_EQ(EntityNamesOf(*list), c.picks);
+    ASSERT_EQ(list->count(), static_cast<int>(c.picks.size()));
+    EXPECT_FALSE(list->IsItemChecked(0));
+    EXPECT_EQ(point(*page).x, before.x);
+    const std::size_t mark = Texts().size();
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    ASSERT_FALSE(TextsSince(mark).empty());
+    EXPECT_EQ(TextsSince(mark).front(), c.refusal);
+    EXPECT_EQ(mechanism->GetLoads().GetCount(), 0);
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+  assembly.pointResults = found;
+}
+
+// Picks that make no frame, for a load's frame or the gravity's, stay listed unchecked and
+// hold nothing: the frame is the assembly's and no entity is kept as defining it. After rows
+// are deleted, the rows the frame stands on are checked again.
+TEST_F(LoadSheetTest, PicksThatMakeNoFrameLeaveTheAssemblysFrame)
+{
+  const auto identity = [](const CTvkMatrix3x3& m) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        if (m(r, c) != (r == c ? 1.0 : 0.0)) return false;
+      }
+    }
+    return true;
+  };
+  assembly.knownEntities = {L"Arête2@Bâti-1"};
+  assembly.frame = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0.1, 0, 0};
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17716, {parts[2]});
+  auto* force = dynamic_cast<CInconnuDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(force, nullptr);
+  auto* frames = Control<CSymbolList>(*force, CInconnuDataPage::kIdFrames);
+  PickEntities(*sheet, {L"Arête1@Piston-1"});
+  force->SetActiveList(CInconnuDataPage::kIdFrames);
+  assembly.frameFound = true;
+  PickEntities(*sheet, {L"Arête2@Bâti-1"});
+  ASSERT_EQ(force->GetFrameNames(), std::vector<std::wstring>{L"Arête2@Bâti-1"});
+  EXPECT_TRUE(frames->IsItemChecked(0));
+  EXPECT_EQ(force->GetFrame()(0, 1), 1.0);
+  assembly.frameFound = false;
+  PickEntities(*sheet, {L"Arête2@Bâti-1"});
+  EXPECT_TRUE(force->GetFrameNames().empty());
+  ASSERT_EQ(frames->count(), 1);
+  EXPECT_FALSE(frames->IsItemChecked(0));
+  EXPECT_TRUE(identity(force->GetFrame()));
+  Type(*force, CInconnuDataPage::kIdRx, "-1000");
+  FinishAlone(*sheet);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* data = dynamic_cast<CInconnuData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->GetFrameNames().empty());
+  EXPECT_EQ(data->GetPointNames(), std::vector<std::wstring>{L"Arête1@Piston-1"});
+
+  CColLoad& loads = mechanism->GetLoads();
+  loads.GetGravity().SetEntityNames({L"Arête2@Bâti-1"});
+  CDlgGravity dialog(loads);
+  dialog.show();
+  auto* list = Control<CSymbolList>(dialog, 1110);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_FALSE(list->IsItemChecked(0));
+  EXPECT_TRUE(dialog.GetEntityNames().empty());
+  // Rows deleted: the rest analysed again, its frame's row checked.
+  assembly.frameFound = true;
+  assembly.selectedEntities = {L"Arête1@Piston-1", L"Arête2@Bâti-1"};
+  dialog.OnTreeCommand(32791, {});
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_FALSE(list->IsItemChecked(0));
+  EXPECT_TRUE(list->IsItemChecked(1));
+  list->SetItemSelected(0, true);
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_TRUE(list->IsItemChecked(0));
+  EXPECT_EQ(dialog.GetEntityNames(), std::vector<std::wstring>{L"Arête2@Bâti-1"});
+  assembly.frameFound = false;
+  assembly.selectedEntities = {L"Arête2@Bâti-1"};
+  dialog.OnTreeCommand(32791, {});
+  EXPECT_TRUE(dialog.GetEntityNames().empty());
+  EXPECT_FALSE(list->IsItemChecked(0));
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  EXPECT_TRUE(loads.GetGravity().GetEntityNames().empty());
+  CTvkMatrix3x3 frame;
+  loads.GetGravity().GetFrame(frame);
+  EXPECT_TRUE(identity(frame));
+}
+
 // ---- the spring drawing dialog ----
 
 // The picture of the spring's kind is shown beside its choice: a compression spring, or a
@@ -1243,6 +1386,57 @@ TEST_F(LoadSheetTest, AJackReadBackAnalysesItsAnchorsOnlyWithBothParts)
     EXPECT_DOUBLE_EQ(page.GetAnchor(1).z, both ? 0.6 : 6.0);
     EXPECT_EQ(page.GetAnchorNames().size(), 2u);
   }
+}
+
+// A stored load read back on its page for a modification: its names analysed again, those
+// that still give the point, the anchors or the frame are held; the others stay listed,
+// unticked, the stored points and frame kept, and the page refuses to finish.
+TEST_F(LoadSheetTest, AStoredLoadReadBackHoldsOnlyWhatStillDefinesIt)
+{
+  assembly.knownEntities = {L"Arête2@Bâti-1"};
+  assembly.frame = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+  const std::vector<std::array<double, 3>> found = assembly.pointResults;
+  CConnuData force;
+  force.SetPointNames({L"Arête1@Piston-1"});
+  force.SetFrameNames({L"Arête2@Bâti-1"});
+  CTvkPoint3d stored;
+  stored.SetCoord(7, 8, 9);
+  force.SetReductionPoint(stored);
+  force.SetResultant(CTvkVector3d(-1000, 0, 0));
+  CVerinIncData jack;
+  jack.SetAnchorEntityNames({L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  jack.SetAnchorPoint(1, stored);
+  for (const bool stillThere : {true, false}) {
+    SCOPED_TRACE(stillThere);
+    assembly.pointResults = stillThere ? found : std::vector<std::array<double, 3>>{};
+    assembly.frameFound = stillThere;
+    CConnuDataPage forcePage;
+    forcePage.SetComponents({parts[2]});
+    forcePage.LoadFromData(force);
+    EXPECT_EQ(forcePage.GetPointNames().size(), stillThere ? 1u : 0u);
+    EXPECT_EQ(forcePage.GetFrameNames().size(), stillThere ? 1u : 0u);
+    EXPECT_EQ(forcePage.GetPointEntities().size(), 1u);
+    EXPECT_EQ(forcePage.GetFrameEntities().size(), 1u);
+    EXPECT_DOUBLE_EQ(forcePage.GetPoint().x, stillThere ? found[0][0] : 7.0);
+    EXPECT_DOUBLE_EQ(forcePage.GetFrame()(0, 1), stillThere ? 1.0 : 0.0);
+    auto* points = Control<CSymbolList>(forcePage, CInconnuDataPage::kIdPoints);
+    ASSERT_EQ(points->count(), 1);
+    EXPECT_EQ(points->IsItemChecked(0), stillThere);
+    const std::size_t mark = Texts().size();
+    EXPECT_EQ(forcePage.Validate(), stillThere);
+    if (!stillThere) {
+      ASSERT_FALSE(TextsSince(mark).empty());
+      EXPECT_EQ(TextsSince(mark).front(), CInconnuDataPage::kNoPoint);
+    }
+    CVerinIncDataPage jackPage;
+    jackPage.SetComponents({parts[0], parts[2]});
+    jackPage.LoadFromData(jack);
+    EXPECT_EQ(jackPage.GetAnchorNames().size(), stillThere ? 2u : 0u);
+    EXPECT_EQ(jackPage.GetAnchorEntities().size(), 2u);
+    EXPECT_DOUBLE_EQ(jackPage.GetAnchor(1).x, stillThere ? found[1][0] : 7.0);
+    EXPECT_EQ(jackPage.Validate(), stillThere);
+  }
+  assembly.pointResults = found;
 }
 
 TEST_F(LoadSheetTest, AJackPageWithoutItsPartsTakesNothingFromTheSelection)

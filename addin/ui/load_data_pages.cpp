@@ -182,9 +182,9 @@ bool CInconnuDataPage::OnSetActive()
   FillLists();
   // The picked point and frame entities added to the CAD selection.
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly != nullptr && !m_pointNames.empty()) {
-    std::vector<std::wstring> names = m_pointNames;
-    names.insert(names.end(), m_frameNames.begin(), m_frameNames.end());
+  if (assembly != nullptr && !m_pointEntities.empty()) {
+    std::vector<std::wstring> names = m_pointEntities;
+    names.insert(names.end(), m_frameEntities.begin(), m_frameEntities.end());
     assembly->HighlightEntities(names, true);
   }
   m_changed = false;
@@ -196,8 +196,10 @@ bool CInconnuDataPage::OnSetActive()
 
 void CInconnuDataPage::FillLists()
 {
-  FillEntityList(*m_points, m_pointNames, PartComponent());
-  FillEntityList(*m_frames, m_frameNames);
+  FillEntityList(*m_points, m_pointEntities, PartComponent());
+  CheckEntityRows(*m_points, m_pointNames);
+  FillEntityList(*m_frames, m_frameEntities);
+  CheckEntityRows(*m_frames, m_frameNames);
 }
 
 void CInconnuDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
@@ -205,6 +207,8 @@ void CInconnuDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
   CLoadDataPage::SetComponents(objects);
   if (!m_changed) return;
   // Another part: its point and frame are to be picked again.
+  m_pointEntities.clear();
+  m_frameEntities.clear();
   m_pointNames.clear();
   m_frameNames.clear();
   m_frame.SetToIdentity();
@@ -237,13 +241,16 @@ void CInconnuDataPage::BuildPreview()
 void CInconnuDataPage::AnalysePoint()
 {
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly == nullptr || GetComponent(0) == nullptr || m_pointNames.empty()) return;
-  std::vector<std::uint16_t> flags(m_pointNames.size(), 1);
+  if (assembly == nullptr || GetComponent(0) == nullptr) return;
+  // Only the entity the point stands on is held: picks that give no point hold none (the
+  // point stays where it was, and the page refuses to finish).
+  m_pointNames.clear();
+  if (m_pointEntities.empty()) return;
+  std::vector<std::uint16_t> flags(m_pointEntities.size(), 1);
   std::vector<std::array<double, 3>> points;
-  if (assembly->AnalysePoints({PartComponent()}, m_pointNames, flags, points) > 0 && !points.empty()) {
+  if (assembly->AnalysePoints({PartComponent()}, m_pointEntities, flags, points) > 0 && !points.empty()) {
     m_point.SetCoord(points[0][0], points[0][1], points[0][2]);
-    // The point stands on the analysis's one entity: the other picks are not kept.
-    m_pointNames = KeptNames(*assembly, m_pointNames);
+    m_pointNames = KeptNames(*assembly, m_pointEntities);
   }
 }
 
@@ -251,12 +258,16 @@ void CInconnuDataPage::AnalyseFrame()
 {
   m_frame.SetToIdentity();
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly == nullptr || m_frameNames.empty()) return;
-  std::vector<std::uint16_t> flags(m_frameNames.size(), 1);
+  if (assembly == nullptr) return;
+  // Only the entity the frame stands on is held: picks that make no frame hold none and
+  // leave the assembly's frame.
+  m_frameNames.clear();
+  if (m_frameEntities.empty()) return;
+  std::vector<std::uint16_t> flags(m_frameEntities.size(), 1);
   std::array<double, 12> frame{};
-  if (assembly->FindFrame(m_frameNames, flags, frame)) {
+  if (assembly->FindFrame(m_frameEntities, flags, frame)) {
     m_frame.SetValue(frame.data());
-    m_frameNames = KeptNames(*assembly, m_frameNames);
+    m_frameNames = KeptNames(*assembly, m_frameEntities);
   }
 }
 
@@ -268,11 +279,11 @@ void CInconnuDataPage::OnSelectionChanged()
   if (m_activeList == kIdPoints) {
     if (GetComponent(0) == nullptr) return;
     assembly->MarkSelectedEntities(PartComponent(), L"", picked);
-    m_pointNames = picked;
+    m_pointEntities = picked;
     AnalysePoint();
   } else {
     assembly->MarkSelectedEntities(L"", L"", picked);
-    m_frameNames = picked;
+    m_frameEntities = picked;
     AnalyseFrame();
   }
   FillLists();
@@ -282,7 +293,7 @@ void CInconnuDataPage::OnSelectionChanged()
 
 void CInconnuDataPage::RefreshPreviewAfter(int listId)
 {
-  if (listId == kIdPoints && m_pointNames.empty()) {
+  if (listId == kIdPoints && m_pointEntities.empty()) {
     m_preview[0].reset();
     m_preview[1].reset();
     return;
@@ -294,11 +305,13 @@ void CInconnuDataPage::OnRowsDeleted(int listId)
 {
   const std::vector<std::wstring> left = EntityNamesOf(listId == kIdPoints ? *m_points : *m_frames);
   if (listId == kIdPoints) {
-    m_pointNames = left;
+    m_pointEntities = left;
     AnalysePoint();
+    CheckEntityRows(*m_points, m_pointNames);
   } else {
-    m_frameNames = left;
+    m_frameEntities = left;
     AnalyseFrame();
+    CheckEntityRows(*m_frames, m_frameNames);
   }
   RefreshPreviewAfter(listId);
   RedrawView();
@@ -330,6 +343,18 @@ void CInconnuDataPage::LoadFromData(CLoadData& data)
   m_frame = load->GetFrame();
   m_pointNames = load->GetPointNames();
   m_frameNames = load->GetFrameNames();
+  m_pointEntities = m_pointNames;
+  m_frameEntities = m_frameNames;
+  // The stored names analysed again as the model is now: those that no longer give the point
+  // or the frame stay listed but are not held; the stored point and frame stay then.
+  if (GetComponent(0) != nullptr) {
+    AnalysePoint();
+    if (!m_frameEntities.empty()) {
+      const CTvkMatrix3x3 stored = m_frame;
+      AnalyseFrame();
+      if (m_frameNames.empty()) m_frame = stored;
+    }
+  }
   const CTvkVector3d r = load->GetResultant();
   const CTvkVector3d m = load->GetMoment();
   const double values[6] = {r.x, r.y, r.z, m.x, m.y, m.z};
@@ -749,8 +774,9 @@ CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
   WatchPickTarget(*m_list, InContext(*m_context, [this] { OnAnchorListFocus(); }));
   connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
-    m_names = EntityNamesOf(*m_list);
+    m_entities = EntityNamesOf(*m_list);
     AnalyseAnchors();
+    CheckEntityRows(*m_list, m_names);
     BuildPreview();
     RedrawView();
   });
@@ -768,8 +794,8 @@ bool CVerinIncDataPage::OnSetActive()
 {
   FillList();
   // The picked anchor entities, alone selected in the CAD model.
-  if (ICadAssembly* assembly = ActiveAssembly(); assembly != nullptr && !m_names.empty()) {
-    assembly->HighlightEntities(m_names, false);
+  if (ICadAssembly* assembly = ActiveAssembly(); assembly != nullptr && !m_entities.empty()) {
+    assembly->HighlightEntities(m_entities, false);
   }
   m_changed = false;
   CLoadDataPage::OnSetActive();
@@ -786,13 +812,15 @@ std::wstring CVerinIncDataPage::Component(int i) const
 
 void CVerinIncDataPage::FillList()
 {
-  FillEntityList(*m_list, m_names, Component(0), Component(1));
+  FillEntityList(*m_list, m_entities, Component(0), Component(1));
+  CheckEntityRows(*m_list, m_names);
 }
 
 void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
 {
   CLoadDataPage::SetComponents(objects);
   if (!m_changed) return;
+  m_entities.clear();
   m_names.clear();
   FillList();
   BuildPreview();
@@ -801,14 +829,18 @@ void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
 void CVerinIncDataPage::AnalyseAnchors()
 {
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly != nullptr && !m_names.empty()) {
-    std::vector<std::uint16_t> flags(m_names.size(), 1);
+  if (assembly != nullptr) {
+    // Only the two entities the anchors stand on are held: picks that give no anchors (one
+    // pick, or none of a kind that gives a point) hold none, A and B stay where they were
+    // and the page refuses to finish.
+    m_names.clear();
+    std::vector<std::uint16_t> flags(m_entities.size(), 1);
     std::vector<std::array<double, 3>> points;
-    if (assembly->AnalysePoints({Component(0), Component(1)}, m_names, flags, points) > 0 && !points.empty()) {
+    if (!m_entities.empty() && assembly->AnalysePoints({Component(0), Component(1)}, m_entities, flags, points) > 0 &&
+        !points.empty()) {
       m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
       if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
-      // The anchors stand on the analysis's two entities: the other picks are not kept.
-      m_names = KeptNames(*assembly, m_names, 2);
+      m_names = KeptNames(*assembly, m_entities, 2);
     }
   }
   OnAnchorsChanged();
@@ -821,9 +853,9 @@ void CVerinIncDataPage::OnSelectionChanged()
   if (assembly == nullptr || Component(0).empty() || Component(1).empty()) return;
   std::vector<std::wstring> picked;
   assembly->MarkSelectedEntities(Component(0), Component(1), picked);
-  m_names = picked;
-  FillList();
+  m_entities = picked;
   AnalyseAnchors();
+  FillList();
   BuildPreview();
   RedrawView();
 }
@@ -870,7 +902,8 @@ void CVerinIncDataPage::LoadFromData(CLoadData& data)
 {
   auto* jack = dynamic_cast<CVerinIncData*>(&data);
   if (jack == nullptr) return;
-  m_names = jack->GetAnchorEntityNames();
+  m_entities = jack->GetAnchorEntityNames();
+  m_names = m_entities;
   m_a = jack->GetAnchorPoint(0);
   m_b = jack->GetAnchorPoint(1);
   // With both parts, the stored names analysed again give the anchors as the model is now;

@@ -115,6 +115,8 @@ class CInconnuDataPage : public CLoadDataPage {
   const CTvkMatrix3x3& GetFrame() const { return m_frame; }
   const std::vector<std::wstring>& GetPointNames() const { return m_pointNames; }
   const std::vector<std::wstring>& GetFrameNames() const { return m_frameNames; }
+  const std::vector<std::wstring>& GetPointEntities() const { return m_pointEntities; }
+  const std::vector<std::wstring>& GetFrameEntities() const { return m_frameEntities; }
   CTvkVector3d GetResultantEdits() const;
   CTvkVector3d GetMomentEdits() const;
 
@@ -135,6 +137,10 @@ class CInconnuDataPage : public CLoadDataPage {
   QGroupBox* m_momentGroup = nullptr;
   CTvkPoint3d m_point;
   CTvkMatrix3x3 m_frame;
+  // The entities picked for the point and the frame (the lists' rows), and the names of
+  // those the analysis found the point and the frame on (the checked rows, kept by the load).
+  std::vector<std::wstring> m_pointEntities;
+  std::vector<std::wstring> m_frameEntities;
   std::vector<std::wstring> m_pointNames;
   std::vector<std::wstring> m_frameNames;
   int m_activeList = kIdPoints;
@@ -336,6 +342,7 @@ class CVerinIncDataPage : public CLoadDataPage {
 
   const CTvkPoint3d& GetAnchor(int i) const { return i == 0 ? m_a : m_b; }
   const std::vector<std::wstring>& GetAnchorNames() const { return m_names; }
+  const std::vector<std::wstring>& GetAnchorEntities() const { return m_entities; }
   /// The anchor list took the focus: it shows itself highlighted.
   virtual void OnAnchorListFocus();
   /// The anchors changed (analysis, rows deleted).
@@ -352,6 +359,9 @@ class CVerinIncDataPage : public CLoadDataPage {
   CSymbolList* m_list = nullptr;
   CTvkPoint3d m_a;
   CTvkPoint3d m_b;
+  // The entities picked (the list's rows) and the names of the two the anchors were found
+  // on (the checked rows, kept by the load).
+  std::vector<std::wstring> m_entities;
   std::vector<std::wstring> m_names;
 };
 

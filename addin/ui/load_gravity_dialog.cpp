@@ -87,7 +87,7 @@ bool CDlgGravity::OnInitDialog()
   CHelpDialog::OnInitDialog();
   ModelContextScope scope(*m_context);
   CGravity& gravity = m_loads.GetGravity();
-  m_names = gravity.GetEntityNames();
+  m_entities = gravity.GetEntityNames();
   AnalyseFrame();
   const CTvkVector3d& v = gravity.GetVector();
   *m_edits[0] = v.x;
@@ -105,19 +105,26 @@ void CDlgGravity::AnalyseFrame()
   m_axes.SetToIdentity();
   m_origin = CTvkPoint3d();
   ICadAssembly* assembly = ActiveAssembly();
-  if (assembly == nullptr || m_names.empty()) return;
-  std::vector<std::uint16_t> flags(m_names.size(), 1);
+  if (assembly == nullptr) {
+    m_names = m_entities;
+    return;
+  }
+  // Only the entity the frame stands on is held: picks that make no frame hold none and
+  // leave the assembly's frame.
+  m_names.clear();
+  if (m_entities.empty()) return;
+  std::vector<std::uint16_t> flags(m_entities.size(), 1);
   std::array<double, 12> frame{};
-  if (!assembly->FindFrame(m_names, flags, frame)) return;
-  // The frame stands on the analysis's first usable entity: the other picks are not kept.
-  m_names = KeptNames(*assembly, m_names);
+  if (!assembly->FindFrame(m_entities, flags, frame)) return;
+  m_names = KeptNames(*assembly, m_entities);
   m_axes.SetValue(frame.data());
   m_origin.SetCoord(frame[9], frame[10], frame[11]);
 }
 
 void CDlgGravity::FillList()
 {
-  FillEntityList(*m_list, m_names);
+  FillEntityList(*m_list, m_entities);
+  CheckEntityRows(*m_list, m_names);
 }
 
 void CDlgGravity::PlaceSymbol()
@@ -156,7 +163,7 @@ void CDlgGravity::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject
   if (assembly == nullptr) return;
   std::vector<std::wstring> picked;
   assembly->MarkSelectedEntities(L"", L"", picked);
-  m_names = picked;
+  m_entities = picked;
   AnalyseFrame();
   FillList();
   PlaceSymbol();
@@ -165,8 +172,9 @@ void CDlgGravity::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject
 
 void CDlgGravity::OnRowsDeleted()
 {
-  m_names = EntityNamesOf(*m_list);
+  m_entities = EntityNamesOf(*m_list);
   AnalyseFrame();
+  CheckEntityRows(*m_list, m_names);
   PlaceSymbol();
   RedrawView();
 }

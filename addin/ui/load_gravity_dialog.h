@@ -66,6 +66,9 @@ class CDlgGravity : public CHelpDialog {
   CSymbolList* m_list;
   CTvkPoint3d m_origin;
   CTvkMatrix3x3 m_axes;
+  // The entities picked (the list's rows) and the name of the one the frame was found on
+  // (the checked row, kept by the gravity).
+  std::vector<std::wstring> m_entities;
   std::vector<std::wstring> m_names;
   /// The vector as its fields read when the dialog opened (their text may round it).
   CTvkVector3d m_shownVector;

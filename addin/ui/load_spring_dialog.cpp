@@ -60,7 +60,7 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   Named(Label(geometry, "d =", 8, 50), 1474);
   m_wireEdit = Named(new CDoubleEdit(geometry), kIdWire);
   m_wireEdit->setGeometry(80, 50, 140, 22);
-  // Their ranges follow "Afficher la représentation 3D" (OK sets them).
+  // Any number is taken; a field that holds no number is refused at OK, named.
   kinomat::SetField(m_outerEdit, L"De");
   kinomat::SetField(m_wireEdit, L"d");
   Label(geometry, "N spires =", 8, 78);

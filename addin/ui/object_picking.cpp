@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace torvik_10102006 {
@@ -76,6 +77,13 @@ void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names, c
     const int row = list.AddItem(shown);
     list.item(row)->setData(kNameRole, QString::fromStdWString(name));
     list.SetItemChecked(row, true);
+  }
+}
+
+void CheckEntityRows(CSymbolList& list, const std::vector<std::wstring>& held)
+{
+  for (int i = 0; i < list.count(); ++i) {
+    list.SetItemChecked(i, std::find(held.begin(), held.end(), EntityNameOf(list, i)) != held.end());
   }
 }
 

@@ -29,6 +29,8 @@ void WatchPickTarget(QWidget& control, std::function<void()> become);
 /// name; the entities are named as entities of the components given (none: of any).
 void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names, const std::wstring& component1 = {},
                     const std::wstring& component2 = {});
+/// Checks the rows whose stored name is among the held names, unchecks the others.
+void CheckEntityRows(CSymbolList& list, const std::vector<std::wstring>& held);
 /// The stored names of the rows left in the list, in order.
 std::vector<std::wstring> EntityNamesOf(const CSymbolList& list);
 /// The stored name of a row (its text when it keeps none).
