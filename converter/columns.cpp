@@ -59,9 +59,17 @@ ListCell CellText(const SheetCell& cell) {
   }
 }
 
-int DataRowCount(const SheetData& sheet) {
+// Without the time column the rows are the first sheet column's cells below its heading, down
+// to its first empty cell. With it, every row of the sheet below the headings down to its last
+// row holding a cell, empty rows inside included.
+int DataRowCount(const SheetData& sheet, bool timeColumn) {
+  if (timeColumn) {
+    int row = 0;
+    int column = 0;
+    return sheet.LastCell(row, column) ? row : 0;
+  }
   int rows = 0;
-  while (rows + 1 < SheetData::kMaxRows && !sheet.RowIsEmpty(rows + 1)) ++rows;
+  while (rows + 1 < SheetData::kMaxRows && !sheet.At(rows + 1, 0).IsEmpty()) ++rows;
   return rows;
 }
 
@@ -84,7 +92,7 @@ ListColumn TimeColumn(int rows, double span) {
 ListContent BuildListContent(const SheetData& sheet, bool timeColumn, double span) {
   ListContent content;
   const int width = sheet.RowWidth(0);
-  const int rows = DataRowCount(sheet);
+  const int rows = DataRowCount(sheet, timeColumn);
   content.sheetColumns = width;
   content.timeColumn = timeColumn && width > 0 && rows > 0;
   if (width == 0 || rows == 0) return content;

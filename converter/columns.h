@@ -36,7 +36,9 @@ struct ListContent {
 /// Heading of the time column.
 inline constexpr const char* kTimeHeading = "Temps";
 
-/// The rows are the sheet's rows after the headings down to the first empty row. A column is
+/// Without the time column the rows are the first sheet column's cells after the heading down
+/// to its first empty cell; with it, every sheet row after the headings down to the last row
+/// holding a cell (an empty row inside gives a row of empty cells). A column is
 /// listed when its first data cell is a number. With the time column, row i of n is at
 /// i × span / (n − 1) (0 for a single row), shown with three decimals. Empty when the sheet
 /// has no headings or no data row.

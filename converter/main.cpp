@@ -89,7 +89,7 @@ int CParluxApp::Run() {
   if (options.isSet(helpPicture)) {
     // The help box as "Besoin d'aide ?" opens it, sized to its text on this screen.
     CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
-    help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
+    help.SetCaption(QString::fromLatin1(parlux::kHelpCaption));
     help.show();
     return savePicture(help, options.value(helpPicture));
   }

@@ -476,7 +476,7 @@ void CParluxDlg::WriteCurveFile() {
 
 void CParluxDlg::OnHelp() {
   CRtfHelpDlg help(this, CRtfHelpDlg::kParluxHelpPage);
-  help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
+  help.SetCaption(QString::fromLatin1(parlux::kHelpCaption));
   help.exec();
 }
 

@@ -4,4 +4,6 @@
 namespace parlux {
 inline constexpr const char* kProgramName = "Parlux";
 inline constexpr const char* kVersion = "1.0.0.4";
+/// The caption of the help box, as the converter has always titled it.
+inline constexpr const char* kHelpCaption = "Aide Vuvedud";
 }  // namespace parlux

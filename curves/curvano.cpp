@@ -78,11 +78,12 @@ void ConfigUnits() {
     options.LoadFromRegistry(key);
     units->SetConfig(options);
     units2->SetConfig(options);
-    // Only OK stores the choices: Cancel leaves the stored options as they were.
-    if (curvano::RunDialog(sheet) != 1) return;
+    // The sheet stores what its pages hold however it closes, OK or Cancel, and the whole
+    // record goes back to the key (values the key lacked get their defaults).
+    curvano::RunDialog(sheet);
     units->GetConfig(options);
     units2->GetConfig(options);
-    options.SaveUnitsToRegistry(key);
+    options.SaveToRegistry(key);
   } catch (const std::exception&) {
     // Nothing is stored when the sheet cannot be built.
   }

@@ -135,8 +135,10 @@ bool CPage2::SaveData() {
   return written;
 }
 
+// The clipboard takes the page's first curve whatever curve is current; on a page whose first
+// curves are the hidden sources of a combined curve, the first one shown.
 void CPage2::CopyData() {
-  const CDataBlock* curve = ExportedCurve();
+  const CDataBlock* curve = GetCurve(m_hiddenCount);
   if (!curve) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string bytes = curvano::TextExport(*curve, false);

@@ -56,19 +56,20 @@ QString Text(int id) {
 }
 
 CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
-  // Dialog 530 at its creation size: the drawing area over the status line and two buttons.
-  resize(600, 440);
+  // Dialog 530 at its creation size, 400 x 294 dialog units (600 x 478 pixels): the drawing
+  // area over the status line and two buttons.
+  resize(600, 478);
   m_view = new CGrfliaView(this);
-  m_view->setGeometry(0, 0, 600, 400);
+  m_view->setGeometry(0, 0, 600, 438);
   m_status = new QLabel(this);
   m_status->setObjectName(QString::number(kIdStatus));
   m_status->setAlignment(Qt::AlignCenter);
   // The two buttons wide enough for their icon and their text.
-  m_status->setGeometry(0, 404, 398, 32);
+  m_status->setGeometry(0, 442, 398, 32);
   m_exit = new CButtonST(this);
   m_exit->setObjectName(QString::number(kIdExit));
   m_exit->setText(QStringLiteral("&Sortie"));
-  m_exit->setGeometry(402, 404, 96, 32);
+  m_exit->setGeometry(402, 442, 96, 32);
   pictures::SetButtonPicture(m_exit, pictures::PictureOwner::Rerero, 108);
   m_exit->SetTooltipText(Text(2012).toStdWString());
   m_exit->DrawBorder(true);
@@ -76,7 +77,7 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_about = new CButtonST(this);
   m_about->setObjectName(QString::number(kIdAbout));
   m_about->setText(QStringLiteral("Aide"));
-  m_about->setGeometry(502, 404, 96, 32);
+  m_about->setGeometry(502, 442, 96, 32);
   pictures::SetButtonPicture(m_about, pictures::PictureOwner::Rerero, 114);
   m_about->SetTooltipText(Text(2013).toStdWString());
   m_about->DrawBorder(true);
@@ -290,15 +291,16 @@ void CGrfliaPage::ReadPositions(CFile& file, const QRect& client) {
 }
 
 void CGrfliaPage::OnReorganize() {
-  // The arrangement places each part against all those placed before it and relaxes them
-  // all again: its cost grows with the cube of the parts. Past this many it would hold the
-  // window for seconds to minutes; the user is told instead.
+  // The arrangement places the parts one by one and relaxes all those placed so far, pair by
+  // pair, for a number of rounds that grows with the parts: its cost grows with the fourth
+  // power of the parts. Past this many it would hold the window for minutes or more; the user
+  // is told instead, in a plain box as the arrangement's own messages.
   constexpr std::size_t kMaxArrangedParts = 400;
   if (m_sheet->m_parts.size() > kMaxArrangedParts) {
     tvk::ui::ShowMessage({L"Réorganiser place au plus " + std::to_wstring(kMaxArrangedParts) +
                               L" pièces ; ce graphe en a " + std::to_wstring(m_sheet->m_parts.size()) +
                               L" : rien n'est déplacé.",
-                          L"Rerero", tvk::ui::MessageIcon::Warning});
+                          L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   // The temporary folder as named: a TMPDIR that does not exist fails here (2008), where
@@ -308,7 +310,7 @@ void CGrfliaPage::OnReorganize() {
   std::string pattern = folder + "/GRFXXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
-    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Error});
+    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   ::close(fd);
@@ -355,11 +357,11 @@ void CGrfliaPage::OnReorganize() {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   if (fileFailed) {
-    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Error});
+    tvk::ui::ShowMessage({Text(2008).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   if (result != 0) {
-    tvk::ui::ShowMessage({Text(2009).toStdWString(), L"Rerero", tvk::ui::MessageIcon::Warning});
+    tvk::ui::ShowMessage({Text(2009).toStdWString(), L"Rerero", tvk::ui::MessageIcon::None});
     return;
   }
   m_sheet->Evaluate();

@@ -28,9 +28,10 @@ CGrfliaView::CGrfliaView(CGrfliaPage* page) : QWidget(page), m_page(page) {
 
 CModelessGrafPropSheet* CGrfliaView::sheet() const { return m_page->Sheet(); }
 
-QTransform CGrfliaView::Mapping(const QRect& area) const {
+QTransform CGrfliaView::Mapping(const QRect& area, bool printing) const {
   const double cw = std::max(1, width()), ch = std::max(1, height());
-  const double sx = (area.width() + m_zoom) / cw, sy = (area.height() + m_zoom) / ch;
+  const int zoom = printing ? 0 : m_zoom;
+  const double sx = (area.width() + zoom) / cw, sy = (area.height() + zoom) / ch;
   QTransform t;
   t.translate(area.left(), area.top());
   t.scale(sx, sy);
@@ -69,14 +70,14 @@ void CGrfliaView::Draw(QPainter& painter, bool printing, const QRect& area) {
   painter.save();
   if (!printing) painter.fillRect(area, m_background);
   painter.setClipRect(area.adjusted(1, 1, -1, -1));
-  painter.setTransform(Mapping(area));
+  painter.setTransform(Mapping(area, printing));
   painter.setFont(m_page->DrawingFont());
   painter.setBrush(printing ? QColor(192, 192, 192) : QColor(Qt::white));
   painter.setBackgroundMode(Qt::TransparentMode);
   auto pen = [&painter](const QColor& c) { painter.setPen(QPen(c, 0)); };
   auto& s = *sheet();
   // The drawing's area in logical coordinates, within the frame the clip leaves.
-  const QRect visible = Mapping(area).inverted().mapRect(area.adjusted(2, 2, -2, -2));
+  const QRect visible = Mapping(area, printing).inverted().mapRect(area.adjusted(2, 2, -2, -2));
   for (int i = 0; i < static_cast<int>(s.m_links.size()); ++i) {
     pen(i == m_pressedLink || i == m_menuLink ? m_selection : m_links);
     if (m_page->m_shape != kShapeButton) {

@@ -86,8 +86,9 @@ class CGrfliaView : public QWidget {
  public:
   explicit CGrfliaView(CGrfliaPage* page);
 
-  /// The mapping of drawing coordinates to the view (or to the printed area).
-  QTransform Mapping(const QRect& area) const;
+  /// The mapping of drawing coordinates to the view, the zoom amount added to its extent, or,
+  /// printing, to the printed area as it is.
+  QTransform Mapping(const QRect& area, bool printing = false) const;
   QPoint ToLogical(const QPoint& point) const;
   /// Code of the element under a view point: 2048 + load, part index, 1024 + link, -1.
   int HitTest(const QPoint& point, QString* name = nullptr) const;

@@ -265,10 +265,6 @@ void CCalculCfgPage::BuildControls()
   m_motions->SetCondition(m_condition);
   m_hypers = new CStatGridCtrl(this);
   m_hypers->SetCondition(m_condition);
-  // After the grid has stored the value typed.
-  connect(m_motions, &QTableWidget::itemChanged, this, [this] {
-    if (!m_bRefreshing) ShowStillMotionNote();
-  });
   for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
@@ -293,8 +289,6 @@ void CCalculCfgPage::BuildControls()
   m_progress->setMinimumWidth(200);
   // Wide enough for every grid's headings whole, whatever the buttons' row asks.
   setMinimumWidth(780);
-  m_runState = kinomat::Identified(new QLabel(this), IDC_RUN_STATE);
-  m_runState->hide();
   m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP, 3058, 3059);
   m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS, 3031, 3036);
   m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, 3048, 3049, true);
@@ -319,10 +313,10 @@ void CCalculCfgPage::BuildControls()
   }
   buttons->addStretch();
   buttons->addWidget(m_closeButton);
-  // The run's row, shown from the first run on: its progress and its state.
+  // The run's row, shown while a run computes: its progress.
   auto* state = new QHBoxLayout;
   state->addWidget(m_progress);
-  state->addWidget(m_runState, 1);
+  state->addStretch(1);
   auto* main = new QVBoxLayout(this);
   main->addWidget(m_studyTabs);
   main->addWidget(m_gridTabs);
@@ -671,39 +665,8 @@ void CCalculCfgPage::RefreshStudy()
   const std::wstring* comment = m_condition->GetStudyComment();
   m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
   m_bRefreshing = false;
-  // The last run's progress and state belonged to the study shown before.
+  // The last run's progress belonged to the study shown before.
   m_progress->hide();
-  m_runState->clear();
-  m_runState->hide();
-  m_bStillNoteShown = false;
-  ShowStillMotionNote();
-}
-
-QString CCalculCfgPage::StillMotionNote()
-{
-  const int count = m_condition->GetMobilityDegree();
-  if (count <= 0) return {};
-  const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
-  for (int i = 0; i < count; ++i) {
-    torvik_10102006::CMotionCondition* motion = nullptr;
-    m_condition->GetMotion(i, motion);
-    if (motion == nullptr || motion->kind != torvik_10102006::kMotionUniform) return {};
-    const bool still = timed ? motion->initialVelocity == 0.0 : motion->initialPosition == motion->finalPosition;
-    if (!still) return {};
-  }
-  return timed ? QString::fromUtf8("Mouvement piloté immobile (vitesse nulle) : le mécanisme ne bougera pas")
-               : QString::fromUtf8("Mouvement piloté immobile (position finale égale à la position initiale) : "
-                                   "le mécanisme ne bougera pas");
-}
-
-void CCalculCfgPage::ShowStillMotionNote()
-{
-  // The state row belongs to the runs once one has begun.
-  if (m_run != nullptr || (!m_runState->isHidden() && !m_bStillNoteShown) || !m_progress->isHidden()) return;
-  const QString note = StillMotionNote();
-  m_bStillNoteShown = !note.isEmpty();
-  m_runState->setText(note);
-  m_runState->setVisible(m_bStillNoteShown);
 }
 
 void CCalculCfgPage::RebuildGrids()
@@ -794,7 +757,6 @@ void CCalculCfgPage::OnKindChosen(int item)
   // study on a tab change, an added study, a save or a run, where a wrong value is refused.
   if (m_condition->ChangeStudyKind(m_kindBox->itemData(item).toInt())) {
     RebuildGrids();
-    ShowStillMotionNote();
   } else {
     m_kindBox->setCurrentIndex(m_kindBox->findData(m_condition->GetStudyKind()));
   }

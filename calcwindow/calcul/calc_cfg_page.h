@@ -81,8 +81,6 @@ class CCalculCfgPage : public QDialog {
   static constexpr int IDC_COMMENT = 1032;
   static constexpr int IDC_STUDY_TABS = 1033;
   static constexpr int IDC_PROGRESS = 3014;
-  /// Beside the progress bar: where the run is, then how it ended, its count and time.
-  static constexpr int IDC_RUN_STATE = 3016;
   static constexpr int IDC_STOP = 3015;
   static constexpr int IDC_RUN = 3030;
   static constexpr int IDC_ANALYSIS = 3031;
@@ -159,11 +157,6 @@ class CCalculCfgPage : public QDialog {
   int GetTooltipDelay() const { return m_nTooltipDelay; }
   int GetCursorDelay() const { return m_nCursorDelay; }
 
-  /// Before the first run, the state row says when every driven motion of the study stands
-  /// still (uniform at zero speed, or from a position to the same one): the run would show
-  /// nothing move. The text, or empty when the study moves.
-  QString StillMotionNote();
-  void ShowStillMotionNote();
   /// The driven motions tested by the solver (32779); a wrong count offers a suggestion.
   void TestMobility();
   /// The solver's driven motions listed; "Appliquer" gives them to the study (32780).
@@ -224,8 +217,6 @@ class CCalculCfgPage : public QDialog {
   /// The bar moved to the run's value, at most once in kProgressIntervalMs unless `now`.
   void DrawProgress(bool now);
   void FinishRun();
-  /// The state shown while the run computes: the position reached and the count.
-  QString RunStateText(int computed) const;
   /// After each position: the bars' pending values, then each cursor's filter stepped and its
   /// value imposed.
   void DriveCursors();
@@ -260,8 +251,6 @@ class CCalculCfgPage : public QDialog {
   QLabel* m_durationLabel = nullptr;
   QPlainTextEdit* m_comment = nullptr;
   CProgressCtrlEx* m_progress = nullptr;
-  QLabel* m_runState = nullptr;
-  bool m_bStillNoteShown = false;  ///< the state row holds the still-motion note
   bool m_watchingMoves = false;    ///< the native window's pointer moves are watched
   QPushButton* m_runButton = nullptr;
   QPushButton* m_pauseButton = nullptr;
@@ -283,7 +272,6 @@ class CCalculCfgPage : public QDialog {
   QElapsedTimer m_progressClock;
   int m_nComputed = 0;
   bool m_bStopAsked = false;
-  int m_runPositions = 0;
   QPointer<CScrollBarControlDlg> m_piloting;
   std::vector<int> m_cursorKinds;
   kinomat::CCursorDrive m_cursorDrive;

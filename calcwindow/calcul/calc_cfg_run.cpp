@@ -108,10 +108,6 @@ void CCalculCfgPage::RunCalculation()
   m_progressClock.invalidate();
   m_progress->show();
   m_bStopAsked = false;
-  m_runPositions = positions;
-  m_bStillNoteShown = false;
-  m_runState->setText(RunStateText(0));
-  m_runState->show();
   EnableControls(false);
   m_stopButton->setFocus();
   m_runStartMs = QDateTime::currentMSecsSinceEpoch();
@@ -174,12 +170,6 @@ void CCalculCfgPage::DrawProgress(bool now)
   if (!now && m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs) return;
   m_progressClock.start();
   m_progress->SetPos(m_run->GetCurrentValue());
-  m_runState->setText(RunStateText(m_run->GetNextIndex()));
-}
-
-QString CCalculCfgPage::RunStateText(int computed) const
-{
-  return QString::fromUtf8("Calcul en cours : position %1 sur %2").arg(computed).arg(m_runPositions + 1);
 }
 
 void CCalculCfgPage::DriveCursors()
@@ -274,12 +264,8 @@ void CCalculCfgPage::FinishRun()
   m_pauseButton->setChecked(false);
   EnableControls(true);
   DestroyPilotingWindow();
-  // The window is back to its editing look: the progress bar and the run's state go.
+  // The window is back to its editing look: the progress bar goes.
   m_progress->hide();
-  m_runState->clear();
-  m_runState->hide();
-  m_bStillNoteShown = false;
-  ShowStillMotionNote();
   if (m_bTimerEnabled) {
     // Shown in the comment; the study keeps its own comment until the studies are saved.
     const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;

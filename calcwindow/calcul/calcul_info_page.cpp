@@ -2,18 +2,23 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/dialog_units.h"
 #include "calcwindow/calcul/icon_button.h"
 #include "shared/controls/buttonst.h"
 #include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,10 +57,33 @@ CCalculInfoPage::CCalculInfoPage(QWidget* parent) : QDialog(parent)
   connect(m_ok, &QPushButton::clicked, this, &CCalculInfoPage::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CCalculInfoPage::reject);
 
+  // The template's proportions: 353 x 159 dialog units, the analyses' groups 101 units high
+  // over the summary's 39, the two columns alike.
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Group("Analyse cinématique", m_kinematic, this), 0, 0);
-  grid->addWidget(Group("Analyse Statique", m_static, this), 0, 1);
-  grid->addWidget(Group("Résumé", m_summary, this), 1, 0);
+  const int analysisHeight = kinomat::DialogUnitsToPixels(*this, 0, 101).height();
+  const int summaryHeight = kinomat::DialogUnitsToPixels(*this, 0, 39).height();
+  const struct {
+    const char* title;
+    QPlainTextEdit* edit;
+    int row, column, height;
+  } groups[] = {{"Analyse cinématique", m_kinematic, 0, 0, analysisHeight},
+                {"Analyse Statique", m_static, 0, 1, analysisHeight},
+                {"Résumé", m_summary, 1, 0, summaryHeight}};
+  for (const auto& g : groups) {
+    g.edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    QGroupBox* box = Group(g.title, g.edit, this);
+    box->setMinimumHeight(g.height);
+    grid->addWidget(box, g.row, g.column);
+    if (g.row == 1)
+      m_summaryGroup = box;
+    else
+      m_analysisGroups[g.column] = box;
+  }
+  grid->setRowStretch(0, 101);
+  grid->setRowStretch(1, 39);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  resize(kinomat::DialogUnitsToPixels(*this, 353, 159).expandedTo(minimumSizeHint()));
   auto* right = new QVBoxLayout;
   right->addWidget(m_showAtStart);
   // Both buttons alike at the right: alone, OK takes Cancel's place.
@@ -81,6 +109,39 @@ void CCalculInfoPage::Fill(CCondition* condition)
   condition->GetMobilityReport(text);
   // The report opens with a line break the summary does without.
   m_summary->setPlainText(QString::fromStdWString(text.size() > 2 ? text.substr(2) : std::wstring()));
+  if (isVisible()) FitTexts();
+}
+
+void CCalculInfoPage::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  FitTexts();
+}
+
+void CCalculInfoPage::FitTexts()
+{
+  layout()->activate();
+  // The height each text needs at its edit's width, against the height its edit has.
+  auto missing = [](const QPlainTextEdit* edit) {
+    QTextDocument document;
+    document.setDefaultFont(edit->font());
+    document.setDocumentMargin(edit->document()->documentMargin());
+    document.setPlainText(edit->toPlainText());
+    document.setTextWidth(edit->viewport()->width());
+    document.documentLayout()->documentSize();  // lays the lines out
+    // The edit shows whole lines a line spacing apart, between its document's margins, and
+    // scrolls unless a part of a line more stays free below the last one.
+    const double needed = (document.lineCount() + 1) * QFontMetricsF(edit->font()).lineSpacing() +
+                          2 * document.documentMargin();
+    return std::max(0, static_cast<int>(std::ceil(needed)) - edit->viewport()->height());
+  };
+  const int analyses = std::max(missing(m_kinematic), missing(m_static));
+  const int summary = missing(m_summary);
+  if (analyses == 0 && summary == 0) return;
+  for (QWidget* group : m_analysisGroups) group->setMinimumHeight(group->height() + analyses);
+  m_summaryGroup->setMinimumHeight(m_summaryGroup->height() + summary);
+  resize(size().expandedTo(minimumSizeHint()));
+  layout()->activate();
 }
 
 void CCalculInfoPage::SetSingleButton()

@@ -32,12 +32,20 @@ class CCalculInfoPage : public QDialog {
   void accept() override;
   void reject() override;
 
+ protected:
+  /// Laid out at its size, the dialog grows where a text would not read whole.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void SaveCheckBox();
+  /// Grows the groups, from the template's proportions, until each text reads whole.
+  void FitTexts();
 
   QPlainTextEdit* m_kinematic;
   QPlainTextEdit* m_static;
   QPlainTextEdit* m_summary;
+  QWidget* m_analysisGroups[2] = {};
+  QWidget* m_summaryGroup = nullptr;
   QCheckBox* m_showAtStart;
   QPushButton* m_ok;
   QPushButton* m_cancel;

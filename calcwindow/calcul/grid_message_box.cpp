@@ -1,6 +1,7 @@
 // The suggestion list dialog's cells, columns sized by their headings' lengths, and buttons.
 #include "calcwindow/calcul/grid_message_box.h"
 
+#include "calcwindow/calcul/dialog_units.h"
 #include "calcwindow/calcul/icon_button.h"
 #include "shared/controls/buttonst.h"
 
@@ -37,9 +38,14 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   // Headings that do not act as buttons: no click, no bold heading over a selected row.
   m_list->horizontalHeader()->setSectionsClickable(false);
   m_list->horizontalHeader()->setHighlightSections(false);
+  // The template's buttons, 45 dialog units wide (or their text's width) side by side in the
+  // middle of the bottom row, under a list that takes the rest of the 245 x 107 units.
   auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  const int buttonWidth = kinomat::DialogUnitsToPixels(*this, 45, 14).width();
   auto button = [&](const char* text, int id, int icon) {
     QPushButton* b = kinomat::WithHandCursor(kinomat::IconTextButton(this, QString::fromUtf8(text), id, icon));
+    b->setMinimumWidth(buttonWidth);
     buttons->addWidget(b);
     return b;
   };
@@ -50,9 +56,11 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   connect(apply, &QPushButton::clicked, this, [this] { done(IDC_APPLY); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [] { kinomat::ShowHelpTopic(kHelpTopic); });
+  buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list);
   layout->addLayout(buttons);
+  resize(kinomat::DialogUnitsToPixels(*this, 245, 107));
 }
 
 void CGridMessageBox::SetTitle(const std::wstring& title)
@@ -107,6 +115,8 @@ void CGridMessageBox::InitDialog()
   for (int r = 0; r < GetRowCount(); ++r) {
     for (int c = 0; c < static_cast<int>(m_headings.size()); ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdWString(GetCell(r, c)));
+      // Info tips: a cell cut by its column shows whole under the mouse.
+      item->setToolTip(item->text());
       item->setBackground(m_textBackground);
       item->setForeground(m_textColour);
       // The first column shows the row's icon (text only without an image list).

@@ -91,6 +91,18 @@ TEST(CursorFilter, ATimeConstantBelowOneStepCountsAsOneStep)
   }
 }
 
+// A time step of 0, below 0 or not finite gives no filter to integrate: values pass through.
+TEST(CursorFilter, AStepThatIsNotAboveZeroPassesValuesThrough)
+{
+  for (double dt : {0.0, -0.01, std::nan("")}) {
+    CCursorContainer filter;
+    filter.SetFilter(CCursorContainer::kOrder2, kTauSteps, dt, 1.0);
+    filter.SetValue(4.0);
+    filter.Step();
+    EXPECT_EQ(filter.GetValue(), 4.0) << dt;
+  }
+}
+
 TEST(CursorFilter, TheIntegratorsKeepTheirStateAcrossCopies)
 {
   CRungeKutta growth([](std::uint64_t, double, double y) { return y; }, 0, 0.1, 0.0, 1.0);

@@ -43,6 +43,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -133,49 +134,20 @@ TEST_F(WindowTest, ShowsTheCurrentStudy)
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
 }
 
-// A first study whose one driven motion stands still (uniform at 0 speed, as a new study
-// starts) says so in the state row before any run; a speed typed in the grid takes it away,
-// and a geometric study from a position to the same one says it too.
-TEST_F(WindowTest, AStudyWhoseDrivenMotionStandsStillSaysSoBeforeTheRun)
+// The window's texts are its controls' own: a study whose driven motion stands still (uniform
+// at 0 speed, as a new study starts) opens with the progress row hidden and no note of its own.
+TEST_F(WindowTest, AStudyWhoseDrivenMotionStandsStillOpensWithoutANote)
 {
-  struct Case {
-    int kind;
-    double from, to, speed;
-    bool still;
-  };
-  const Case cases[] = {
-      {1, 0, 0, 0, true},     // kinematic, uniform at zero speed: the new study
-      {1, 0, 0, 30, false},   // kinematic at 30
-      {0, 0, 0, 0, true},     // geometric from 0 to 0
-      {0, 0, 90, 0, false},   // geometric from 0 to 90
-      {4, 10, 10, 0, true},   // dynamic, uniform at zero speed
-  };
-  for (const Case& c : cases) {
-    condition.kind = c.kind;
-    condition.motions = {{0, 4, torvik_10102006::kMotionUniform, c.from, c.to, c.speed, L""}};
+  for (int kind : {0, 1, 4}) {
+    condition.kind = kind;
+    condition.motions = {{0, 4, torvik_10102006::kMotionUniform, 0, 0, 0, L""}};
     ASSERT_NE(Open(), nullptr);
-    auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
-    EXPECT_EQ(state->isVisibleTo(window), c.still) << c.kind << " " << c.to << " " << c.speed;
-    if (c.still) {
-      EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Mouvement piloté immobile"))) << c.kind;
-    }
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("3016")), nullptr) << kind;
+    EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window)) << kind;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+      EXPECT_FALSE(label->text().contains(QString::fromUtf8("immobile"))) << kind;
     delete window.data();
   }
-  // A free motion (dynamic study) is no driven motion standing still.
-  condition.kind = 4;
-  condition.motions = {{0, 4, torvik_10102006::kMotionFree, 0, 0, 0, L""}};
-  ASSERT_NE(Open(), nullptr);
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
-  delete window.data();
-
-  // Typed in the grid: the note goes as the speed is set.
-  condition.kind = 1;
-  condition.motions = {{0, 4, torvik_10102006::kMotionUniform, 0, 0, 0, L""}};
-  ASSERT_NE(Open(), nullptr);
-  ASSERT_TRUE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
-  condition.motions[0].initialVelocity = 30;
-  window->ShowStillMotionNote();
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
 }
 
 TEST_F(WindowTest, WithoutStaticStudiesThreeKindsAreOfferedAndAStaticStudyBecomesGeometric)
@@ -246,21 +218,18 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
     EXPECT_FALSE(Control(id)->isEnabled()) << id;
   }
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
-  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
-  EXPECT_TRUE(Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text().startsWith(QString::fromUtf8("Calcul en cours")));
   WaitForRunEnd();
   EXPECT_EQ(condition.asked.size(), 11u);
   EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(condition.saves, 1);
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
-  // At the end the window is back to its editing look: no progress bar, no run state.
+  // At the end the window is back to its editing look: no progress bar.
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
 }
 
 // A long run of 100,000 positions shows where it is while it runs (seen when paused twice
-// on the way: the bar and the state move on) and hides its bar at its end.
+// on the way: the bar moves on) and hides its bar at its end.
 TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
 {
   condition.positions = 100000;
@@ -271,18 +240,15 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
   ASSERT_NE(Open(), nullptr);
   auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
   auto* progress = Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS);
-  auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
   condition.onPosition = [&](int index) {
     if (index == 30000 || index == 60000) QMetaObject::invokeMethod(pause, &QPushButton::click, Qt::QueuedConnection);
   };
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
   std::vector<double> bar;
-  std::vector<QString> states;
   for (int stop = 0; stop < 2; ++stop) {
     ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 300000)) << stop;
     EXPECT_TRUE(progress->isVisibleTo(window));
     bar.push_back(progress->GetPos());
-    states.push_back(state->text());
     pause->click();
   }
   ASSERT_TRUE(tvk_test::WaitUntil([&] { return !window->IsRunning(); }, 300000));
@@ -290,11 +256,6 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
   EXPECT_GE(bar[1], 60000.0);
   EXPECT_GT(bar[1], bar[0]);
   EXPECT_LT(bar[1], 100000.0);
-  for (const QString& text : states) {
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Calcul en cours : position "))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(" sur 100001")) << text.toStdString();
-  }
-  EXPECT_NE(states[0], states[1]);
   EXPECT_EQ(condition.asked.size(), 100001u);
   EXPECT_DOUBLE_EQ(progress->GetPos(), 100000.0);
   EXPECT_FALSE(progress->isVisibleTo(window));  // the bar hidden at the end of the run
@@ -904,25 +865,24 @@ TEST_F(WindowTest, AKindChangeKeepsTheTypedSettingsInTheirControls)
   tvk::ui::SetMessageService(before);
 }
 
-// A change of study tab after a run gives the focus to the tabs; no run state or progress
-// follows to the study shown next.
+// A change of study tab after a run gives the focus to the tabs; no progress follows to the
+// study shown next.
 TEST_F(WindowTest, AStudyTabChangeFocusesTheTabsAndForgetsTheLastRunsState)
 {
   condition.names = {L"Essai", L"Autre"};
   ASSERT_NE(Open(), nullptr);
   window->show();
-  auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
   window->RunCalculation();
   WaitForRunEnd();
-  ASSERT_FALSE(state->isVisibleTo(window));
+  auto* progress = Control(CCalculCfgPage::IDC_PROGRESS);
+  ASSERT_FALSE(progress->isVisibleTo(window));
   auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
   tabs->setCurrentIndex(1);
   EXPECT_EQ(condition.current, 1);
   EXPECT_TRUE(tabs->hasFocus() || QApplication::focusWidget() == tabs);
-  EXPECT_FALSE(state->isVisibleTo(window));
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  EXPECT_FALSE(progress->isVisibleTo(window));
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_ADD_STUDY));
-  EXPECT_FALSE(state->isVisibleTo(window));
+  EXPECT_FALSE(progress->isVisibleTo(window));
 }
 
 TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
@@ -1199,8 +1159,49 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
+  EXPECT_EQ(list->item(1, 1)->toolTip(), "Rz");  // a cut cell shows whole in its tip
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+// Dialog 138 opens at its template's 353 x 159 dialog units, the analyses 101 units high over
+// the summary's 39; texts longer than that make it grow until each reads whole.
+TEST(CalculInfoPage, TakesItsTemplatesProportionsAndGrowsUntilItsTextsReadWhole)
+{
+  CCalculInfoPage plain;
+  plain.show();
+  QApplication::processEvents();
+  EXPECT_NEAR(static_cast<double>(plain.width()) / plain.height(), 353.0 / 159.0, 0.15);
+  const QWidget* analysis = FindControl<QPlainTextEdit>(&plain, CCalculInfoPage::IDC_KINEMATIC)->parentWidget();
+  const QWidget* summary = FindControl<QPlainTextEdit>(&plain, CCalculInfoPage::IDC_SUMMARY)->parentWidget();
+  EXPECT_NEAR(static_cast<double>(analysis->height()) / summary->height(), 101.0 / 39.0, 0.4);
+
+  CCalculInfoPage grown;
+  const QString lines = QStringLiteral("une ligne\n").repeated(14);
+  for (int id : {CCalculInfoPage::IDC_KINEMATIC, CCalculInfoPage::IDC_STATIC, CCalculInfoPage::IDC_SUMMARY})
+    FindControl<QPlainTextEdit>(&grown, id)->setPlainText(lines);
+  grown.show();
+  QApplication::processEvents();
+  EXPECT_GT(grown.height(), plain.height());
+  for (int id : {CCalculInfoPage::IDC_KINEMATIC, CCalculInfoPage::IDC_STATIC, CCalculInfoPage::IDC_SUMMARY})
+    EXPECT_EQ(FindControl<QPlainTextEdit>(&grown, id)->verticalScrollBar()->maximum(), 0) << id;
+}
+
+// Dialog 3007 opens at its template's 245 x 107 dialog units, its three buttons side by side
+// in the middle of the bottom row.
+TEST(GridMessageBox, TakesItsTemplatesProportionsWithItsButtonsInTheMiddle)
+{
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.SetCell(0, 0, L"Pivot B");
+  box.InitDialog();
+  box.show();
+  QApplication::processEvents();
+  EXPECT_NEAR(static_cast<double>(box.width()) / box.height(), 245.0 / 107.0, 0.2);
+  const QWidget* apply = FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY);
+  const QWidget* help = FindControl<QPushButton>(&box, CGridMessageBox::IDC_HELP);
+  EXPECT_LT(apply->x(), help->x());
+  EXPECT_NEAR((apply->geometry().left() + help->geometry().right()) / 2.0, box.width() / 2.0, 2.0);
 }
 
 // Alone in single-button mode, OK stands where Cancel stands with both; the list's headings
@@ -1355,6 +1356,11 @@ TEST_F(WindowTest, ThePlacementComesBackOnlyFromSixNumbers)
   set(L"10,20,1210,820,1");
   ASSERT_NE(Open(), nullptr);
   EXPECT_FALSE(window->RestoreWindowPlacement());
+  // Six numbers of an empty rectangle would make a window of no size: refused too.
+  for (const wchar_t* empty : {L"0,0,0,0,1,0", L"10,20,10,820,1,0", L"10,20,1210,5,1,0"}) {
+    set(empty);
+    EXPECT_FALSE(window->RestoreWindowPlacement()) << QString::fromWCharArray(empty).toStdString();
+  }
   set(L"10,20,1210,820,1,0");
   EXPECT_TRUE(window->RestoreWindowPlacement());
   EXPECT_EQ(window->geometry().width(), 1200);

@@ -294,14 +294,20 @@ TEST(ParluxDialog, ALongSheetShowsItsStartAndSavesEveryRow) {
   EXPECT_EQ(curve.y.back(), (kRows - 1) % 13);
 }
 
+// Five data rows and nothing below them: the time column lists every row of the sheet.
+QString FiveRows() {
+  parlux_test::WriteAll("five.csv", "t;angle\n0,0;0\n0,25;10\n0,5;20\n0,75;30\n1,0;40\n");
+  return QStringLiteral("five.csv");
+}
+
 TEST(ParluxDialog, TimeColumnRunsEvenlyFromZeroToTheSpan) {
   Dialog d;
-  Open(d, Fixture("mesures.csv"));
+  Open(d, FiveRows());
   TimeColumn(d, QStringLiteral("10"));
   auto* list = d.Control<QTableWidget>(IDC_LIST);
   EXPECT_TRUE(d.Control<QWidget>(IDC_TIME_SPAN)->isEnabled());
   EXPECT_TRUE(d.Control<QWidget>(IDC_REFRESH)->isEnabled());
-  EXPECT_EQ(Headings(list), (QStringList{"Temps", "t", "angle", "couple#2", "v.max"}));
+  EXPECT_EQ(Headings(list), (QStringList{"Temps", "t", "angle"}));
   EXPECT_EQ(ColumnTexts(list, 0), (QStringList{"0.000", "2.500", "5.000", "7.500", "10.000"}));
   EXPECT_EQ(d.dlg.TickedColumns(), std::vector<int>{0});
 
@@ -318,7 +324,7 @@ TEST(ParluxDialog, TimeColumnRunsEvenlyFromZeroToTheSpan) {
 }
 
 // Row i's time is "%.3lf" of i x T / (n - 1), written with a point as the data beside it,
-// whatever the user's locale: T over the five data rows of the fixture.
+// whatever the user's locale: T over five data rows.
 TEST(ParluxDialog, TimesKeepTheirPointUnderAFrenchLocale) {
   tvk_test::FrenchNumbers french;
   if (!french.Active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
@@ -334,7 +340,7 @@ TEST(ParluxDialog, TimesKeepTheirPointUnderAFrenchLocale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.span);
     Dialog d;
-    Open(d, Fixture("mesures.csv"));
+    Open(d, FiveRows());
     TimeColumn(d, QString::fromLatin1(c.span));
     auto* list = d.Control<QTableWidget>(IDC_LIST);
     EXPECT_EQ(ColumnTexts(list, 0), c.times);
@@ -479,14 +485,22 @@ TEST(ParluxDialog, TimesAreWrittenExactlyWhereTheirTextsRepeat) {
 }
 
 TEST(ParluxDialog, CellsWithoutANumberAreReportedByHeadingAndRow) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"t;v\n0;1\n1;2\n2;\n3;4\n", "La colonne « v » n'a pas de nombre à la ligne 4."},
-      {"t;v\n0;1\n1;abc\n2;3\n", "La colonne « v » n'a pas de nombre à la ligne 3."},
-      {"t;v\n0;1\n;2\n2;3\n", "La colonne « t » n'a pas de nombre à la ligne 3."}};
-  for (const auto& [text, message] : cases) {
+  // With the time column, "Temps" and the first sheet column are the two ticked; without it
+  // the rows stop at the first column's first empty cell, so its holes need the time column.
+  const struct {
+    const char* text;
+    bool time;
+    const char* message;
+  } cases[] = {
+      {"t;v\n0;1\n1;2\n2;\n3;4\n", false, "La colonne « v » n'a pas de nombre à la ligne 4."},
+      {"t;v\n0;1\n1;abc\n2;3\n", false, "La colonne « v » n'a pas de nombre à la ligne 3."},
+      {"t;v\n0;1\n;2\n2;3\n", true, "La colonne « t » n'a pas de nombre à la ligne 3."},
+      {"t;v\n0;1\n1;2\n\n3;4\n", true, "La colonne « t » n'a pas de nombre à la ligne 4."}};
+  for (const auto& [text, time, message] : cases) {
     SCOPED_TRACE(text);
     parlux_test::WriteAll("holes.csv", text);
     Dialog d;
+    if (time) TimeColumn(d, QStringLiteral("1"));
     Open(d, QStringLiteral("holes.csv"));
     d.dlg.ToggleTick(1);
     EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(message)});
@@ -495,20 +509,27 @@ TEST(ParluxDialog, CellsWithoutANumberAreReportedByHeadingAndRow) {
   }
 }
 
-TEST(ParluxDialog, DataRowsRunDownToTheFirstEmptyRow) {
-  // The first sheet column is a text column with a hole; the rows go on below it.
-  parlux_test::WriteAll("names.csv", "nom;t;v\nA;0;1\n;1;2\nC;2;3\n\nnote;;\n");
-  for (bool time : {false, true}) {
-    SCOPED_TRACE(time);
+// Without the time column the rows run down the first sheet column to its first empty cell;
+// with it, down to the sheet's last row holding a cell, empty rows included.
+TEST(ParluxDialog, DataRowsFollowTheFirstColumnOrEverySheetRow) {
+  // The first sheet column is a text column with a hole; a note lies below an empty row.
+  parlux_test::WriteAll("names.csv", "nom;t;v\nA;0;1\nB;1;2\n;2;3\n\nnote;;\n");
+  const struct {
+    bool time;
+    QStringList t, v;
+  } cases[] = {{false, {"0", "1"}, {"1", "2"}},
+               {true, {"0", "1", "2", "", ""}, {"1", "2", "3", "", ""}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
     Dialog d;
     Open(d, QStringLiteral("names.csv"));
-    if (time) TimeColumn(d, QStringLiteral("2"));
+    if (c.time) TimeColumn(d, QStringLiteral("2"));
     auto* list = d.Control<QTableWidget>(IDC_LIST);
-    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->rowCount(), c.t.size());
     // Each list column holds its own sheet column, the text column being left out.
-    EXPECT_EQ(Headings(list).mid(time ? 1 : 0), (QStringList{"t", "v"}));
-    EXPECT_EQ(ColumnTexts(list, time ? 1 : 0), (QStringList{"0", "1", "2"}));
-    EXPECT_EQ(ColumnTexts(list, list->columnCount() - 1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Headings(list).mid(c.time ? 1 : 0), (QStringList{"t", "v"}));
+    EXPECT_EQ(ColumnTexts(list, c.time ? 1 : 0), c.t);
+    EXPECT_EQ(ColumnTexts(list, list->columnCount() - 1), c.v);
   }
 }
 
@@ -574,7 +595,7 @@ TEST(ParluxDialog, TheHelpButtonOpensTheHelpBox) {
   });
   d.Control<QToolButton>(IDHELP)->click();
   EXPECT_EQ(id, "143");
-  EXPECT_EQ(caption, "Aide Parlux");
+  EXPECT_EQ(caption, "Aide Vuvedud");
   EXPECT_TRUE(page.contains("Parlux 1.0.0.4"));
 }
 

@@ -31,7 +31,7 @@ using parlux_test::App;
 TEST(HelpBox, TheHelpAndTheAboutBoxCanBeRead) {
   App();
   CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
-  help.SetCaption(QStringLiteral("Aide Parlux"));
+  help.SetCaption(QStringLiteral("Aide Vuvedud"));
   CAboutDlg about;
   for (QDialog* dialog : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about)}) {
     const std::vector<std::string> faults = tvk_test::ShownLayoutFaults(*dialog);
@@ -74,7 +74,7 @@ TEST(HelpBox, EachWindowAndButtonShowsItsIcon) {
 TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
   App();
   CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
-  help.SetCaption(QStringLiteral("Aide Parlux"));
+  help.SetCaption(QStringLiteral("Aide Vuvedud"));
   help.show();
   const QString text = help.Browser()->toPlainText();
   EXPECT_TRUE(text.contains("Parlux 1.0.0.4"));
@@ -82,7 +82,7 @@ TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
                             "fichier courbe", "titre"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
   EXPECT_TRUE(help.Browser()->isReadOnly());
-  EXPECT_EQ(help.windowTitle(), "Aide Parlux");
+  EXPECT_EQ(help.windowTitle(), "Aide Vuvedud");
 }
 
 // The help page laid out as at the first probe, half-way between 100 pixels and the screen's
@@ -152,7 +152,7 @@ TEST(HelpBox, FOneInTheConverterOpensItsHelpBox) {
     }
   });
   QTest::keyClick(&dialog, Qt::Key_F1);
-  EXPECT_EQ(shown, QStringLiteral("Aide Parlux"));
+  EXPECT_EQ(shown, QStringLiteral("Aide Vuvedud"));
 }
 
 }  // namespace

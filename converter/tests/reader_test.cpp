@@ -91,6 +91,67 @@ INSTANTIATE_TEST_SUITE_P(Formats, FixtureReading, testing::ValuesIn(kFixtures),
                            return name.substr(name.find('.') + 1);
                          });
 
+// Without the time column the rows are the first column's cells down to its first empty cell;
+// with it, every sheet row below the headings down to the last one holding a cell.
+TEST(ListRows, FollowTheFirstColumnWithoutTimeAndEverySheetRowWithIt) {
+  // Headings t, x; then the rows as (t, x), NaN standing for an empty cell.
+  const double e = std::nan("");
+  const struct {
+    const char* name;
+    std::vector<std::pair<double, double>> rows;
+    bool time;
+    std::vector<double> t;  // the list's first column ("Temps" or "t"), NaN: empty cell
+  } cases[] = {
+      {"first column shorter, time off", {{0, 1}, {1, 2}, {e, 3}}, false, {0, 1}},
+      {"first column shorter, time on", {{0, 1}, {1, 2}, {e, 3}}, true, {0, 5, 10}},
+      {"empty row inside, time off", {{0, 1}, {e, e}, {2, 3}}, false, {0}},
+      {"empty row inside, time on", {{0, 1}, {e, e}, {2, 3}}, true, {0, 5, 10}},
+      {"first cell empty, time off", {{e, 1}, {1, 2}}, false, {}},
+      {"only the heading row, time on", {}, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetData sheet;
+    sheet.Set(0, 0, SheetCell::Text(SharedText("t")));
+    sheet.Set(0, 1, SheetCell::Text(SharedText("x")));
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const int row = static_cast<int>(r) + 1;
+      if (!std::isnan(c.rows[r].first)) sheet.Set(row, 0, SheetCell::Number(c.rows[r].first));
+      if (!std::isnan(c.rows[r].second)) sheet.Set(row, 1, SheetCell::Number(c.rows[r].second));
+    }
+    const ListContent content = BuildListContent(sheet, c.time, 10.0);
+    ASSERT_EQ(content.rowCount, static_cast<int>(c.t.size()));
+    if (c.t.empty()) continue;
+    const ListColumn& first = content.columns[0];
+    EXPECT_EQ(first.heading, c.time ? "Temps" : "t");
+    for (std::size_t r = 0; r < c.t.size(); ++r) EXPECT_EQ(first.cells[r].value, c.t[r]) << r;
+    // Every listed column holds one cell per row; a cell the sheet lacks is empty.
+    const ListColumn& x = content.columns.back();
+    ASSERT_EQ(x.cells.size(), c.t.size());
+    for (std::size_t r = 0; r < c.t.size(); ++r) {
+      const double want = c.rows[r].second;
+      if (std::isnan(want))
+        EXPECT_FALSE(x.cells[r].value.has_value()) << r;
+      else
+        EXPECT_EQ(x.cells[r].value, want) << r;
+    }
+  }
+}
+
+// The fixtures end with an empty row and a comment below it: the time column lists those two
+// rows too (their cells empty), the first column alone stops at the empty one.
+TEST_P(FixtureReading, TheTimeColumnListsEverySheetRow) {
+  const SheetReading reading = ReadSheet(FixturePath(GetParam()), "Mesures");
+  ASSERT_EQ(reading.status, ReadStatus::Ok);
+  EXPECT_EQ(BuildListContent(reading.sheet, false, 1.0).rowCount, 5);
+  const ListContent content = BuildListContent(reading.sheet, true, 6.0);
+  ASSERT_EQ(content.rowCount, 7);
+  EXPECT_EQ(content.columns[0].cells[6].text, "6.000");
+  EXPECT_EQ(content.columns[1].cells[4].value, 1.0);
+  EXPECT_FALSE(content.columns[1].cells[5].value.has_value());
+  EXPECT_FALSE(content.columns[1].cells[6].value.has_value());
+}
+
 TEST(WorkbookSheets, AWrongSheetNameGivesTheWorkbooksSheets) {
   for (const char* name : {"mesures.xls", "mesures.xlsx", "mesures.ods"}) {
     SCOPED_TRACE(name);

@@ -104,6 +104,9 @@ TEST(CurveFileExport, UnitLineIsTheShortName) {
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\nmm");
   ASSERT_TRUE(curvano::CurveFileExport(*MakeCurve({{0, 1}, {1, 2}}, L""), bytes, error));
   EXPECT_EQ(bytes.substr(bytes.size() - 19), "1.000000 2.000000\r\n");
+  // "y", the working unit of a curve that came without one, is no unit: no unit line.
+  ASSERT_TRUE(curvano::CurveFileExport(*MakeCurve({{0, 1}, {1, 2}}, L"y"), bytes, error));
+  EXPECT_EQ(bytes.substr(bytes.size() - 19), "1.000000 2.000000\r\n");
 }
 
 TEST(CurveFileExport, ACurveTurningBackIsRefused) {

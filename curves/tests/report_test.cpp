@@ -329,17 +329,27 @@ TEST_F(Reports, TheReportCommandWritesTheChosenReport) {
   answers.Set({});
 }
 
-TEST_F(Reports, CopyDataCopiesTheCurveThePageShows) {
+// The clipboard takes the page's first curve, the current one being the second; a page whose
+// first curves are the hidden sources of a combined curve gives the combined curve.
+TEST_F(Reports, CopyDataCopiesThePagesFirstShownCurve) {
   auto first = MakeCurve({{0, 1}, {1, 2}}, L"N", L"Premier");
   auto second = MakeCurve({{0, 5}, {1, 7}}, L"N", L"Second");
-  CPage2 page;
-  page.AddCurve(first.get(), 0x4002, true);
-  page.AddCurve(second.get(), 0x4002, true);
-  page.SetCurrentCurve(1);
-  page.CopyData();
-  const std::wstring expected = tvk::Utf8ToWide(curvano::TextExport(*second, false));
-  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), expected);
-  EXPECT_NE(expected.find(L"Second"), std::wstring::npos);
+  auto combined = MakeCurve({{0, 6}, {1, 9}}, L"N", L"Somme");
+  const struct {
+    const char* name;
+    std::vector<std::pair<CDataBlock*, bool>> curves;  // curve, shown
+    const CDataBlock* copied;
+  } cases[] = {{"two shown", {{first.get(), true}, {second.get(), true}}, first.get()},
+               {"combined", {{first.get(), false}, {second.get(), false}, {combined.get(), true}}, combined.get()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPage2 page;
+    for (const auto& [curve, shown] : c.curves) page.AddCurve(curve, 0x4002, shown);
+    page.SetCurrentCurve(c.curves.size() == 2 ? 1 : 0);
+    page.CopyData();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(),
+              tvk::Utf8ToWide(curvano::TextExport(*c.copied, false)));
+  }
 }
 
 TEST_F(Reports, SaveDataWritesTheChosenFormatOrReportsTheFailure) {

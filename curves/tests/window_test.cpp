@@ -144,24 +144,33 @@ TEST_F(CurveWindow, BothListsHaveFlatScrollBars) {
   }
 }
 
-TEST_F(CurveWindow, ConfigUnitsCancelWritesNothingAndOkWritesTheUnits) {
+// The units sheet writes the whole record back, closed with OK (1) or with Cancel (0).
+TEST_F(CurveWindow, ConfigUnitsWritesTheWholeRecordOnOkAndOnCancel) {
   const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
-  answers.Set({.runDialog = [](QDialog& sheet) {
-    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
-    return 0;
-  }});
-  ConfigUnits();
-  std::wstring distance;
-  CKey read;
-  EXPECT_FALSE(read.Open(HKEY_CURRENT_USER, key, false) && read.GetStringValue(distance, L"Distance"));
-  answers.Set({.runDialog = [](QDialog& sheet) {
-    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
-    return 1;
-  }});
-  ConfigUnits();
-  ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
-  ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
-  EXPECT_EQ(distance, L"millimètre(mm)");
+  const struct {
+    int result;
+    const char* distance;
+  } cases[] = {{0, "millimètre(mm)"}, {1, "centimètre(cm)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    answers.Set({.runDialog = [&c](QDialog& sheet) {
+      Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8(c.distance));
+      return c.result;
+    }});
+    ConfigUnits();
+    std::wstring distance;
+    CKey read;
+    ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
+    ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
+    EXPECT_EQ(QString::fromStdWString(distance), QString::fromUtf8(c.distance));
+    // The display numbers go back too, with their defaults.
+    std::wstring force;
+    EXPECT_TRUE(read.GetStringValue(force, L"Force"));
+    std::uint8_t decimals[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(read.GetBinaryValue(decimals, 4, L"DecimalNumber"));
+    EXPECT_EQ(std::vector<int>(decimals, decimals + 4), (std::vector<int>{1, 0, 0, 0}));
+  }
+  answers.Set({});
 }
 
 TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
@@ -185,6 +194,26 @@ TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
   EXPECT_EQ(w->GetIncrement(), 20);
   w->OnIncrementDelta(100);
   EXPECT_EQ(w->GetIncrement(), 1);
+}
+
+// An increment of 0 or below opens the window stepping by 1: stepping back from the first
+// point wraps to the last, never telling the owner a point before the first.
+TEST_F(CurveWindow, AnIncrementBelowOneStepsByOne) {
+  for (int increment : {0, -3}) {
+    SCOPED_TRACE(increment);
+    Modeless m(Block(0x3000, 1, Range(0, 19, 20)), increment);
+    CCurvanoDlg* w = m.window;
+    EXPECT_EQ(w->GetIncrement(), 1);
+    Find<QCheckBox>(w, 1103)->click();
+    w->StepTo(0);
+    Find<QPushButton>(w, 1107)->click();
+    EXPECT_EQ(w->GetCurrentPoint(), 1);
+    m.owner.notices.clear();
+    w->StepTo(0);
+    Find<QPushButton>(w, 1106)->click();
+    EXPECT_EQ(w->GetCurrentPoint(), 19);
+    for (const auto& notice : m.owner.notices) EXPECT_GE(notice.second, 0);
+  }
 }
 
 TEST_F(CurveWindow, UntickingWhileAnimatingStopsAndSendsZeroOnce) {

@@ -129,6 +129,17 @@ TEST_F(Window, TheDrawingAreaKeepsItsCreationSize) {
   EXPECT_EQ(view->size(), QSize(600, 400));
 }
 
+// A page made anew takes dialog 530's 400 x 294 dialog units (600 x 478 pixels): the drawing
+// area over the status line and the two buttons, which end at the page's bottom edge.
+TEST(Page, TakesItsDialogsCreationSize) {
+  CGrfliaPage page(nullptr);
+  EXPECT_EQ(page.size(), QSize(600, 478));
+  const QWidget* exit = page.findChild<QWidget*>(QStringLiteral("1021"));
+  ASSERT_NE(exit, nullptr);
+  EXPECT_LE(exit->geometry().bottom(), 477);
+  EXPECT_EQ(page.View()->geometry().bottom() + 1 + 4, exit->y());
+}
+
 TEST_F(Window, SheetHasItsPageAndControls) {
   EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Torvik"));
   ASSERT_NE(sheet->findChild<QWidget*>(QStringLiteral("1004")), nullptr);
@@ -514,6 +525,7 @@ TEST_F(Rearrange, AFailedRunShowsTheMessageMovesNothingAndLeavesNoFile) {
   page->OnCommand(kCmdReorganize);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, L"Réorganisation impossible ou trop complexe");
+  EXPECT_EQ(messages->Messages()[0].icon, tvk::ui::MessageIcon::None);  // a plain box
   EXPECT_EQ(QPoint(parts[0].x, parts[0].y), a);
   EXPECT_EQ(QPoint(parts[1].x, parts[1].y), b);
   EXPECT_TRUE(tempIsEmpty());
@@ -531,6 +543,7 @@ TEST_F(Rearrange, ATemporaryFileThatCannotBeMadeIsToldAsAFileFailure) {
   page->OnCommand(kCmdReorganize);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, L"Impossible de créer le fichier");
+  EXPECT_EQ(messages->Messages()[0].icon, tvk::ui::MessageIcon::None);  // a plain box
   EXPECT_EQ(QPoint(parts[0].x, parts[0].y), a);
   EXPECT_TRUE(tempIsEmpty());
 }
@@ -543,6 +556,7 @@ TEST_F(Rearrange, MoreThanFourHundredPartsAreToldAndNotMoved) {
   page->OnCommand(kCmdReorganize);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, L"Réorganiser place au plus 400 pièces ; ce graphe en a 401 : rien n'est déplacé.");
+  EXPECT_EQ(messages->Messages()[0].icon, tvk::ui::MessageIcon::None);  // a plain box
   EXPECT_EQ(QPoint(parts[0].x, parts[0].y), first);
   EXPECT_TRUE(tempIsEmpty());
 }
@@ -575,6 +589,23 @@ TEST_F(Window, PrintingGivesAOnePagePdf) {
   const QByteArray bytes = pdf.readAll();
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+}
+
+// On the screen the zoom amount widens the view's extent; printed, the client maps onto the
+// printed area as it is, whatever the zoom.
+TEST_F(Window, ThePrintedAreaTakesTheWholeClientWhateverTheZoom) {
+  fiveParts();
+  fill();
+  page->ZoomIn(true);
+  page->ZoomIn(true);
+  const double cw = view->width(), ch = view->height();
+  const QRect printed(0, 0, 3000, 2000);
+  const QTransform paper = view->Mapping(printed, true);
+  EXPECT_DOUBLE_EQ(paper.m11(), printed.width() / cw);
+  EXPECT_DOUBLE_EQ(paper.m22(), printed.height() / ch);
+  const QTransform screen = view->Mapping(view->rect());
+  EXPECT_GT(screen.m11(), 1.0);
+  EXPECT_GT(screen.m22(), 1.0);
 }
 
 TEST_F(Window, TheFivePartPictureMatchesTheReference) {
