@@ -3,6 +3,7 @@
 
 #include "curves/datafile.h"
 #include "curves/texts.h"
+#include "platform/files/write_guard.h"
 #include "platform/files/replacing_file.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
@@ -173,6 +174,11 @@ std::pair<std::wstring, std::wstring> SpreadsheetTitles(const std::wstring& xHea
 }
 
 bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, std::wstring& error) {
+  // Never over a file the program that shows the curve holds open (its assembly, its studies).
+  if (std::wstring refusal = tvk::WriteRefusal(stavelo::PathFromWide(path)); !refusal.empty()) {
+    error = refusal;
+    return false;
+  }
   switch (format) {
     case kExportText:
       return WriteFile(path, TextExport(curve, true), error);

@@ -5,6 +5,7 @@
 
 #include "curves/seams.h"
 #include "curves/texts.h"
+#include "platform/files/write_guard.h"
 #include "platform/files/replacing_file.h"
 #include "platform/process/process.h"
 #include "platform/texts/encoding.h"
@@ -204,6 +205,10 @@ int CHtmlReport::Begin(const std::wstring& title, const std::wstring& folder, co
     m_madeLogo = logo;
   }
 
+  if (std::wstring refusal = tvk::WriteRefusal(curvano::FsPath(m_path)); !refusal.empty()) {
+    m_failure = refusal;
+    return 0;
+  }
   m_file = std::make_unique<tvk::ReplacingFile>(curvano::FsPath(m_path));
   if (!m_file->Create()) {
     Fail(m_file->Reason());
@@ -331,6 +336,11 @@ bool CHtmlCurve::Write(const std::wstring& folder, const std::wstring& baseName,
       curvano::PageHead(m_title, m_width, m_height) + L"<body>\n<p><img border=\"0\" src=\"images/" + EscapeHtml(name) +
       L".png\" width=\"540\" height=\"480\"></p>\n</body>\n</html>\n");
   std::string reason;
+  if (std::wstring refusal = tvk::WriteRefusal(page); !refusal.empty()) {
+    m_failure = refusal;
+    Remove(folder, baseName);
+    return false;
+  }
   if (tvk::ReplacingFile::WriteWhole(page, bytes.data(), bytes.size(), &reason)) return true;
   m_failure = curvano::FailureText(page, reason);
   Remove(folder, baseName);

@@ -2,6 +2,7 @@
 // then written with libzip into a file beside the target that replaces it once complete.
 #include "addin/host/study_archive.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/write_guard.h"
 
 #include "addin/bridge/analyze_condition.h"
 #include "addin/host/studylist.h"
@@ -218,6 +219,11 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   }
   if (found.empty()) return false;
   const fs::path target = tvk::WidePath(ArchivePathFor(archive));
+  // Never over a file an open document holds: its results would become the archive.
+  if (const std::wstring refusal = tvk::WriteRefusal(target); !refusal.empty()) {
+    Show(refusal, tvk::ui::MessageIcon::Error);
+    return false;
+  }
   std::string saveError;
   if (!document.Save(&saveError)) {
     // The save's own words name the assembly and the system's reason.

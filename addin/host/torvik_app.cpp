@@ -9,6 +9,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/model/options.h"
+#include "platform/files/write_guard.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -227,10 +228,13 @@ CTorvikApp::CTorvikApp(std::shared_ptr<tvk::cad::Application> application)
   m_previousCad = SetCadContext(m_cad.get());
   m_previousAdviceViewer = CAdvice::SetViewer(&CAdviceDlg::Show);
   tvk::settings::SetString(tvk::settings::Scope::User, kProductKey, L"Current Version", L"v13");
+  // What the user chooses to write never replaces a file an open document holds.
+  tvk::SetWriteGuard([this](const std::filesystem::path& chosen) { return HeldFileRefusal(chosen); });
 }
 
 CTorvikApp::~CTorvikApp()
 {
+  tvk::SetWriteGuard({});
   Shutdown();
   m_views.clear();
   CAdvice::SetViewer(m_previousAdviceViewer);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,10 @@ class CTorvikApp : public IOpenDialogRule {
   CFMView* GetActiveFMView();
   /// The tab of a document; null when it has none.
   CFMView* GetFMView(const std::shared_ptr<tvk::cad::ModelDoc>& document) const;
+  /// Why a file the user chose may not be written: it is a file an open document holds (its
+  /// assembly, the design it was read from and its parts' files, its log, a study's file or
+  /// folder, a document a study names); empty when none does. The process's write guard.
+  std::wstring HeldFileRefusal(const std::filesystem::path& chosen) const;
   void RefreshActiveDocument();
   const std::shared_ptr<tvk::cad::ModelDoc>& GetActiveDocument() const { return m_active; }
 

@@ -4,6 +4,9 @@
 #include "addin/host/fmview.h"
 #include "addin/host/study_archive.h"
 #include "addin/host/torvik_app.h"
+#include "addin/bridge/calculation_log.h"
+#include "addin/host/studylist.h"
+#include "addin/ui/dlg_property.h"
 #include "addin/ui/modal_runner.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
@@ -95,4 +98,26 @@ void CTorvikApp::UnfragAndZip()
   CStudyArchive::UnfragAndZip(document, view != nullptr ? &view->Studies() : nullptr);
 }
 
+std::wstring CTorvikApp::HeldFileRefusal(const std::filesystem::path& chosen) const
+{
+  const std::wstring path = chosen.wstring();
+  for (const auto& [document, view] : m_views) {
+    if (document == nullptr) continue;
+    std::vector<std::wstring> used, missing;
+    for (const std::string& source : document->GetSourceFiles()) used.push_back(tvk::Utf8ToWide(source));
+    if (auto configuration = document->GetActiveConfiguration()) {
+      if (auto root = configuration->GetRootComponent()) CStudyArchive::CollectComponentFiles(root, used, missing);
+    }
+    std::string log;
+    if (view != nullptr) {
+      CStudyArchive::ListStudyFiles(view->Studies(), used, missing, true);
+      if (const CCalculationLog* held = view->Studies().GetLog()) log = held->GetPath();
+    }
+    std::wstring refusal = CDlgProperty::HeldFileRefusal(path, document->GetPathName(), log, used);
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
+}
+
 }  // namespace torvik_10102006
+

@@ -2,6 +2,7 @@
 // temporary file in the target's folder.
 #include "addin/host/velkora_export.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/write_guard.h"
 #include "platform/texts/encoding.h"
 
 #include "addin/bridge/analyze_condition.h"
@@ -122,6 +123,10 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
 {
   // A symbolic link at the target's place is written through: the file it points to takes the
   // export and the link stays.
+  if (const std::wstring refusal = tvk::WriteRefusal(tvk::WidePath(target)); !refusal.empty()) {
+    CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+    return false;
+  }
   std::string linkError;
   const fs::path targetPath = tvk::WritingDestination(tvk::WidePath(target), &linkError);
   if (targetPath.empty()) {

@@ -1,6 +1,7 @@
 // The property and error dialogs: the object's text shaped for the read-only edit, its full
 // report saved as UTF-8 or printed, and the colour and visibility of a symbol.
 #include "addin/ui/dlg_property.h"
+#include "platform/files/write_guard.h"
 #include "platform/texts/encoding.h"
 
 #include "addin/cad/assembly.h"
@@ -236,9 +237,11 @@ void CDlgProperty::OnSave()
   if (auto* view = dynamic_cast<CFMView*>(context.notifier)) {
     CStudyArchive::ListStudyFiles(view->Studies(), used, missing, true);
   }
-  const std::wstring refusal =
+  std::wstring refusal =
       HeldFileRefusal(path, context.document ? context.document->GetPathName() : std::string(),
                       context.log != nullptr ? context.log->GetPath() : std::string(), used);
+  // Nor a file another open document holds, nor the design the document was read from.
+  if (refusal.empty()) refusal = tvk::WriteRefusal(tvk::WidePath(path));
   if (!refusal.empty()) {
     CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
     return;

@@ -4,6 +4,7 @@
 #include "curves/exports.h"
 #include "curves/units.h"
 #include "curves/tests/export_support.h"
+#include "platform/files/write_guard.h"
 #include "platform/texts/encoding.h"
 #include "platform/tests/unzip.h"
 #include "shared/splines/curvefile.h"
@@ -14,6 +15,9 @@
 #include <cmath>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -243,6 +247,39 @@ TEST(CurveFileExport, CloseAbscissasStayApart) {
   EXPECT_NE(ReadBytes(path).find("0.000000 1.000000\r\n0.0000001 2.000000\r\n0.0000002 3.000000\r\n"),
             std::string::npos)
       << ReadBytes(path);
+}
+
+}  // namespace
+
+namespace {
+
+// A file the program showing the curve holds open (an assembly, a study's results) is never
+// replaced by an export, whichever link or spelling leads there: the process's write guard
+// names it and the file stays as it was.
+TEST(Exports, AFileTheProgramHoldsIsNeverWrittenOver) {
+  const auto folder = FreshFolder("held");
+  const std::vector<std::filesystem::path> held{folder / "four-bar.tvkasm"};
+  for (const auto& file : held) std::ofstream(file, std::ios::binary) << "held";
+  std::filesystem::create_symlink(held[0], folder / "link.crb");
+  tvk::SetWriteGuard([&](const std::filesystem::path& chosen) {
+    std::error_code error;
+    for (const auto& file : held)
+      if (std::filesystem::equivalent(chosen, file, error)) return std::wstring(L"Impossible : fichier tenu");
+    return std::wstring();
+  });
+  const auto curve = MakeCurve({{0, 1}, {1, 2}});
+  for (int format : {curvano::kExportText, curvano::kExportCurve, curvano::kExportSpreadsheet}) {
+    for (const char* name : {"four-bar.tvkasm", "link.crb"}) {
+      SCOPED_TRACE(testing::Message() << format << " " << name);
+      std::wstring error;
+      EXPECT_FALSE(curvano::ExportCurve(*curve, (folder / name).wstring(), format, error));
+      EXPECT_EQ(error, L"Impossible : fichier tenu");
+    }
+  }
+  tvk::SetWriteGuard({});
+  for (const auto& file : held) EXPECT_EQ(ReadBytes(file), "held") << file;
+  std::wstring error;
+  EXPECT_TRUE(curvano::ExportCurve(*curve, (folder / "other.txt").wstring(), curvano::kExportText, error)) << error;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "curves/tests/export_support.h"
 #include "curves/tests/window_support.h"
 #include "curves/texts.h"
+#include "platform/files/write_guard.h"
 #include "platform/texts/encoding.h"
 #include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -376,6 +378,25 @@ TEST_F(Reports, SaveDataWritesTheChosenFormatOrReportsTheFailure) {
   EXPECT_FALSE(page.SaveData());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find((folder / "missing" / "data.txt").wstring()), std::wstring::npos);
+}
+
+// A report whose page is a file the program holds open (a link to the assembly named as the
+// report) is refused with the write guard's reason and the file stays as it was.
+TEST_F(Reports, AReportOverAFileTheProgramHoldsIsRefused) {
+  const fs::path folder = FreshFolder("held-report");
+  const fs::path held = folder / "four-bar.tvkasm";
+  { std::ofstream(held, std::ios::binary) << "held"; }
+  fs::create_symlink(held, folder / "rapport.htm");
+  tvk::SetWriteGuard([&](const fs::path& chosen) {
+    std::error_code error;
+    return fs::equivalent(chosen, held, error) ? std::wstring(L"Impossible : fichier tenu") : std::wstring();
+  });
+  CHtmlReport report((folder / "rapport").wstring());
+  EXPECT_EQ(report.Begin(L"", folder.wstring(), L"", L"", L""), 0);
+  EXPECT_EQ(report.Failure(), L"Impossible : fichier tenu");
+  tvk::SetWriteGuard({});
+  EXPECT_EQ(ReadBytes(held), "held");
+  EXPECT_TRUE(fs::is_symlink(folder / "rapport.htm"));
 }
 
 }  // namespace

@@ -190,6 +190,9 @@ class ModelDoc : public virtual Object {
   /// Full path of the file, absolute (a relative path given to `OpenDoc` or `SaveAs` is taken
   /// from the current folder); empty when never saved.
   virtual std::string GetPathName() const = 0;
+  /// The files the document was read from besides its own, absolute: the STEP design its parts
+  /// come from and the files that design keeps parts in; none for a document of its own.
+  virtual std::vector<std::string> GetSourceFiles() const { return {}; }
   /// Length unit code (LengthUnit).
   virtual int GetLengthUnit() const = 0;
   virtual void SetLengthUnit(int unit) = 0;

@@ -414,6 +414,16 @@ bool DocImpl::StoreAddinData(const std::string& path, std::string* error) {
   return false;
 }
 
+std::vector<std::string> DocImpl::GetSourceFiles() const {
+  std::vector<std::string> files;
+  if (!def_.step || def_.step->path.empty()) return files;
+  files.push_back(def_.step->path);
+  const std::filesystem::path folder = std::filesystem::path(def_.step->path).parent_path();
+  for (const std::string& external : def_.step->external_files)
+    files.push_back((folder / external).lexically_normal().string());
+  return files;
+}
+
 bool DocImpl::WriteTo(const std::string& path, std::string* error) {
   if (path.empty()) {
     if (error) *error = "(save): the document has no file name";

@@ -348,6 +348,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   int GetType() const override { return def_.type; }
   std::string GetTitle() const override { return title_; }
   std::string GetPathName() const override { return path_; }
+  std::vector<std::string> GetSourceFiles() const override;
   int GetLengthUnit() const override { return def_.length_unit; }
   void SetLengthUnit(int unit) override {
     def_.length_unit = LengthUnitByCode(unit).code;
