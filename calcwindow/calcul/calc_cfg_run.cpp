@@ -12,6 +12,7 @@
 #include "numeric_controls/number_format.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/colorref.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,9 +36,9 @@
 namespace kinomat {
 namespace {
 
-/// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
+/// The run's progress bar: dark bar on the button face, gradient from cyan to red (0x00BBGGRR
+/// values).
 constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64)
-constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
 constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
 constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
 
@@ -81,7 +82,7 @@ void CCalculCfgPage::RunCalculation()
   m_progress->SetRange(0.0, span);
   m_progress->SetStep(static_cast<int>(span / positions));
   m_progress->SetBarColor(kinomat::kProgressBarColour);
-  m_progress->SetBkColor(kinomat::kProgressBackColour);
+  m_progress->SetBkColor(ToColorRef(m_progress->palette().color(QPalette::Button)));
   m_progress->m_gradient = 1;
   m_progress->m_gradientStart = kinomat::kProgressGradientStart;
   m_progress->m_gradientEnd = kinomat::kProgressGradientEnd;

@@ -6,6 +6,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/calcul_sheet.h"
 #include "calcwindow/calcul/dialog_units.h"
+#include "shared/controls/colorref.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
@@ -1906,6 +1907,8 @@ TEST_F(WindowTest, TheProgressBarShowsAPercentageOrSecondsInItsColours)
     ASSERT_TRUE(window->IsRunning());
     EXPECT_EQ(progress->DisplayText(), c.text) << c.kind;
     EXPECT_EQ(progress->GetBarColor(), 0x404040u);
+    // On the button face.
+    EXPECT_EQ(FromColorRef(progress->GetBkColor()), progress->palette().color(QPalette::Button));
     EXPECT_EQ(progress->m_gradient, 1);
     EXPECT_EQ(progress->m_gradientStart, 0xEDED7Fu);  // RGB(127,237,237)
     EXPECT_EQ(progress->m_gradientEnd, 0x4040EDu);    // RGB(237,64,64)
