@@ -4,6 +4,7 @@
 #include "curves/configsheet.h"
 #include "curves/seams.h"
 #include "curves/units.h"
+#include "platform/settings/settings.h"
 #include "shared/pictures/pictures.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
@@ -48,6 +49,18 @@ void ShowGraph(QWidget* owner, const CCrbDataStruct* data, int modeless, int inc
 
 void ConfigUnits() {
   try {
+    // The options' key, created when missing; when it can be neither opened nor created the
+    // user is told which key and which settings file, and no sheet is shown whose choices
+    // could not be kept.
+    const std::wstring keyPath = CUtility::GetOptionKey() + L"\\Curvano";
+    CKey key;
+    if (!key.Open(HKEY_CURRENT_USER, keyPath, true)) {
+      CUtility::MessageBoxW(L"Les options de Curvano ne peuvent pas être ouvertes : la clé HKEY_CURRENT_USER\\" +
+                                keyPath + L" ne peut être ni lue ni créée dans le fichier de réglages " +
+                                tvk::settings::ScopeFile(tvk::settings::Scope::User).wstring() + L".",
+                            L"Curvano", 0);
+      return;
+    }
     // The options sheet's two unit pages in a sheet of their own, without Apply.
     QDialog sheet;
     sheet.setObjectName(QStringLiteral("ConfigUnits"));
@@ -73,8 +86,6 @@ void ConfigUnits() {
     units->SetCatalogue(&catalogue);
     units2->SetCatalogue(&catalogue);
     CConfigStruct options;
-    CKey key;
-    if (!key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", true)) return;
     options.LoadFromRegistry(key);
     units->SetConfig(options);
     units2->SetConfig(options);

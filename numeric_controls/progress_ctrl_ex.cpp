@@ -81,6 +81,12 @@ void CProgressCtrlEx::SetShowText(bool show) {
   update();
 }
 
+int CProgressCtrlEx::SetStep(int step) {
+  const int previous = m_step;
+  m_step = step;
+  return previous;
+}
+
 void CProgressCtrlEx::StartProgress(double n) {
   if (n == 0) return;
   show();

@@ -28,6 +28,9 @@ class CProgressCtrlEx : public QWidget {
   unsigned GetBarColor() const { return m_barColour; }
   unsigned GetBkColor() const { return m_backColour; }
   void SetShowText(bool show);
+  /// The step of the bar's native control (1 at creation); returns the previous step.
+  int SetStep(int step);
+  int GetStep() const { return m_step; }
   /// n not 0: shows the bar with range 0 to n, position 0.
   void StartProgress(double n);
   void ShowProgress(bool hide);
@@ -71,6 +74,7 @@ class CProgressCtrlEx : public QWidget {
   double m_position = 0, m_upper = 100, m_lower = 0;
   std::wstring m_text;
   int m_showText = 1;
+  int m_step = 1;
   int m_lastWidth = -1;
   unsigned m_barColour = kSystemColour;
   unsigned m_backColour = kSystemColour;

@@ -221,11 +221,6 @@ bool CTvkAnalyzeCondition::BeginCalculation(int positions, double duration, int 
   return m_pBridge->BeginCalculation(positions, duration, simulate, 0, progress, userData);
 }
 
-double CTvkAnalyzeCondition::GetResultBytesPerPosition()
-{
-  return m_pBridge != nullptr ? static_cast<double>(m_pBridge->GetResultRecordSize(GetStudyKind())) : 0.0;
-}
-
 int CTvkAnalyzeCondition::ComputePosition(int index, double& time)
 {
   return m_pBridge != nullptr ? m_pBridge->ComputeAndReportPosition(index, time) : 0;

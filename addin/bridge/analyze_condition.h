@@ -54,7 +54,6 @@ class CTvkAnalyzeCondition : public CAnalyzeCondition {
   bool BeginCalculation(int positions, double duration, int simulate, CalculationProgress progress,
                         void* userData) override;
   int ComputePosition(int index, double& time) override;
-  double GetResultBytesPerPosition() override;
   int EndCalculation(unsigned int status) override;
   void GetMobilityReport(std::wstring& text) override;
   void GetStaticReport(std::wstring& text) override;

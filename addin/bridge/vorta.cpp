@@ -160,11 +160,6 @@ bool CTvkVorta::CallSolver(const char* name)
 
 bool CTvkVorta::ResetModel() { return CallSolver("R_a_Z"); }
 
-std::int64_t CTvkVorta::GetResultRecordSize(int studyKind) const
-{
-  return CTvkResult(m_mechanism).GetRecordSizeOfKind(studyKind);
-}
-
 bool CTvkVorta::AnalysePreliminaire(analyse_struct& record)
 {
   if (!m_ready) return false;

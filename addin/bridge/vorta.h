@@ -138,8 +138,6 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// count reaches the file's header; results are available unless writing failed.
   int EndCalculation(unsigned int status) override;
   bool AreResultsAvailable() const { return m_bResultsAvailable; }
-  /// The bytes of one record of the result file for a study of that kind.
-  std::int64_t GetResultRecordSize(int studyKind) const;
   /// The status the last run ended with (0 before any).
   unsigned int GetLastStatus() const { return m_nLastStatus; }
   /// The study kind of the last finished run.

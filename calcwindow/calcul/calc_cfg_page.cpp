@@ -4,6 +4,7 @@
 
 #include "calcwindow/calcul/calc_cfg_shared.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/dialog_units.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
@@ -286,7 +287,12 @@ void CCalculCfgPage::BuildControls()
   m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
   m_progress->hide();
-  m_progress->setMinimumWidth(200);
+  // The bar's place in the buttons' row stays while it is hidden: nothing moves when a run
+  // starts or ends.
+  m_progress->setFixedSize(kinomat::DialogUnitsToPixels(*this, 116, 17));
+  QSizePolicy keepPlace = m_progress->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  m_progress->setSizePolicy(keepPlace);
   // Wide enough for every grid's headings whole, whatever the buttons' row asks.
   setMinimumWidth(780);
   m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP, 3058, 3059);
@@ -308,20 +314,15 @@ void CCalculCfgPage::BuildControls()
   fields->addWidget(m_comment, 1, 2, 2, 1);
   auto* buttons = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{m_helpButton, m_analysisButton, m_animationButton, m_runButton,
-                                                     m_pauseButton, m_stopButton}) {
+                                                     m_pauseButton, m_stopButton, m_progress}) {
     buttons->addWidget(w);
   }
   buttons->addStretch();
   buttons->addWidget(m_closeButton);
-  // The run's row, shown while a run computes: its progress.
-  auto* state = new QHBoxLayout;
-  state->addWidget(m_progress);
-  state->addStretch(1);
   auto* main = new QVBoxLayout(this);
   main->addWidget(m_studyTabs);
   main->addWidget(m_gridTabs);
   main->addLayout(fields);
-  main->addLayout(state);
   main->addLayout(buttons);
 
   connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
@@ -620,9 +621,11 @@ void CCalculCfgPage::showEvent(QShowEvent* event)
 
 void CCalculCfgPage::ShowLoadMessages()
 {
-  // The condition keeps its messages: they come back whenever the window is shown again.
-  std::vector<std::wstring> texts = m_condition->GetMessages();
-  for (auto& text : m_motions->TakeWarnings()) texts.push_back(std::move(text));
+  // The warnings gathered while the grids were filled come first, the condition's messages
+  // after them; the condition keeps its messages: they come back whenever the window is
+  // shown again.
+  std::vector<std::wstring> texts = m_motions->TakeWarnings();
+  for (const auto& text : m_condition->GetMessages()) texts.push_back(text);
   if (texts.empty()) return;
   std::vector<CErrorItem*> list;
   for (const auto& text : texts) list.push_back(new CErrorItem(text, 0, -1));
@@ -777,7 +780,7 @@ void CCalculCfgPage::OnRenameFinished()
 {
   if (!m_nameEditor->isVisible()) return;
   m_nameEditor->hide();
-  const QString name = m_nameEditor->text().trimmed();
+  const QString name = m_nameEditor->text();
   if (name.isEmpty()) return;
   if (m_condition->RenameStudy(name.toStdWString())) m_studyTabs->setTabText(m_studyTabs->currentIndex(), name);
 }

@@ -12,6 +12,7 @@
 #include "numeric_controls/number_format.h"
 #include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/colorref.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,21 +36,11 @@
 namespace kinomat {
 namespace {
 
-/// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
+/// The run's progress bar: dark bar on the button face, gradient from cyan to red (0x00BBGGRR
+/// values).
 constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64)
-constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
 constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
 constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
-
-/// A run writing more than this to its result file asks first.
-constexpr double kLargeResultBytes = 100e6;
-
-/// The question before a run whose result file will be large, its size in MB.
-std::wstring LargeResultText(double bytes)
-{
-  const std::wstring size = std::to_wstring(std::llround(bytes / 1e6));
-  return L"Le calcul va écrire un fichier de résultats d'environ " + size + L" Mo. Lancer le calcul ?";
-}
 
 }  // namespace
 }  // namespace kinomat
@@ -63,7 +54,7 @@ bool CCalculCfgPage::ShowProblems()
   if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
   // Problems without a text to list are still told: a run refused in silence looks broken.
   if (found && problems.empty()) {
-    kinomat::Say(L"L'étude comporte des erreurs : le calcul n'est pas lancé.", tvk::ui::MessageIcon::Warning);
+    kinomat::Say(L"L'étude comporte des erreurs : le calcul n'est pas lancé.", tvk::ui::MessageIcon::None);
   }
   // Only problems the list did not show are left to delete.
   for (CErrorItem* item : problems) delete item;
@@ -79,12 +70,6 @@ void CCalculCfgPage::RunCalculation()
   const int positions = static_cast<int>(*m_positions);
   const double duration = static_cast<double>(*m_duration);
   if (ShowProblems()) return;
-  // A result file of more than 100 MB is told before it is written.
-  const double bytes = m_condition->GetResultBytesPerPosition() * (positions + 1.0);
-  if (bytes > kinomat::kLargeResultBytes &&
-      Say(kinomat::LargeResultText(bytes), 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
-    return;
-  }
   SaveStudySettings();
 
   const int kind = m_condition->GetStudyKind();
@@ -95,8 +80,9 @@ void CCalculCfgPage::RunCalculation()
   m_nComputed = 0;
   if (kinomat::CCalculationRun::IsTimedKind(kind)) CreatePilotingWindow();
   m_progress->SetRange(0.0, span);
+  m_progress->SetStep(static_cast<int>(span / positions));
   m_progress->SetBarColor(kinomat::kProgressBarColour);
-  m_progress->SetBkColor(kinomat::kProgressBackColour);
+  m_progress->SetBkColor(ToColorRef(m_progress->palette().color(QPalette::Button)));
   m_progress->m_gradient = 1;
   m_progress->m_gradientStart = kinomat::kProgressGradientStart;
   m_progress->m_gradientEnd = kinomat::kProgressGradientEnd;

@@ -148,9 +148,6 @@ class CCondition {
   virtual void SetPositionCount(int count) = 0;
   virtual double GetDuration() = 0;
   virtual void SetDuration(double seconds) = 0;
-  /// The bytes a run writes to the result file per position of the current study; 0 when
-  /// not known (the calculation window then tells no size).
-  virtual double GetResultBytesPerPosition() { return 0.0; }
 
   const std::wstring& GetStudyPath() const { return m_strPath; }
   const std::wstring& GetAssemblyFolder() const { return m_strAssemblyFolder; }

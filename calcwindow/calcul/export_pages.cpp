@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -29,7 +30,13 @@ CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidge
   auto* link = Identified(new QLineEdit(Q(page.link), this), IDC_LINK);
   auto* component = Identified(new QLineEdit(Q(page.component), this), IDC_COMPONENT);
   auto* value = Identified(new QLineEdit(Q(kinomat::FormatFixed(page.value)), this), IDC_VALUE);
-  for (QLineEdit* e : {link, component, value}) e->setReadOnly(true);
+  // The fields the user cannot change are drawn on the dialog's own colour, not as edits.
+  for (QLineEdit* e : {link, component, value}) {
+    e->setReadOnly(true);
+    QPalette colours = e->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    e->setPalette(colours);
+  }
   m_label = Identified(new QLineEdit(Q(page.label), this), IDC_LABEL);
   m_minimum = Identified(new CDoubleEdit(this), IDC_MINIMUM);
   m_maximum = Identified(new CDoubleEdit(this), IDC_MAXIMUM);

@@ -240,24 +240,13 @@ void CCineGridCtrl::Fill(bool velocities, bool gatherWarnings)
   m_bGatherWarnings = gatherWarnings;
   m_bFilling = true;
   clear();
-  QStringList headings = Headings();
+  const QStringList headings = Headings();
   setColumnCount(static_cast<int>(headings.size()));
   const int count = EntryCount();
   setRowCount(count > 0 ? count : 0);
   for (int row = 0; row < rowCount(); ++row) {
     SetCell(row, kNumber, std::to_wstring(row + 1));
     FillRow(row);
-  }
-  // A column of values names their units, as the condition gives them, on a second line of
-  // its heading: "Vitesse (tr/min)", "Pos. Init (deg, mm)" when rotations and translations
-  // share it.
-  for (int column = 0; column < columnCount(); ++column) {
-    QStringList units;
-    for (int row = 0; row < rowCount(); ++row) {
-      const QString unit = Q(NumericUnit(row, column));
-      if (!unit.isEmpty() && !units.contains(unit)) units << unit;
-    }
-    if (!units.isEmpty()) headings[column] += "\n(" + units.join(", ") + ")";
   }
   setHorizontalHeaderLabels(headings);
   ApplyColumnWidths();

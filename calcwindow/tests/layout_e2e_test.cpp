@@ -30,6 +30,15 @@ namespace fs = std::filesystem;
 
 class CalculationLayoutTest;
 
+/// The grids' columns of values are headed by their names alone: a cell's unit is told by
+/// the tip of its numeric editor.
+tvk_test::LayoutCheckOptions GridOptions()
+{
+  tvk_test::LayoutCheckOptions options;
+  for (const char* heading : {"Pos. Init", "Pos. Fin.", "Vitesse", "Effort"}) options.unitlessHeaders.insert(heading);
+  return options;
+}
+
 /// One window: its name, the example's study file and what is done to the calculation
 /// window before the window is read; with `dialog`, the modal dialog of that title that the
 /// window opens (at its start or by `prepare`) is read instead.
@@ -163,7 +172,7 @@ TEST_P(CalculationLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   }
   const std::vector<std::string> faults = row.dialog != nullptr ? dialogFaults
                                          : shown            ? tvk_test::LayoutFaults(*shown)
-                                                            : tvk_test::LayoutFaults(*window);
+                                                            : tvk_test::LayoutFaults(*window, GridOptions());
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
 }
 

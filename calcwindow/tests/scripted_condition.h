@@ -40,7 +40,6 @@ class CScriptedCondition : public CConditionStub {
   bool problemsWithoutTexts = false;  ///< FindErrors reports problems but lists none
   int positionMs = 0;                 ///< each position lasts at least this long
   std::function<void(int index)> onPosition;  ///< called as each position is computed
-  double resultBytes = 0.0;           ///< bytes the result file takes per position
   // What happened.
   std::vector<std::string> calls;
   std::vector<int> asked;
@@ -60,7 +59,6 @@ class CScriptedCondition : public CConditionStub {
     ++begins;
     return beginAccepted;
   }
-  double GetResultBytesPerPosition() override { return resultBytes; }
   int ComputePosition(int index, double& value) override
   {
     asked.push_back(index);

@@ -5,6 +5,8 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/calcul_sheet.h"
+#include "calcwindow/calcul/dialog_units.h"
+#include "shared/controls/colorref.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
@@ -38,7 +40,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -177,6 +181,38 @@ TEST_F(WindowTest, TheStudyNameEditorRenamesTheStudy)
   emit editor->editingFinished();
   EXPECT_EQ(condition.names[0], L"Rapide");
   EXPECT_EQ(Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS)->tabText(0), "Rapide");
+  // The name is taken as typed, its blanks included; an empty text renames nothing.
+  window->BeginRenameStudy();
+  editor->setText(" Essai 2 ");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L" Essai 2 ");
+  EXPECT_EQ(Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS)->tabText(0), " Essai 2 ");
+  window->BeginRenameStudy();
+  editor->setText("");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L" Essai 2 ");
+}
+
+// The bar's step is the integer part of the span over the positions: the duration in the
+// timed kinds, the position count otherwise.
+TEST_F(WindowTest, TheProgressStepIsTheSpanOverThePositions)
+{
+  const struct {
+    int kind, positions;
+    double duration;
+    int step;
+  } cases[] = {{1, 4, 10.0, 2}, {1, 12, 1.0, 0}, {1, 3, 100.0, 33}, {0, 10, 5.0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind * 1000 + c.positions);
+    condition.kind = c.kind;
+    condition.positions = c.positions;
+    condition.duration = c.duration;
+    ASSERT_NE(Open(), nullptr);
+    window->RunCalculation();
+    EXPECT_EQ(Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS)->GetStep(), c.step);
+    WaitForRunEnd();
+    delete window.data();
+  }
 }
 
 TEST_F(WindowTest, ProblemsAreListedInsteadOfARun)
@@ -201,6 +237,7 @@ TEST_F(WindowTest, ProblemsWithoutTextsAreToldAndNothingRuns)
   EXPECT_TRUE(dialogs.empty());
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, L"L'étude comporte des erreurs : le calcul n'est pas lancé.");
+  EXPECT_EQ(messages->Messages()[0].icon, tvk::ui::MessageIcon::None);
   EXPECT_EQ(condition.begins, 0);
   EXPECT_FALSE(window->IsRunning());
   tvk::ui::SetMessageService(before);
@@ -261,28 +298,58 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
   EXPECT_FALSE(progress->isVisibleTo(window));  // the bar hidden at the end of the run
 }
 
-// A run whose result file will pass 100 MB tells its size first and runs only when the
-// user agrees; a smaller one asks nothing.
-TEST_F(WindowTest, ARunWritingMoreThanAHundredMegabytesAsksFirst)
+// The largest run, 100,000 positions, starts at once: no question before it.
+TEST_F(WindowTest, TheLargestRunStartsWithoutAQuestion)
 {
   auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
   auto before = tvk::ui::SetMessageService(messages);
   condition.positions = 100000;
-  condition.resultBytes = 2000;  // 100,001 records of 2 kB: about 200 MB
   ASSERT_NE(Open(), nullptr);
-  messages->QueueAnswer(tvk::ui::ButtonNo);
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
-  ASSERT_EQ(messages->Messages().size(), 1u);
-  EXPECT_NE(messages->Messages()[0].text.find(L"environ 200 Mo"), std::wstring::npos);
-  EXPECT_FALSE(window->IsRunning());
-  EXPECT_EQ(condition.begins, 0);
-
-  condition.resultBytes = 500;  // about 50 MB
-  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
-  EXPECT_EQ(messages->Messages().size(), 1u);
+  EXPECT_TRUE(messages->Messages().empty());
   EXPECT_EQ(condition.begins, 1);
+  EXPECT_TRUE(window->IsRunning());
+  window->StopCalculation();
   WaitForRunEnd();
+  EXPECT_FALSE(window->IsRunning());
   tvk::ui::SetMessageService(before);
+}
+
+// The progress bar sits in the buttons' row after Stop, 116 x 17 dialog units, and keeps
+// its place when hidden: the grids and the fields do not move when a run starts or ends.
+TEST_F(WindowTest, TheProgressBarSitsAfterStopAndNothingMovesAroundARun)
+{
+  condition.positions = 100000;
+  ASSERT_NE(Open(), nullptr);
+  window->show();
+  window->layout()->activate();
+  auto* progress = Control(CCalculCfgPage::IDC_PROGRESS);
+  auto* stop = Control(CCalculCfgPage::IDC_STOP);
+  auto* close = Control(CCalculCfgPage::IDC_CLOSE);
+  auto* grids = Control(CCalculCfgPage::IDC_GRID_TABS);
+  auto* comment = Control(CCalculCfgPage::IDC_COMMENT);
+  EXPECT_EQ(progress->size(), kinomat::DialogUnitsToPixels(*window, 116, 17));
+  const auto layoutNow = [&] {
+    return std::vector<QRect>{grids->geometry(), comment->geometry(), stop->geometry(), close->geometry(),
+                              progress->geometry()};
+  };
+  const std::vector<QRect> before = layoutNow();
+  window->RunCalculation();
+  ASSERT_TRUE(window->IsRunning());
+  window->layout()->activate();
+  ASSERT_TRUE(progress->isVisible());
+  const std::vector<QRect> during = layoutNow();
+  EXPECT_EQ(during, before);
+  // In Stop's row, to its right, left of the close button.
+  const QRect bar = progress->geometry();
+  EXPECT_GT(bar.left(), stop->geometry().right());
+  EXPECT_LT(bar.right(), close->geometry().left());
+  EXPECT_TRUE(bar.top() <= stop->geometry().center().y() && stop->geometry().center().y() <= bar.bottom());
+  window->StopCalculation();
+  WaitForRunEnd();
+  window->layout()->activate();
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(layoutNow(), before);
 }
 
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
@@ -484,12 +551,12 @@ TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
   condition.kind = 1;
   window->RefreshStudy();
   EXPECT_EQ(grid->columnCount(), 6);
-  // Each column of values names the unit the condition gives its cells, under its name.
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse\n(tr/min)");
+  // The headings are the columns' names alone: a cell's unit is told by its editor's tip.
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse");
   condition.kind = 0;
   window->RefreshStudy();
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init\n(degrés)"));
-  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin.\n(degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init"));
+  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin."));
   EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QString::fromUtf8("Complément"));
 }
 
@@ -909,6 +976,38 @@ TEST_F(WindowTest, MessagesOfTheLoadingAreListedWhenTheWindowShows)
   EXPECT_EQ(condition.GetMessages().size(), 1u);
 }
 
+// The warnings the grid gathered while it was filled are in the list shown at opening,
+// before the condition's messages, and are not shown again at the next showing; the
+// condition's messages are.
+TEST_F(GridTest, TheOpeningListHoldsTheGridsWarningsThenTheLoadingsMessages)
+{
+  condition.motions[0].kind = 1;
+  condition.motions[0].law = L"course.crb";
+  condition.lawWarning = L"course.crb : Point hors du domaine de définition";
+  condition.GetMessages().push_back(L"converties");
+  std::vector<QStringList> lists;
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.runDialog = [&lists](QDialog& dialog) {
+    if (auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog)) {
+      errors->InitDialog();
+      QStringList items;
+      auto* list = FindControl<QListWidget>(errors, CDlgGlobalErrors::IDC_LIST);
+      for (int i = 0; list != nullptr && i < list->count(); ++i) items << list->item(i)->text();
+      lists.push_back(items);
+    }
+    return 1;
+  };
+  kinomat::SetCalcSeams(seams);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0], (QStringList{QString::fromUtf8("course.crb : Point hors du domaine de définition"),
+                                   "converties"}));
+  window->hide();
+  window->show();
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1], QStringList{"converties"});
+}
+
 }  // namespace
 
 namespace {
@@ -1017,6 +1116,33 @@ TEST(ConfigPage, NamesItsFields)
       if (label->buddy() == field) names << label->text();
     }
     EXPECT_EQ(names, QStringList{QString::fromUtf8(name)});
+  }
+}
+
+// The link, the component and the value cannot be changed: they are drawn on the page's
+// own colour, the label (which can) on the edits' white.
+TEST(ConfigPage, ItsReadOnlyFieldsAreDrawnOnTheDialogsColour)
+{
+  kinomat::DofPage dof;
+  dof.active = true;
+  dof.link = L"Pivot A";
+  dof.component = L"Rz";
+  CConfigPage page(dof);
+  page.resize(400, 260);
+  page.show();
+  const QImage picture = page.grab().toImage();
+  // A pixel inside the field's frame, right of its text.
+  const auto inside = [&](int id) {
+    const QRect field = FindControl<QWidget>(&page, id)->geometry();
+    return QColor(picture.pixel(field.right() - 4, field.center().y()));
+  };
+  const QColor window = page.palette().color(QPalette::Window);
+  const QColor editable = inside(CConfigPage::IDC_LABEL);
+  EXPECT_NE(editable, window);
+  for (int id : {CConfigPage::IDC_LINK, CConfigPage::IDC_COMPONENT, CConfigPage::IDC_VALUE}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(FindControl<QLineEdit>(&page, id)->isReadOnly());
+    EXPECT_EQ(inside(id), window);
   }
 }
 
@@ -1781,6 +1907,8 @@ TEST_F(WindowTest, TheProgressBarShowsAPercentageOrSecondsInItsColours)
     ASSERT_TRUE(window->IsRunning());
     EXPECT_EQ(progress->DisplayText(), c.text) << c.kind;
     EXPECT_EQ(progress->GetBarColor(), 0x404040u);
+    // On the button face.
+    EXPECT_EQ(FromColorRef(progress->GetBkColor()), progress->palette().color(QPalette::Button));
     EXPECT_EQ(progress->m_gradient, 1);
     EXPECT_EQ(progress->m_gradientStart, 0xEDED7Fu);  // RGB(127,237,237)
     EXPECT_EQ(progress->m_gradientEnd, 0x4040EDu);    // RGB(237,64,64)

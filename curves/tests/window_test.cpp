@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -171,6 +172,38 @@ TEST_F(CurveWindow, ConfigUnitsWritesTheWholeRecordOnOkAndOnCancel) {
     EXPECT_EQ(std::vector<int>(decimals, decimals + 4), (std::vector<int>{1, 0, 0, 0}));
   }
   answers.Set({});
+}
+
+// Options whose key can be neither opened nor created (the settings file's folder is a
+// file) are told in French, naming the key and the file; no sheet shows.
+TEST_F(CurveWindow, ConfigUnitsTellsAKeyThatCannotBeOpened) {
+  const char* was = std::getenv("TORVIK_CONFIG_HOME");
+  const std::optional<std::string> home = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+  const std::filesystem::path blocker = std::filesystem::absolute("config-units-blocker");
+  std::ofstream(blocker) << "not a folder";
+  setenv("TORVIK_CONFIG_HOME", (blocker / "home").c_str(), 1);
+  bool sheetShown = false;
+  answers.Set({.runDialog = [&sheetShown](QDialog&) {
+    sheetShown = true;
+    return 1;
+  }});
+  ConfigUnits();
+  if (home) {
+    setenv("TORVIK_CONFIG_HOME", home->c_str(), 1);
+  } else {
+    unsetenv("TORVIK_CONFIG_HOME");
+  }
+  answers.Set({});
+  EXPECT_FALSE(sheetShown);
+  const auto shown = answers.messages->Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::wstring text = shown[0].text;
+  EXPECT_TRUE(text.starts_with(L"Les options de Curvano ne peuvent pas être ouvertes : la clé HKEY_CURRENT_USER\\" +
+                               CUtility::GetOptionKey() + L"\\Curvano"))
+      << QString::fromStdWString(text).toStdString();
+  EXPECT_NE(text.find((blocker / "home" / "user.ini").wstring()), std::wstring::npos);
+  EXPECT_EQ(shown[0].icon, tvk::ui::MessageIcon::None);
+  std::filesystem::remove(blocker);
 }
 
 TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
