@@ -209,6 +209,40 @@ TEST_F(TrajectoryDialogTest, PickedEntitiesAreSelectedInTheModelUntilDeletedOrCl
   EXPECT_TRUE(assembly.highlightedEntities.empty());
 }
 
+// The point stands on the analysis's entity: the rows it stands on are checked and OK stores
+// their names alone; a pick the analysis finds no point on stays listed unchecked and is not
+// stored, and the point stays the part's centre of gravity.
+TEST_F(TrajectoryDialogTest, OKStoresOnlyTheNamesThePointStandsOn)
+{
+  Compute();
+  PlaceComponents();
+  const struct {
+    std::vector<std::array<double, 3>> points;
+    bool held;
+  } cases[] = {{{{0.1, 0.0, Part(L"Bielle")->GetCentreOfGravity().z}}, true}, {{}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    assembly.selectedEntities = {L"Face1@Bielle-1"};
+    assembly.entities[L"Face1@Bielle-1"].component = L"Bielle-1";
+    assembly.pointResults = c.points;
+    auto* trajectory = new CTrajectory();
+    trajectory->SetName(c.held ? L"Tenue" : L"Vide");
+    CTrajectoryDlg dialog;
+    dialog.SetTrajectory(trajectory, false);
+    dialog.OnTreeCommand(32791, {});
+    auto* list = Control<CSymbolList>(dialog, 1484);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->IsItemChecked(0), c.held);
+    dialog.OnCommand(CHelpDialog::kIdOk);
+    EXPECT_EQ(trajectory->GetEntityNames(), c.held ? assembly.selectedEntities : std::vector<std::wstring>{});
+    if (!c.held) {
+      const CTvkPoint3d centre = Part(L"Bielle")->GetCentreOfGravity();
+      EXPECT_NEAR(trajectory->GetPoint().x, centre.x, 1e-12);
+      EXPECT_NEAR(trajectory->GetPoint().y, centre.y, 1e-12);
+    }
+  }
+}
+
 TEST_F(TrajectoryDialogTest, ThePlusButtonShowsAndHidesTheOptions)
 {
   Compute();

@@ -20,6 +20,8 @@
 #include "shared/utility/regkey.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -249,16 +251,26 @@ void CTrajectoryDlg::LoadFromTrajectory()
   const CTvkPoint3d point = t.GetPoint();
   m_point = {point.x, point.y, point.z};
   m_entities = t.GetEntityNames();
-  if (!m_entities.empty() && m_assembly != nullptr) {
-    std::vector<std::uint16_t> flags(m_entities.size(), 1);
-    std::vector<std::array<double, 3>> points;
-    if (m_assembly->AnalysePoints({}, m_entities, flags, points) > 0) m_point = points[0];
-  }
+  AnalyseEntities();
   RebuildMotionTable();
-  if (!t.GetPartName().empty() && !m_entities.empty()) MovePoint(m_point, false);
+  if (!t.GetPartName().empty() && !m_selected.empty()) MovePoint(m_point, false);
   FillEntityList();
   UpdateFieldControls();
   OnPartsChanged();
+}
+
+void CTrajectoryDlg::AnalyseEntities()
+{
+  // The point stands on the analysis's entity: only its name is held, and with no point found
+  // none is, the other picks staying listed unchecked.
+  m_selected.clear();
+  if (m_entities.empty() || m_assembly == nullptr) return;
+  std::vector<std::uint16_t> flags(m_entities.size(), 1);
+  std::vector<std::array<double, 3>> points;
+  if (m_assembly->AnalysePoints({}, m_entities, flags, points) > 0 && !points.empty()) {
+    m_point = points[0];
+    m_selected = KeptNames(*m_assembly, m_entities);
+  }
 }
 
 void CTrajectoryDlg::FillEntityList()
@@ -269,7 +281,7 @@ void CTrajectoryDlg::FillEntityList()
     if (m_assembly != nullptr) m_assembly->GetEntityDisplayText(m_entities[i], text);
     const int row = m_entityList->AddItem(text);
     m_entityList->SetItemValue(row, static_cast<int>(i));
-    m_entityList->SetItemChecked(row, true);
+    m_entityList->SetItemChecked(row, std::find(m_selected.begin(), m_selected.end(), m_entities[i]) != m_selected.end());
   }
   // The model shows the entities selected while the dialog lives.
   if (m_assembly != nullptr && (m_highlighted || !m_entities.empty())) {
@@ -361,7 +373,8 @@ bool CTrajectoryDlg::RebuildPreview()
   const std::wstring part = m_pointEdit->GetText();
   if (part.empty()) return false;
   std::array<double, 3> point = m_point;
-  if (m_entities.empty()) {
+  // Without an entity the point stands on, the point is the part's centre of gravity.
+  if (m_selected.empty()) {
     if (CPart* p = ActivePart(m_pMechanism, part)) {
       const CTvkPoint3d& centre = p->GetCentreOfGravity();
       point = m_point = {centre.x, centre.y, centre.z};
@@ -471,10 +484,8 @@ void CTrajectoryDlg::OnCadSelection()
   m_positions->GoTo(0);
   std::vector<std::wstring> names;
   if (m_assembly->MarkSelectedEntities(std::wstring(), std::wstring(), names) <= 0) return;
-  std::vector<std::uint16_t> flags(names.size(), 1);
-  std::vector<std::array<double, 3>> points;
-  if (m_assembly->AnalysePoints({}, names, flags, points) > 0) m_point = points[0];
   m_entities = names;
+  AnalyseEntities();
   // The point's part is the one whose component holds the entities picked.
   for (const std::wstring& name : m_entities) {
     std::wstring component;
@@ -505,11 +516,7 @@ void CTrajectoryDlg::OnEntitiesDeleted()
   }
   m_entities = std::move(kept);
   // The point follows the entities left (with none, the centre of gravity of the preview).
-  if (!m_entities.empty() && m_assembly != nullptr) {
-    std::vector<std::uint16_t> flags(m_entities.size(), 1);
-    std::vector<std::array<double, 3>> points;
-    if (m_assembly->AnalysePoints({}, m_entities, flags, points) > 0) m_point = points[0];
-  }
+  AnalyseEntities();
   FillEntityList();
   m_positions->setEnabled(RebuildPreview());
   if (m_assembly != nullptr) m_assembly->Redraw();
@@ -561,9 +568,9 @@ void CTrajectoryDlg::OnOK()
   t.SetFieldType(SelectedField());
   t.SetVectorColour(m_vectorColour->GetColor());
   t.SetScale(m_scale->GetValue());
-  t.SetEntityNames(m_entities);
+  t.SetEntityNames(m_selected);
   std::array<double, 3> point = m_point;
-  if (!m_entities.empty()) MovePoint(point, true);
+  if (!m_selected.empty()) MovePoint(point, true);
   t.SetPoint(CTvkPoint3d(point[0], point[1], point[2]));
   t.Register(TRUE);
   // The trajectory is drawn where its reference part stands in the first record, as seen

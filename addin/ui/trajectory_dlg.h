@@ -85,6 +85,8 @@ class CTrajectoryDlg : public CHelpDialog {
   void OnEntitiesDeleted();
   /// The entities that define the point, as stored names.
   const std::vector<std::wstring>& GetEntityNames() const { return m_entities; }
+  /// Of the entities listed, those the point stands on: what OK stores.
+  const std::vector<std::wstring>& GetHeldNames() const { return m_selected; }
   /// The options (colours, field, scale) shown below the rest.
   bool IsExpanded() const { return m_expander.IsExpanded(); }
   /// Moves every part's component to its place in that record of the motion table.
@@ -117,6 +119,7 @@ class CTrajectoryDlg : public CHelpDialog {
   std::int32_t SelectedField() const;
   void UpdateFieldControls();
   /// The list refilled from the entities, which the CAD model shows selected.
+  void AnalyseEntities();
   void FillEntityList();
   void Finish();
   void ForgetTrajectory(const CTvkObject* object);
@@ -129,6 +132,7 @@ class CTrajectoryDlg : public CHelpDialog {
   bool m_wasVisible = true;
   std::array<double, 3> m_point{};
   std::vector<std::wstring> m_entities;
+  std::vector<std::wstring> m_selected;  ///< the names the point analysis stands on
   int m_receiver = kEntities;
   std::unique_ptr<CTvkResult> m_result;
   std::unique_ptr<CTvkTable> m_motion;
