@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "choix.h"
 #include "deroulement.h"
 #include "dynamique_test.h"
 #include "etats_contact.h"
@@ -255,7 +254,6 @@ TEST_F(Dynamique, AContactTakenBackWithNoMotionToGiveUpKeepsTheDrivenMotions)
 {
     constexpr double v0 = 0.5;
     charge_balle_glissante("");
-    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
     vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
     etude({{1, 4, v0}}, 10, 1.0);
     parcourt(2, [](int32_t) {});
@@ -267,17 +265,7 @@ TEST_F(Dynamique, AContactTakenBackWithNoMotionToGiveUpKeepsTheDrivenMotions)
 
     EXPECT_EQ(vorta::reprise_contact(sol), -1);
     EXPECT_EQ(sol.etat, vorta::etat_en_contact);
-    ASSERT_EQ(vorta::mecanisme.degre_mobilite, 1);
-    EXPECT_EQ(vorta::mecanisme.mobilites[1], guidee);
-    EXPECT_EQ(guidee->liaison, 1);
-    EXPECT_EQ(guidee->composante, 4);
-    EXPECT_EQ(guidee->type_mouvement, vorta::mouvement_libre);
-    for (int32_t i = 3; i <= 10; ++i) {
-        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
-        const double t = temps_absolu();
-        EXPECT_NEAR(guide.qp[courant][4], v0, 1e-9) << t;
-        EXPECT_NEAR(guide.q[courant][4], v0 * t, 1e-9) << t;
-    }
+    garde_le_mouvement(guidee, 4, v0, 3, 10);
 }
 
 }  // namespace
