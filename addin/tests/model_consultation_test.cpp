@@ -501,6 +501,23 @@ TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPar
   EXPECT_NEAR(onLink.GetClipVolume().radius, half, 1e-12);
 }
 
+TEST_F(ModelConsultationTest, TheAxoidsMultiplierTypedKeyByKeyReadsAsTyped)
+{
+  // "0.5" typed digit by digit: the "0" that starts it is kept, the text reads as typed and
+  // the sphere's radius is half the half diagonal of the assembly's box.
+  RunKinematicStudy();
+  assembly.boxes[0] = {0, 0.4, -0.1, 0.3, -0.01, 0.01};
+  CAxoidesDlg dialog;
+  dialog.SetLink(Link(L"Pivot B"));
+  QLineEdit* edit = Control<QLineEdit>(dialog, 1231);
+  edit->clear();
+  QTest::keyClicks(edit, "0.5");
+  EXPECT_EQ(edit->text(), QString("0.5"));
+  const double half = 0.5 * std::sqrt(0.4 * 0.4 + 0.4 * 0.4 + 0.02 * 0.02);
+  EXPECT_NEAR(dialog.GetClipVolume().radius, 0.5 * half, 1e-12);
+  EXPECT_DOUBLE_EQ(dialog.GetMultiplier(), 0.5);
+}
+
 TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesItsAcceleration)
 {
   RunGravitySwing();

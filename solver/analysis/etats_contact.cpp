@@ -70,7 +70,12 @@ bool retire_mouvement(int32_t j, int32_t c)
         return true;
     }
     for (int32_t i = n; i >= 1; --i) {
-        if (mobilite(i).type_mouvement != mouvement_libre) continue;
+        const Tmobilite& essai = mobilite(i);
+        if (essai.type_mouvement != mouvement_libre) continue;
+        // The trial solves the kinematics without this motion, which rewrites its rate: kept
+        // to drive it again if it cannot be given up.
+        double& taux = liaison_numero(essai.liaison).vitesse[courant][essai.composante];
+        const double taux_avant = taux;
         std::swap(mecanisme.mobilites[i], mecanisme.mobilites[n]);
         mecanisme.degre_mobilite = n - 1;
         resolution_cinematique(calcul.pas_calcul, true);
@@ -79,6 +84,8 @@ bool retire_mouvement(int32_t j, int32_t c)
         if (mobilite_trouvee == mecanisme.degre_mobilite) return true;
         mecanisme.degre_mobilite = n;
         std::swap(mecanisme.mobilites[i], mecanisme.mobilites[n]);
+        taux = taux_avant;
+        resolution_cinematique(calcul.pas_calcul, true);
     }
     return false;
 }

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "choix.h"
 #include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
@@ -164,6 +166,25 @@ protected:
         for (int32_t i = 0; i <= positions; ++i) {
             ASSERT_EQ(position_suivante(i, nullptr), 0) << "position " << i;
             f(i);
+        }
+    }
+
+    // The study's one driven motion is still `avant`, free on component c of joint 1, and the
+    // positions premiere to derniere run that joint at the constant rate v (coordinate v·t).
+    void garde_le_mouvement(const std::shared_ptr<vorta::Tmobilite>& avant, int32_t c, double v,
+                            int32_t premiere, int32_t derniere)
+    {
+        ASSERT_EQ(vorta::mecanisme.degre_mobilite, 1);
+        EXPECT_EQ(vorta::mecanisme.mobilites[1], avant);
+        EXPECT_EQ(avant->liaison, 1);
+        EXPECT_EQ(avant->composante, c);
+        EXPECT_EQ(avant->type_mouvement, vorta::mouvement_libre);
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        for (int32_t i = premiere; i <= derniere; ++i) {
+            ASSERT_EQ(position_suivante(i, nullptr), 0) << "position " << i;
+            const double t = temps_absolu();
+            EXPECT_NEAR(l.qp[vorta::courant][c], v, 1e-9) << t;
+            EXPECT_NEAR(l.q[vorta::courant][c], v * t, 1e-9) << t;
         }
     }
 

@@ -1,7 +1,8 @@
 // Point contacts in dynamic studies: a ball resting on a plane, a cylinder or a sphere stays on
 // it over many steps (the contact's position row in the loop closure), a ball sliding on a
 // plane or resting off the surface's top reports its results on the contact frame with the
-// joint's own sign, and a lubricated contact slows a sliding ball by its viscous law.
+// joint's own sign, a lubricated contact slows a sliding ball by its viscous law, and a contact
+// taken back with no driven motion to give up leaves the study's motions as they were.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "deroulement.h"
 #include "dynamique_test.h"
+#include "etats_contact.h"
 #include "liaison.h"
 #include "module_state.h"
 
@@ -242,5 +244,28 @@ TEST_P(BalleVisqueuse, SlowsDownByItsViscousLawAndLosesWhatTheContactDissipates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Viscosites, BalleVisqueuse, ::testing::Values(0.0, 40.0));
+
+// The sliding ball launched at v0 along its guide, whose floor contact separated without a
+// driven motion of its own (the guide already holds the ball off and onto the floor). Taking
+// the contact back finds no motion it may give up: the guide's free motion is the only one,
+// and without it the ball would be undriven. The count and the motion stay as they were, and
+// the ball goes on at v0.
+TEST_F(Dynamique, AContactTakenBackWithNoMotionToGiveUpKeepsTheDrivenMotions)
+{
+    constexpr double v0 = 0.5;
+    charge_balle_glissante("");
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    etude({{1, 4, v0}}, 10, 1.0);
+    parcourt(2, [](int32_t) {});
+    ASSERT_EQ(vorta::mecanisme.degre_mobilite, 1);
+    const auto guidee = vorta::mecanisme.mobilites[1];
+    // Separated as a loss of contact leaves it, without the motion that loss would add.
+    sol.etat = vorta::etat_separe;
+    sol.fixe_inconnues(vorta::l_came, vorta::l_libre);
+
+    EXPECT_EQ(vorta::reprise_contact(sol), -1);
+    EXPECT_EQ(sol.etat, vorta::etat_en_contact);
+    garde_le_mouvement(guidee, 4, v0, 3, 10);
+}
 
 }  // namespace

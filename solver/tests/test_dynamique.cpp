@@ -261,6 +261,44 @@ TEST_F(Dynamique, OneWaySliderLocksWhenTheMotionReverses)
     EXPECT_NEAR(temps_absolu(), 0.5, 1e-9);
 }
 
+TEST_F(Dynamique, AOneWaySliderThatLocksWithNoMotionToGiveUpKeepsTheDrivenMotions)
+{
+    // A mass held by a fixed joint beside a one-way slider, and a wheel spinning freely at w0
+    // on its own pivot. Locking the slider changes nothing the mass could do, so the wheel's
+    // free motion, the only one, cannot be given up: the slider stays free, the count and the
+    // motion stay as they were and the wheel goes on at w0.
+    const piece_dat bati{"Bati"}, masse{"Masse", 1.0}, roue{"Roue", 1.0, 0.0, 0.0, 0.0, 0.01};
+    charge(mecanisme_dat(
+        {bati, masse, roue},
+        {bloc_liaison("Axe", "Pivot", "Bati", "Roue", "0 0 0", "0 0 1", "1 0 0", "0 1 0"),
+         bloc_liaison("Fixation", "Encastrement", "Bati", "Masse", "0 0 0", "1 0 0", "0 1 0",
+                      "0 0 1"),
+         bloc_liaison("Cliquet", "Glissière anti-retour", "Bati", "Masse", "0 0 0", "1 0 0",
+                      "0 1 0", "0 0 1")},
+        {bloc_poids(masse), bloc_poids(roue)}));
+    ASSERT_EQ(analyse.degre_mobilite, 1);
+    ASSERT_EQ(analyse.degre_hyperstaticite, 5);
+    // The slider carries nothing but along its axis: the fixed joint holds the mass.
+    int32_t k = 0;
+    for (int32_t c : {2, 3, 4, 5, 6}) {
+        hyper_struct h{};
+        h.liaison = 3;
+        h.composante = c;
+        ASSERT_EQ(ajoute_hyperstaticite(++k, &h), 0);
+    }
+    constexpr double w0 = 2.0;
+    etude({{1, 1, w0}}, 10, 1.0);
+    parcourt(2, [](int32_t) {});
+    ASSERT_EQ(vorta::mecanisme.degre_mobilite, 1);
+    const auto tournante = vorta::mecanisme.mobilites[1];
+    vorta::Tlsn_liaison& cliquet = *vorta::mecanisme.liaisons[3];
+    cliquet.etat = vorta::etat_a_bloquer;
+
+    EXPECT_EQ(vorta::bloque_anti_retour(cliquet), -1);
+    EXPECT_EQ(cliquet.etat, vorta::etat_libre);
+    garde_le_mouvement(tournante, 1, w0, 3, 10);
+}
+
 TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
 {
     const piece_dat bati{"Bati"}, masse{"Masse", 2.0};

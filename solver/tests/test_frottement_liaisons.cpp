@@ -1,6 +1,6 @@
 // Dry friction of the ball and ring joints: the trial contact direction is accepted when the
-// solved force lies along it and corrected otherwise, and a ring pass whose normal force pulls
-// is not converged.
+// solved force lies along it and corrected otherwise, a ring pass whose normal force pulls
+// is not converged, and a ball joint at rest keeps its true sliding speed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,5 +112,47 @@ TEST_F(FrottementSec, LaMatriceStatiquePrendLesAxesDeLAnneauSansSonFrottement)
     }
     EXPECT_EQ(l.frottement[2], 0.3);
 }
+
+}  // namespace
+
+namespace {
+
+// The ball joint's spin w (side-1 axes) slides its friction point, at rb along the trial
+// direction x, at |w × rb·x|: a joint at rest reports that speed (a speed below 1e-8 reads as
+// 0), not the length of the unit direction it falls back to, about 1.4 here.
+constexpr double rayon_rotule = 0.01;
+
+struct rotation {
+    double wx, wy, wz;
+    double glissement;
+};
+
+class RotuleAuRepos : public FrottementSec, public ::testing::WithParamInterface<rotation> {};
+
+TEST_P(RotuleAuRepos, KeepsItsTrueSlidingSpeedAndAUnitDirection)
+{
+    const rotation& c = GetParam();
+    vorta::Tlsn_liaison& l = avec_frottement(1, 0.2, rayon_rotule);
+    double* w = l.vitesse[vorta::courant];
+    w[1] = c.wx;
+    w[2] = c.wy;
+    w[3] = c.wz;
+    vorta::vecteur_3 d;
+    l.axe_effort(1, d);
+    EXPECT_NEAR(l.vitesse_glissement[vorta::courant], c.glissement, 1e-15);
+    const vorta::vecteur_3& u = l.direction_glissement;
+    EXPECT_NEAR(std::hypot(u[1], u[2], u[3]), 1.0, 1e-12);
+    EXPECT_NEAR(std::hypot(d[1], d[2], d[3]), 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, RotuleAuRepos,
+                         ::testing::Values(rotation{0.0, 0.0, 0.0, 0.0},
+                                           // A spin about the radius does not slide the point.
+                                           rotation{1e-3, 0.0, 0.0, 0.0},
+                                           // 5e-9 m/s: at rest.
+                                           rotation{0.0, 0.0, 5e-7, 0.0},
+                                           rotation{0.0, -3e-7, 4e-7, 0.0},
+                                           // Sliding: |w|·rb.
+                                           rotation{0.0, -3.0, 4.0, 5.0 * rayon_rotule}));
 
 }  // namespace
