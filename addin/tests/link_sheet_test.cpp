@@ -150,6 +150,15 @@ class LinkSheetTest : public ModelTest {
     for (const auto& message : messages->Messages()) texts.push_back(message.text);
     return texts;
   }
+  // A gear page's tangency as a gear read back gives it: its radios are never the user's. The
+  // data typed by hand (mode 2) leaves the page's picks and mates as they are.
+  static void GiveTangency(CPignonRoueDataPage& page, bool external)
+  {
+    CPignonRoueData gear;
+    gear.SetDefinitionMode(2);
+    gear.SetExternal(external ? 1 : 0);
+    page.LoadFromData(gear);
+  }
   static QString Cell(CLinkDataPage& page, int row, int column)
   {
     auto* grid = page.findChild<QTableWidget*>(QString::number(CReferPage::kIdGrid));
@@ -1075,10 +1084,10 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
     CPignonRoueDataPage page(18);
     page.OnInitDialog();
     page.SetDefinitionMode(1);
+    GiveTangency(page, c.external);
     page.SetCentreDistance(c.distance);
     SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, std::to_wstring(c.z1).c_str());
     SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, std::to_wstring(c.z2).c_str());
-    page.findChild<QRadioButton*>(c.external ? "1057" : "1058")->setChecked(true);
     page.ShowTeethMode(true);
     EXPECT_EQ(page.findChild<QGroupBox*>("1056")->title(), QString("Dentures"));
     EXPECT_TRUE(page.findChild<QWidget*>("32870")->isVisibleTo(&page));
@@ -1095,6 +1104,17 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
     EXPECT_NEAR(page.GetRadius(0), c.r1, 1e-12) << c.z1 << " " << c.z2;
     EXPECT_NEAR(page.GetRadius(1), c.r2, 1e-12) << c.z1 << " " << c.z2;
     EXPECT_EQ(Texts().size(), seen);
+  }
+
+  // Whichever values it shows, the gear's page shows its own tangency in its radios.
+  for (const bool teeth : {false, true}) {
+    CPignonRoueDataPage page(18);
+    page.OnInitDialog();
+    GiveTangency(page, false);
+    page.findChild<QRadioButton*>("1057")->setChecked(true);
+    page.ShowTeethMode(teeth);
+    EXPECT_TRUE(page.findChild<QRadioButton*>("1058")->isChecked()) << teeth;
+    EXPECT_FALSE(page.findChild<QRadioButton*>("1057")->isChecked()) << teeth;
   }
 
   // 60 and 20 teeth 100 mm apart: module 2 a / (Z1 + Z2) = 2.5, and 2 a cos β / (Z1 + Z2) at
@@ -1209,8 +1229,8 @@ TEST_F(LinkSheetTest, TheGearsOwnChecksAloneJudgeItsModuleAtFinish)
     auto* gear = dynamic_cast<CPignonRoueDataPage*>(page);
     ASSERT_NE(gear, nullptr);
     gear->SetDefinitionMode(1);
+    GiveTangency(*gear, c.external);
     gear->SetCentreDistance(c.distance);
-    gear->findChild<QRadioButton*>(c.external ? "1057" : "1058")->setChecked(true);
     SetEdit<CIntegerEdit>(*gear, CPignonRoueDataPage::kIdTeeth1, std::to_wstring(c.z1).c_str());
     SetEdit<CIntegerEdit>(*gear, CPignonRoueDataPage::kIdTeeth2, std::to_wstring(c.z2).c_str());
     gear->ShowTeethMode(true);

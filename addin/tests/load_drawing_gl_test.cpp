@@ -205,3 +205,47 @@ TEST_F(SpringDrawingTest, AMissingOrUnreadableAnchorTakesTheHelixAway)
   EXPECT_TRUE(spring->IsDrawingReady());
   EXPECT_NE(spring->GetSpring(), nullptr);
 }
+
+// A helix needs anchors more than a micrometre apart (its frame along AB divides by their
+// distance) and a wire, a coil and a turn; without them the spring keeps its plain symbol, and
+// anchors too close keep its drawing ready for the next ones.
+TEST_F(SpringDrawingTest, NoHelixForAnchorsTogetherOrWithoutWireCoilOrTurns)
+{
+  struct Case {
+    const char* what;
+    double gap;  // B's distance from A = (0.01, 0, 0) along x
+    double outer, wire;
+    int turns;
+    bool ready, helix;
+  };
+  const Case cases[] = {
+      {"anchors together", 0.0, 0.02, 0.002, 10, true, false},
+      {"anchors half a micrometre apart", 5e-7, 0.02, 0.002, 10, true, false},
+      {"anchors two micrometres apart", 2e-6, 0.02, 0.002, 10, true, true},
+      {"no wire", 0.05, 0.02, 0.0, 10, false, false},
+      {"no coil", 0.05, 0.002, 0.002, 10, false, false},
+      {"no turn", 0.05, 0.02, 0.002, 0, false, false},
+      {"fewer turns than none", 0.05, 0.02, 0.002, -3, true, false},
+  };
+  for (const Case& c : cases) {
+    assembly.attachment.a = {0.01, 0.0, 0.0};
+    assembly.attachment.b = {0.01 + c.gap, 0.0, 0.0};
+    spring->SetDrawingValues(1, 0, 0, 0xFF0000, c.outer, c.wire, c.turns, 20);
+    load->Verify();
+    EXPECT_EQ(spring->IsDrawingReady(), c.ready) << c.what;
+    EXPECT_EQ(spring->GetSpring() != nullptr, c.helix) << c.what;
+    if (c.helix) {
+      EXPECT_NEAR(spring->GetSpring()->GetLength(), c.gap, 1e-15) << c.what;
+      continue;
+    }
+    Clear();
+    spring->DrawRepresentation(0, FALSE, -1);
+    glFinish();
+    EXPECT_EQ(BlueAlongAB(), 0) << c.what;
+    if (c.gap > 1e-6) {
+      CLoadSymbolLists lists;
+      spring->BuildDisplayLists(lists, 0.01);
+      EXPECT_TRUE(lists[0] && lists[1]) << c.what;
+    }
+  }
+}

@@ -891,6 +891,61 @@ TEST_F(LoadSheetTest, ModifyingAndRenamingLeavesNoUserUnderTheOldNameAndCancelRe
   EXPECT_EQ(dynamic_cast<CInconnuData*>(load->GetData())->GetPointNames().size(), 1u);
 }
 
+// The sheet given another load of the same kind shows and saves that load through a page of
+// its own: the page made for the load edited before would write its values over the new one's.
+TEST_F(LoadSheetTest, AnotherLoadGivenToTheSheetGetsADataPageOfItsOwn)
+{
+  const auto addKnownForce = [&](const wchar_t* name, const CTvkVector3d& resultant) {
+    auto held = std::make_shared<CLoad>();
+    CLoad* load = held.get();
+    mechanism->GetLoads().Add(held);
+    load->SetName(name);
+    load->SetKind(20, FALSE);
+    load->GetData()->SetComponents({parts[2]});
+    auto* data = dynamic_cast<CConnuData*>(load->GetData());
+    data->SetPointNames({L"Arête1@Piston-1"});
+    data->SetResultant(resultant);
+    load->Register(TRUE);
+    load->Verify();
+    return load;
+  };
+  CLoad* first = addKnownForce(L"Effort A", CTvkVector3d(1, 0, 0));
+  CLoad* second = addKnownForce(L"Effort B", CTvkVector3d(0, 5, 0));
+  const auto toDataPage = [&](CLoadDefineSheet& sheet) {
+    sheet.SetActivePage(1);
+    Click(sheet, CModelessSheet::kIdWizardNext);
+    return dynamic_cast<CConnuDataPage*>(sheet.GetDataPage());
+  };
+  const auto resultantShown = [](QWidget& page) {
+    QStringList texts;
+    for (int id : {CInconnuDataPage::kIdRx, CInconnuDataPage::kIdRy, CInconnuDataPage::kIdRz}) {
+      texts << Control<QLineEdit>(page, id)->text();
+    }
+    return texts.join(' ').toStdString();
+  };
+
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+  sheet->SetLoad(first, true);
+  QPointer<CConnuDataPage> firstPage = toDataPage(*sheet);
+  ASSERT_NE(firstPage, nullptr);
+  EXPECT_EQ(resultantShown(*firstPage), "1 0 0");
+
+  sheet->SetLoad(second, true);
+  EXPECT_TRUE(firstPage.isNull());
+  CConnuDataPage* secondPage = toDataPage(*sheet);
+  ASSERT_NE(secondPage, nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), secondPage);
+  EXPECT_EQ(resultantShown(*secondPage), "0 5 0");
+  FinishAlone(*sheet);
+  EXPECT_TRUE(Texts().empty());
+  const CTvkVector3d kept = dynamic_cast<CConnuData*>(first->GetData())->GetResultant();
+  const CTvkVector3d saved = dynamic_cast<CConnuData*>(second->GetData())->GetResultant();
+  EXPECT_EQ((std::vector<double>{kept.x, kept.y, kept.z}), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ((std::vector<double>{saved.x, saved.y, saved.z}), (std::vector<double>{0, 5, 0}));
+  first->Register(FALSE);
+  second->Register(FALSE);
+}
+
 TEST_F(LoadSheetTest, TheNewLoadCommandOpensTheSheetAndGravityTheDialog)
 {
   QWidget tab;
@@ -1302,6 +1357,35 @@ TEST_F(LoadSheetTest, ASpringCurveAgainstABStaysOneWhenItsLinkIsDeleted)
   EXPECT_EQ(spring->GetLink(), links[1]);
   EXPECT_EQ(spring->GetLinkName(), L"Glissière1");
   load->Register(FALSE);
+}
+
+// A spring's curve against AB is tied to the mechanism's first link as it stands at Finish: a
+// first link deleted while the page is open leaves the curve on the first link left.
+TEST_F(LoadSheetTest, ASpringCurveAgainstABTakesTheFirstLinkLeftAtFinish)
+{
+  const std::filesystem::path curve = std::filesystem::absolute("spring-stiffness.crb");
+  std::ofstream(curve) << "20020704\r\n1\r\n0\r\n2\r\n0 1\r\n1 2\r\n\r\n";
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17741, {parts[0], parts[2]});
+  auto* page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  Control<QCheckBox>(*page, CRessortVarDataPage::kIdByCurve)->click();
+  Control<QRadioButton>(*page, CVariableDataBasePage::kIdPosition)->click();
+  Control<QLineEdit>(*page, CVariableDataBasePage::kIdFile)->setText(QString::fromStdWString(curve.wstring()));
+  Type(*page, CRessortVarDataPage::kIdFreeLength, "100");
+
+  mechanism->GetLinks().RemoveItem(links[0]);
+  FinishAlone(*sheet);
+  EXPECT_TRUE(Texts().empty());
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* spring = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  ASSERT_NE(spring, nullptr);
+  EXPECT_EQ(spring->IsByCurve(), 1);
+  EXPECT_FALSE(spring->IsTimeParameter());
+  EXPECT_EQ(spring->GetLink(), links[1]);
+  EXPECT_EQ(spring->GetLinkName(), L"Glissière1");
+  std::filesystem::remove(curve);
 }
 
 TEST_F(LoadSheetTest, RepresentationThreeDOpensTheSpringDrawingOfItsLoad)

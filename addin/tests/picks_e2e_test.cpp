@@ -1,20 +1,18 @@
 // Picks in the CAD model reach the window that waits for them, end to end in cadhost
 // (offscreen) with the add-in on the stored four-bar, its kinematic study computed by the
-// solver (the crank at 1 turn a second, 36 steps over 1 s): the pivot of a motor torque picked
-// by its hole, a mate chosen by ticking its box in the link sheet, two vertices of the coupler
-// picked as "Points de passage" of the equiprojectivity window, a face of the coupler clicked
-// as the kinematic torsor's reduction points; and the curve window opened by "Afficher" with
-// "Synchronisation" ticked, whose cursor moves the four-bar. Positions and velocities are
+// solver (the crank at 1 turn a second, 36 steps over 1 s): a mate chosen by ticking its box
+// in the link sheet, two vertices of the coupler picked as "Points de passage" of the
+// equiprojectivity window, a face of the coupler clicked as the kinematic torsor's reduction
+// points; and the curve window opened by "Afficher" with "Synchronisation" ticked, whose
+// cursor moves the four-bar. Positions and velocities are
 // checked against the four-bar's closed form: crank AB = 0.1 m about A (0, 0), coupler
 // BC = 0.35 m, rocker DC = 0.25 m about D (0.3, 0), C above the frame.
 #include "addin/cad/assembly.h"
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
 #include "addin/linksloads/linkdata.h"
-#include "addin/linksloads/loaddata.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
-#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
@@ -116,46 +114,6 @@ class PicksInTheModel : public tvk_model_test::HostedFourBarTest {
 };
 
 }  // namespace
-
-// "Moteur" on its kinds page, then the hole of the crank at A picked in the model (its face,
-// or its rim clicked in the view): the pivot of A is the link the torque acts on, listed, and
-// the load made on it.
-TEST_F(PicksInTheModel, AMotorTorquesPivotIsPickedByItsHole)
-{
-  // The pivot about A, at the origin.
-  CLink* pivotA = nullptr;
-  for (int i = 0; i < mechanism->GetLinks().GetCount(); ++i) {
-    auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(i));
-    if (link != nullptr && std::hypot(link->GetPoint().x, link->GetPoint().y) < 1e-9) pivotA = link;
-  }
-  ASSERT_NE(pivotA, nullptr);
-  EXPECT_EQ(pivotA->GetName(), L"Pivot1");
-  // The crank lies on the frame at A: a click just outside its hole's upper rim picks the rim.
-  for (const std::string& pick : {std::string("select Manivelle-1#hole_a\n"), ClickOn("Manivelle-1", {0.0065, 0.0, 0.01})}) {
-    SCOPED_TRACE(pick);
-    const int loads = mechanism->GetLoads().GetCount();
-    ASSERT_EQ(Run("clear\n"
-                  "menu Torvik>Ajout des composants>Effort...\n"
-                  "window CLoadDefineSheet press Moteur\n"
-                  "window CLoadDefineSheet press 12324\n" +
-                  pick + "window CLoadDefineSheet dump " + (folder / "motor-pivot.txt").string() + "\n" +
-                  "window CLoadDefineSheet press 12324\n"
-                  "window CLoadDefineSheet type 1106 2.5\n"
-                  "window CLoadDefineSheet press 12325\n"
-                  // The sheet stays open for the next load: closed before the next pick's menu.
-                  "window CLoadDefineSheet close\n"),
-              "");
-    std::ifstream dump(folder / "motor-pivot.txt");
-    const std::string shown((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
-    EXPECT_NE(shown.find("item \"" + tvk::WideToUtf8(pivotA->GetName()) + "\""), std::string::npos) << shown;
-    ASSERT_EQ(mechanism->GetLoads().GetCount(), loads + 1);
-    auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(loads));
-    ASSERT_NE(load, nullptr);
-    EXPECT_EQ(load->GetKind(), 27);
-    ASSERT_NE(load->GetData(), nullptr);
-    EXPECT_EQ(load->GetData()->GetComponents(), std::vector<CTvkObject*>{pivotA});
-  }
-}
 
 // In the link sheet, the box of the mate between the frame and the crank ticked chooses it
 // (a tick alone, no row selected) and makes the pivot about A; unticked, nothing is chosen.

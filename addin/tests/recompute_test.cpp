@@ -339,6 +339,33 @@ TEST_F(BeltDrawingTest, APulleyMovedByAMicrometreOrLessLeavesTheBeltWhereItIs)
   }
 }
 
+// The belt drawn again around moved pulleys spans their new centre distance, not the one it
+// was built with.
+TEST_F(BeltDrawingTest, APulleyMovedGivesTheBeltItsNewCentreDistance)
+{
+  struct Case {
+    std::array<double, 3> b;  // the second pulley's centre, the first staying at the origin
+    double distance;
+  };
+  const Case cases[] = {
+      {{0.31, 0, 0.015}, 0.31},       // 10 mm further along AB
+      {{0.3, 0.4, 0.015}, 0.5},       // turned about the first pulley: 3-4-5
+      {{0.3 + 5e-7, 0, 0.015}, 0.3},  // a move of a micrometre or less changes nothing
+  };
+  COptions::GetData().showFlexibleWire = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    assembly.attachment.b = {0.3, 0, 0.015};
+    belt->BuildRepresentation();
+    belt->DrawRepresentation(0, FALSE, -1);
+    ASSERT_NE(belt->GetBelt(), nullptr);
+    EXPECT_DOUBLE_EQ(belt->GetBelt()->GetEntraxe(), 0.3);
+    assembly.attachment.b = c.b;
+    belt->DrawRepresentation(0, FALSE, -1);
+    EXPECT_NEAR(belt->GetBelt()->GetEntraxe(), c.distance, 1e-12);
+  }
+}
+
 TEST_F(BeltDrawingTest, TheWireOptionAndThePageDecideWhetherTheBeltIsDrawnGreenWhenHighlighted)
 {
   struct Case {

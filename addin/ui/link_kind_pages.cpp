@@ -181,8 +181,13 @@ void CPignonRoueDataPage::WriteEdits()
   *m_pressureEdit = m_pressure;
   *m_helixEdit = m_helix;
   *m_moduleEdit = m_module;
-  if (auto* button = qobject_cast<QRadioButton*>(Item(m_external != 0 ? kIdExternal : kIdInternal))) button->setChecked(true);
+  CheckTangencyRadio();
   if (auto* button = qobject_cast<QRadioButton*>(Item(m_right != 0 ? kIdRight : kIdLeft))) button->setChecked(true);
+}
+
+void CPignonRoueDataPage::CheckTangencyRadio()
+{
+  if (auto* button = qobject_cast<QRadioButton*>(Item(m_external != 0 ? kIdExternal : kIdInternal))) button->setChecked(true);
 }
 
 void CPignonRoueDataPage::SetCentreDistance(double distance)
@@ -209,6 +214,8 @@ void CPignonRoueDataPage::ShowTeethMode(bool on)
     ShowItem(kIdDistanceLabel, on);
     ShowItem(kIdDistance, on);
   }
+  // A gear's tangency shows the page's flag whichever values are shown.
+  if (m_kind == 18) CheckTangencyRadio();
   if (!on) return;
   ReadEdits();
   if (!ComputeFromTeeth()) {
@@ -247,7 +254,7 @@ bool CPignonRoueDataPage::ComputeFromTeeth()
     return false;
   }
   m_external = external;
-  if (auto* button = qobject_cast<QRadioButton*>(Item(m_external != 0 ? kIdExternal : kIdInternal))) button->setChecked(true);
+  CheckTangencyRadio();
   // The frame: wheel I's axis, Y towards the contact point, which is its origin.
   CTvkPoint3d origin;
   CTvkMatrix3x3 frame;

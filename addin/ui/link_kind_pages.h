@@ -102,6 +102,8 @@ class CPignonRoueDataPage : public CLinkDataPage {
   void ReadEdits();
   /// Writes the page's values into the edits.
   void WriteEdits();
+  /// Checks the tangency radio the page's flag names (external or internal).
+  void CheckTangencyRadio();
 
   double m_radius1 = 0.0;
   double m_radius2 = 0.0;

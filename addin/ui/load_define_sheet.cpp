@@ -1,8 +1,6 @@
 // The load definition sheet and its kind and application objects pages.
 #include "addin/ui/load_define_sheet.h"
 
-#include "addin/cad/cad_context.h"
-#include "addin/cad/model_doc_data.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -27,7 +25,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 
 namespace torvik_10102006 {
 
@@ -41,26 +38,6 @@ namespace {
 CLoadDefineSheet* g_loadSheet = nullptr;
 
 constexpr int kPageWidth = 420, kPageHeight = 330;
-// How far (metres, and as the sine of an angle) a picked axis may be from a link's axis.
-constexpr double kAxisTolerance = 1e-6;
-
-// Whether the line through p along a (an entity's axis) is the link's axis, its X axis
-// through its point.
-bool OnLinkAxis(const CLink& link, const CTvkEntity::Geometry& g)
-{
-  CTvkVector3d x;
-  link.GetOrientation().GetVector(0, x);
-  const double a[3] = {g[3], g[4], g[5]}, l[3] = {x.x, x.y, x.z};
-  const double na = std::hypot(a[0], a[1], a[2]), nl = std::hypot(l[0], l[1], l[2]);
-  if (na < kAxisTolerance || nl < kAxisTolerance) return false;
-  auto crossLength = [](const double* u, const double* v) {
-    return std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
-  };
-  if (crossLength(a, l) > kAxisTolerance * na * nl) return false;
-  const CTvkPoint3d& point = link.GetPoint();
-  const double d[3] = {point.x - g[0], point.y - g[1], point.z - g[2]};
-  return crossLength(d, a) <= kAxisTolerance * na;
-}
 
 const CLinkTypePage::KindButton kLoadKinds[] = {
     {20, 17716, L"Constant fixe"},
@@ -221,38 +198,6 @@ void CLoadComponentPage::FillList()
 void CLoadComponentPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
 {
   if (PickObjectIntoList(selection, m_objects, m_kinds, static_cast<unsigned>(m_count), *m_list) != nullptr) FillList();
-}
-
-void CLoadComponentPage::OnCadSelection()
-{
-  if (std::find(m_kinds.begin(), m_kinds.end(), 6u) != m_kinds.end()) return;  // parts come from the tree
-  CMechanism* mechanism = CurrentModelContext().mechanism;
-  CCadContext* cad = CurrentCadContext();
-  CAssemblyDocData* data = cad != nullptr ? cad->GetAssemblyDocData() : nullptr;
-  if (mechanism == nullptr || data == nullptr) return;
-  data->AddNamedEntity(nullptr, nullptr, false);  // the registry the selection is read through
-  std::vector<std::unique_ptr<CTvkEntity>> entities;
-  if (!data->GetSelectedEntities(entities, nullptr, nullptr)) return;
-  std::vector<CTvkObject*> picked;
-  CColLink& links = mechanism->GetLinks();
-  for (const auto& entity : entities) {
-    if (entity->GetKind() != CTvkEntity::kCylinder && entity->GetKind() != CTvkEntity::kCircle) continue;
-    for (int i = 0; i < links.GetCount(); ++i) {
-      auto* link = dynamic_cast<CLink*>(links.GetAt(i));
-      if (!CTvkObject::IsValid(link) ||
-          std::find(m_kinds.begin(), m_kinds.end(), static_cast<unsigned>(link->GetKind())) == m_kinds.end())
-        continue;
-      const CPart* part1 = link->GetPart(0);
-      const CPart* part2 = link->GetPart(1);
-      const bool onPart = (part1 != nullptr && part1->GetComponentName() == entity->GetOwnerName()) ||
-                          (part2 != nullptr && part2->GetComponentName() == entity->GetOwnerName());
-      if (onPart && OnLinkAxis(*link, entity->GetGeometry()) &&
-          std::find(picked.begin(), picked.end(), link) == picked.end())
-        picked.push_back(link);
-    }
-  }
-  // The links found, as picked in the tree one after the other.
-  for (CTvkObject* link : picked) OnObjectsPicked({link});
 }
 
 void CLoadComponentPage::OnRowsDeleted()
@@ -598,8 +543,6 @@ void CLoadDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkO
     m_dataPage->OnObjectsPicked(selection);
   } else if (code == kCmdCadSelection && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
     m_dataPage->OnSelectionChanged();
-  } else if (code == kCmdCadSelection && GetActivePage() == m_componentPage) {
-    m_componentPage->OnCadSelection();
   }
   HoldEdited();
 }

@@ -53,10 +53,6 @@ class CLoadComponentPage : public CHelpPropertyPage {
   /// Objects picked in the tree: the last one, when of an allowed kind, takes the selected
   /// rows' place or is appended while the list is not full.
   void OnObjectsPicked(const std::vector<CTvkObject*>& selection);
-  /// The CAD selection, for a load on a link: a hole or a circle picked in the model (a
-  /// cylindrical face or circular edge) picks the link of an allowed kind whose axis it is,
-  /// on the part it belongs to, as a pick in the tree does.
-  void OnCadSelection();
   /// An object that went with its mechanism is forgotten; its row stays until the sheet closes.
   void ForgetComponent(const CTvkObject* object);
   /// The check of the objects: the refusal shown and false when fewer than required.

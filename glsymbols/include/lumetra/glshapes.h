@@ -185,6 +185,7 @@ public:
     ~CGLBelt() override = default;
 
     void SetEntraxe(double d);
+    double GetEntraxe() const { return m_dEntraxe; }
     /// Points per full turn of a pulley arc, 10 to 50; other values are ignored.
     void SetQuality(int q);
     void GetQuality(int* q) const;
