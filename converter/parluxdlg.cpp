@@ -5,6 +5,8 @@
 #include "converter/helpdlg.h"
 #include "converter/version.h"
 #include "platform/files/input_file.h"
+#include "platform/files/write_guard.h"
+#include "platform/texts/encoding.h"
 #include "shared/pictures/pictures.h"
 #include "shared/splines/curvefile.h"
 
@@ -458,6 +460,11 @@ void CParluxDlg::WriteCurveFile() {
       path = dialog.selectedFiles().first();
   }
   if (path.isEmpty()) return;
+  // A program that holds files open (the add-in, when it shares this process) keeps them.
+  if (const std::wstring refusal = tvk::WriteRefusal(tvk::WidePath(path.toStdWString())); !refusal.empty()) {
+    Message(QString::fromStdWString(refusal));
+    return;
+  }
 
   stavelo::CurveFileData curve;
   curve.kind = static_cast<spl_type>(std::clamp(smoothing_->currentIndex(), 0, 3));

@@ -406,7 +406,9 @@ void CConfigSheet::ImportConfig() {
 void CConfigSheet::ExportConfig() {
   const QString file = curvano::ChooseFile(this, QStringLiteral("Fichier de configuration"), kConfigFilter,
                                            QStringLiteral("cfg"), true);
-  if (!file.isEmpty()) m_record.SaveToFile(file.toStdWString());
+  if (file.isEmpty()) return;
+  std::wstring error;
+  if (!m_record.SaveToFile(file.toStdWString(), &error) && !error.empty()) CUtility::MessageBoxW(error, L"Curvano", 0);
 }
 
 // --- CDlgUnits ----------------------------------------------------------------------------

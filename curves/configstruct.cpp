@@ -2,7 +2,10 @@
 // three stamps; damaged files are refused whole.
 #include "curves/configstruct.h"
 
+#include "curves/texts.h"
 #include "platform/archive/archive.h"
+#include "platform/files/replacing_file.h"
+#include "platform/files/write_guard.h"
 #include "platform/texts/encoding.h"
 #include "shared/utility/regkey.h"
 
@@ -183,14 +186,24 @@ bool CConfigStruct::Serialize(CArchive& ar) {
   }
 }
 
-bool CConfigStruct::SaveToFile(const std::wstring& path) {
+bool CConfigStruct::SaveToFile(const std::wstring& path, std::wstring* error) {
+  const std::filesystem::path target = tvk::WidePath(path);
+  if (std::wstring refusal = tvk::WriteRefusal(target); !refusal.empty()) {
+    if (error != nullptr) *error = refusal;
+    return false;
+  }
   try {
-    CFile file;
-    if (!file.Open(std::filesystem::path(tvk::WideToUtf8(path)), CFile::modeCreate | CFile::modeWrite)) return false;
-    CArchive ar(file, CArchive::store);
-    const bool stored = Serialize(ar);
-    file.Close();
-    return stored;
+    CMemFile bytes;
+    CArchive ar(bytes, CArchive::store);
+    if (!Serialize(ar)) return false;
+    // Replaced whole: a write that fails leaves the previous file as it was.
+    std::string reason;
+    if (tvk::ReplacingFile::WriteWhole(target, bytes.Bytes().data(), bytes.Bytes().size(), &reason)) return true;
+    if (error != nullptr) {
+      *error = curvano::ReplaceAll(curvano::Text(curvano::IDS_CANNOT_CREATE_FILE), L"%s", path);
+      if (!reason.empty()) *error += L" : " + tvk::Utf8ToWide(reason);
+    }
+    return false;
   } catch (const std::exception&) {
     return false;
   }

@@ -51,8 +51,10 @@ class CConfigStruct {
   /// another stamp is ignored (record unchanged, false); a file that ends early or is damaged
   /// is refused whole (record unchanged, false). Never throws.
   bool Serialize(CArchive& ar);
-  /// The same through a file on disk; false when it cannot be opened or is refused.
-  bool SaveToFile(const std::wstring& path);
+  /// The same through a file on disk; false when it cannot be opened or is refused. A saved
+  /// file is replaced whole or left as it was, and never one a program holds open (the write
+  /// guard's refusal); a failure gives its message, naming the file, when asked for.
+  bool SaveToFile(const std::wstring& path, std::wstring* error = nullptr);
   bool LoadFromFile(const std::wstring& path);
 
   /// The unit of quantity index i (0 Time ... 12 Power), and its value name.

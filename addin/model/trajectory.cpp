@@ -13,6 +13,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/write_guard.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "shared/tables/tvktable.h"
@@ -622,6 +623,18 @@ std::wstring CTrajectory::CannotWriteText(const std::wstring& path, const std::w
   return text + L".";
 }
 
+// True (the refusal shown) when the chosen file is one an open document holds: its assembly,
+// studies, log or design would be lost under the trajectory.
+namespace {
+bool HeldFileRefused(const std::wstring& path)
+{
+  const std::wstring refusal = tvk::WriteRefusal(stavelo::PathFromWide(path));
+  if (refusal.empty()) return false;
+  CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+  return true;
+}
+}  // namespace
+
 BOOL CTrajectory::Export()
 {
   IDialogService* dialogs = CurrentModelContext().dialogs;
@@ -637,6 +650,7 @@ BOOL CTrajectory::Export()
 BOOL CTrajectory::WriteTrajectoryFile(std::wstring path)
 {
   path = WithExtension(path, L".trj", L".TRJ");
+  if (HeldFileRefused(path)) return FALSE;
   // The table first: without results no file is touched.
   std::unique_ptr<CTvkTable> table(BuildCurveTable());
   if (!table) return FALSE;
@@ -667,6 +681,7 @@ BOOL CTrajectory::WriteTrajectoryFile(std::wstring path)
 BOOL CTrajectory::WriteWorkbook(std::wstring path)
 {
   path = WorkbookPath(path);
+  if (HeldFileRefused(path)) return FALSE;
   std::unique_ptr<CTvkTable> table(BuildCurveTable());
   if (!table) return FALSE;
   // A workbook that cannot be made says why when saved.

@@ -5,6 +5,7 @@
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
 #include "curves/units.h"
+#include "platform/files/write_guard.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
@@ -203,8 +204,60 @@ TEST_F(ChartCtrlTest, ACurveFileNotCreatedIsReportedAndTheOthersWritten)
   AddLine(L"Vitesse (m/s)", 3, 0.5);
   const fs::path missing = folder / "missing" / "res.crb";
   chart.ExportTo(missing.wstring());
-  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"Impossible de créer le fichier " + missing.wstring()});
+  // The message names the file and says why.
+  const std::wstring named = L"Impossible de créer le fichier " + missing.wstring() + L" : ";
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts()[0].substr(0, named.size()), named);
+  EXPECT_GT(MessageTexts()[0].size(), named.size());
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// A file an open document holds (the mechanism's curve file, a link to its results) is never
+// replaced by an exported series: the write guard's refusal is shown and the file stays; the
+// other series' files are written.
+TEST_F(ChartCtrlTest, AFileTheProgramHoldsIsRefusedAndKept)
+{
+  const fs::path held = folder / "loi.crb";
+  const fs::path results = folder / "four-bar.trs";
+  for (const fs::path& file : {held, results}) std::ofstream(file, std::ios::binary) << "held";
+  fs::create_symlink(results, folder / "res.crb");
+  tvk::SetWriteGuard([&](const fs::path& chosen) {
+    std::error_code error;
+    const bool kept = fs::equivalent(chosen, held, error) || fs::equivalent(chosen, results, error);
+    return kept ? L"Refusé : " + chosen.wstring() : std::wstring();
+  });
+  struct Case {
+    const char* chosen;
+    std::vector<std::string> refused;  // files named by the refusals, in order
+  };
+  const std::vector<Case> cases = {
+      {"loi.crb", {"loi.crb"}},
+      {"res.crb", {"res.crb"}},
+      {"loi", {}},  // no extension: not supported, nothing written
+  };
+  AddLine(L"Vitesse (m/s)", 3, 0.5);
+  for (const Case& c : cases) {
+    const std::size_t before = MessageTexts().size();
+    chart.ExportTo((folder / c.chosen).wstring());
+    std::vector<std::wstring> expected;
+    for (const std::string& name : c.refused) expected.push_back(L"Refusé : " + (folder / name).wstring());
+    if (c.refused.empty()) expected.push_back(L"Format de fichier non supporté.");
+    const std::vector<std::wstring> texts = MessageTexts();
+    EXPECT_EQ(std::vector<std::wstring>(texts.begin() + static_cast<long>(before), texts.end()), expected) << c.chosen;
+  }
+  // Two series: the one whose file is held is refused, the other written.
+  fs::create_symlink(held, folder / "out_Vitesse.crb");
+  AddLine(L"Force (N)", 3, 1);
+  const std::size_t before = MessageTexts().size();
+  chart.ExportTo((folder / "out.crb").wstring());
+  ASSERT_EQ(MessageTexts().size(), before + 1);
+  EXPECT_EQ(MessageTexts().back(), L"Refusé : " + (folder / "out_Vitesse.crb").wstring());
+  EXPECT_TRUE(EndsWith(ReadBytes(folder / "out_Force.crb"), "2.000000 2.000000\r\nN"));
+  tvk::SetWriteGuard({});
+  EXPECT_EQ(ReadBytes(held), "held");
+  EXPECT_EQ(ReadBytes(results), "held");
+  EXPECT_TRUE(fs::is_symlink(folder / "res.crb"));
+  EXPECT_TRUE(fs::is_symlink(folder / "out_Vitesse.crb"));
 }
 
 TEST_F(ChartCtrlTest, WorkbooksHoldTheStoredPoints)

@@ -17,6 +17,7 @@
 #include "four_bar_fixture.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/tests/support.h"
+#include "platform/files/write_guard.h"
 #include "platform/tests/config_home.h"
 #include "shared/controls/buttonst.h"
 #include "shared/preview/avipreview.h"
@@ -545,6 +546,44 @@ TEST_F(SimAviTest, WithoutDirectCaptureTheFrameIsTheViewWhateverCoversIt)
 }
 
 // The flow of the page's messages: what starts, what is kept, what the player is asked.
+// A video named onto a file an open document holds (through a link, the ".avi" the writer
+// adds included) is refused with the write guard's text before anything starts.
+TEST_F(SimAviTest, AVideoOverAFileTheProgramHoldsIsRefused)
+{
+  const fs::path held = fs::absolute("four-bar.tvkasm");
+  {
+    std::ofstream out(held, std::ios::binary);
+    out << "held";
+  }
+  fs::remove(fs::absolute("lien.avi"));
+  fs::create_symlink(held, fs::absolute("lien.avi"));
+  tvk::SetWriteGuard([&](const fs::path& chosen) {
+    std::error_code error;
+    return fs::equivalent(chosen, held, error) ? std::wstring(L"Impossible : fichier tenu") : std::wstring();
+  });
+  bool started = false;
+  const auto starter = CSimAviDlg::SetEngineStarter([&](CAVIGenerator&, QWidget*) {
+    started = true;
+    return 0;
+  });
+  for (const char* name : {"lien.avi", "lien"}) {
+    Control<QCheckBox>(CSimAviDlg::kIdGenerate)->setChecked(true);
+    Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(fs::absolute(name).string()));
+    page->SetFrameCount(3);
+    EXPECT_FALSE(page->StartRecording()) << name;
+    ASSERT_FALSE(Texts().empty()) << name;
+    EXPECT_EQ(Texts().back(), L"Impossible : fichier tenu") << name;
+    EXPECT_EQ(messages->Messages().back().icon, tvk::ui::MessageIcon::Error) << name;
+  }
+  CSimAviDlg::SetEngineStarter(starter);
+  tvk::SetWriteGuard({});
+  EXPECT_FALSE(started);
+  EXPECT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Bytes(held), "held");
+  EXPECT_TRUE(fs::is_symlink(fs::absolute("lien.avi")));
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+}
+
 TEST_F(SimAviTest, TheDialogFlowKeepsExistingFilesAndTheView)
 {
   const fs::path existing = fs::absolute("existing.avi");

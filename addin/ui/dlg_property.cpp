@@ -188,27 +188,29 @@ std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
 std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath,
                                            const std::string& logPath, const std::vector<std::wstring>& usedFiles)
 {
-  if (assemblyPath.empty()) return {};
   namespace fs = std::filesystem;
   const fs::path chosen = tvk::WidePath(path);
   // The file the write replaces: the chosen one, or the one a link standing there leads to.
   std::string unreachable;
   fs::path written = tvk::WritingDestination(chosen, &unreachable);
   if (written.empty()) written = chosen;  // the write itself says why it cannot be done
-  const fs::path assembly = fs::u8path(assemblyPath);
   std::error_code error;
-  const fs::path assemblyFolder = fs::absolute(assembly, error).parent_path();
   // True when the chosen file, or the one the write would replace, is `held` (the same file
   // under any name: a link to it, another spelling of its folder, a hard link).
   const auto either = [&](const auto& is) { return is(chosen) || is(written); };
   const auto same = [&](const fs::path& held) {
     return either([&](const fs::path& file) { return fs::equivalent(file, held, error) && !error; });
   };
-  if (same(assembly)) return Naming(kOpenAssemblyText, path);
-  if (either([&](const fs::path& file) {
-        return IsStudyFolderBeside(fs::absolute(file, error).parent_path(), assemblyFolder);
-      })) {
-    return Naming(kOpenStudyFileText, path);
+  // A document read from its design without a path of its own still holds the files it uses.
+  if (!assemblyPath.empty()) {
+    const fs::path assembly = fs::u8path(assemblyPath);
+    const fs::path assemblyFolder = fs::absolute(assembly, error).parent_path();
+    if (same(assembly)) return Naming(kOpenAssemblyText, path);
+    if (either([&](const fs::path& file) {
+          return IsStudyFolderBeside(fs::absolute(file, error).parent_path(), assemblyFolder);
+        })) {
+      return Naming(kOpenStudyFileText, path);
+    }
   }
   if (!logPath.empty() && same(fs::u8path(logPath))) return Naming(kOpenLogText, path);
   for (const std::wstring& used : usedFiles) {

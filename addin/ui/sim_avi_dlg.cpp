@@ -10,6 +10,8 @@
 #include "addin/ui/file_chooser_slot.h"
 #include "addin/ui/help_dialog.h"
 #include "platform/cad/interfaces.h"
+#include "platform/files/write_guard.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "shared/preview/avipreview.h"
 #include "shared/preview/stavelodialog.h"
@@ -292,6 +294,13 @@ bool CSimAviDlg::StartRecording()
   }
   m_writer = std::make_unique<CAVIGenerator>();
   m_writer->SetRate(m_options->WriterRate());
+  m_writer->SetFileName(m_strFile.c_str());
+  // The video never replaces a file an open document holds (the name as the writer ends it).
+  if (const std::wstring refusal = tvk::WriteRefusal(tvk::WidePath(m_writer->GetFileName())); !refusal.empty()) {
+    m_writer.reset();
+    Show(refusal, L"Torvik", tvk::ui::MessageIcon::Error);
+    return false;
+  }
 
   // The view's area becomes a whole number of 4-pixel blocks, kept at the bottom right.
   QWidget* window = ViewWindow();
@@ -319,7 +328,6 @@ bool CSimAviDlg::StartRecording()
   }
   m_captionFont = CaptionFont(clientHeight);
 
-  m_writer->SetFileName(m_strFile.c_str());
   // The compressor choice is a window of its own: the player may be closed meanwhile, this
   // page and its writer with it. The writer being started is held here until it returns.
   std::unique_ptr<CAVIGenerator> writer = std::move(m_writer);

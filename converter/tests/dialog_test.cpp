@@ -4,6 +4,7 @@
 #include "platform/tests/french_numbers.h"
 #include "platform/tests/layout_check.h"
 #include "converter/parluxdlg.h"
+#include "platform/files/write_guard.h"
 
 #include "parlux_test_util.h"
 #include "shared/splines/curvefile.h"
@@ -27,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -559,6 +563,23 @@ TEST(ParluxDialog, AFileThatCannotBeWrittenIsReported) {
   Save(d, QStringLiteral("no-such-folder/angle.crb"));
   EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(
                             "Impossible d'écrire le fichier courbe « no-such-folder/angle.crb » : dossier introuvable.")});
+}
+
+// A file the process's write guard keeps (one a program sharing the process holds) is
+// refused with its text and left as it was.
+TEST(ParluxDialog, AFileTheWriteGuardKeepsIsRefused) {
+  parlux_test::WriteAll("tenu.crb", "held");
+  tvk::SetWriteGuard([](const std::filesystem::path& chosen) {
+    return chosen.filename() == "tenu.crb" ? std::wstring(L"Impossible : fichier tenu") : std::wstring();
+  });
+  Dialog d;
+  Open(d, Fixture("mesures.ods"));
+  d.dlg.ToggleTick(1);
+  Save(d, QStringLiteral("tenu.crb"));
+  tvk::SetWriteGuard({});
+  EXPECT_EQ(d.messages, QStringList{QStringLiteral("Impossible : fichier tenu")});
+  std::ifstream kept("tenu.crb", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "held");
 }
 
 TEST(ParluxDialog, TheContextMenuOpensTheAboutBox) {

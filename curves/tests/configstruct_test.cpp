@@ -3,6 +3,7 @@
 #include "curves/configstruct.h"
 
 #include "platform/archive/archive.h"
+#include "platform/files/write_guard.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/mutations.h"
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -215,6 +220,37 @@ TEST(DisplayOptions, FilesOnDisk) {
   ASSERT_TRUE(read.LoadFromFile(path));
   EXPECT_EQ(read, changed());
   EXPECT_FALSE(read.LoadFromFile(L"/no/such/folder/options.cfg"));
+}
+
+// An export that cannot be written says why and names the file; one onto a file the program
+// holds (through a link) is refused with the write guard's text; either leaves the file whole.
+TEST(DisplayOptions, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::current_path() / "held-options";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path held = folder / "four-bar.tvkasm";
+  { std::ofstream(held, std::ios::binary) << "held"; }
+  fs::create_symlink(held, folder / "options.cfg");
+  tvk::SetWriteGuard([&](const fs::path& chosen) {
+    std::error_code error;
+    return fs::equivalent(chosen, held, error) ? std::wstring(L"Impossible : fichier tenu") : std::wstring();
+  });
+  std::wstring error;
+  EXPECT_FALSE(changed().SaveToFile((folder / "options.cfg").wstring(), &error));
+  EXPECT_EQ(error, L"Impossible : fichier tenu");
+  tvk::SetWriteGuard({});
+  EXPECT_TRUE(fs::is_symlink(folder / "options.cfg"));
+  std::ifstream kept(held, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "held");
+
+  const std::wstring missing = L"/no/such/folder/options.cfg";
+  error.clear();
+  EXPECT_FALSE(changed().SaveToFile(missing, &error));
+  const std::wstring named = L"Impossible de créer le fichier " + missing + L" : ";
+  EXPECT_EQ(error.substr(0, named.size()), named);
+  EXPECT_GT(error.size(), named.size());
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "addin/ui/controls/chart_ctrl.h"
 
 #include "addin/model/splines.h"
+#include "platform/files/replacing_file.h"
+#include "platform/files/write_guard.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -26,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 namespace torvik_10102006 {
@@ -113,21 +114,22 @@ void Report(const std::wstring& text)
 
 /// The curve file of the points: version, no smoothing, not periodic, count, one "x y" line
 /// each, then the unit text without line end; Windows-1252, CR LF.
-bool WriteCurveText(const std::wstring& path, const std::vector<QPointF>& points, const std::wstring& unit)
+bool WriteCurveText(const std::wstring& path, const std::vector<QPointF>& points, const std::wstring& unit,
+                    std::wstring* reason)
 {
   std::string text = std::to_string(stavelo::kCurveVersion) + "\r\n0\r\n0\r\n" + std::to_string(points.size()) + "\r\n";
   for (const QPointF& point : points) {
     text += stavelo::CurveFileNumber(point.x()) + " " + stavelo::CurveFileNumber(point.y()) + "\r\n";
   }
   text += tvk::WideToWindows1252(unit);
-  std::ofstream file(tvk::WideToUtf8(path), std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  return static_cast<bool>(file);
+  // Replaced whole or left as it was: a failed write never empties the file it would replace.
+  std::string why;
+  if (tvk::ReplacingFile::WriteWhole(tvk::WidePath(path), text.data(), text.size(), &why)) return true;
+  if (reason != nullptr) *reason = tvk::Utf8ToWide(why);
+  return false;
 }
 
-bool WriteWorkbook(const std::wstring& path, const std::vector<QPointF>& points)
+bool WriteWorkbook(const std::wstring& path, const std::vector<QPointF>& points, std::wstring* reason)
 {
   tvk::spreadsheet::Workbook book(path);
   bool written = book.AddSheet() && book.WriteText(0, 0, L"X", true) && book.WriteText(0, 1, L"Y", true);
@@ -136,7 +138,9 @@ bool WriteWorkbook(const std::wstring& path, const std::vector<QPointF>& points)
     written = book.WriteNumber(row, 0, points[i].x()) && book.WriteNumber(row, 1, points[i].y());
   }
   std::wstring error;
-  return book.Save(error) && written;
+  const bool saved = book.Save(error) && written;
+  if (!saved && reason != nullptr) *reason = error;
+  return saved;
 }
 
 }  // namespace
@@ -260,14 +264,14 @@ std::wstring CChartSerie::UnitText() const
   return unit == L"SI" ? std::wstring() : unit;
 }
 
-CChartSerie::WriteResult CChartSerie::WriteFile(const std::wstring& path) const
+CChartSerie::WriteResult CChartSerie::WriteFile(const std::wstring& path, std::wstring* reason) const
 {
   const std::size_t slash = path.rfind(L'/');
   const std::size_t dot = path.rfind(L'.');
   const std::wstring extension =
       dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? path.substr(dot) : std::wstring();
-  if (extension == L".crb") return WriteCurveText(path, m_points, UnitText()) ? kWritten : kNotCreated;
-  if (extension == L".xlsx") return WriteWorkbook(path, m_points) ? kWritten : kNotCreated;
+  if (extension == L".crb") return WriteCurveText(path, m_points, UnitText(), reason) ? kWritten : kNotCreated;
+  if (extension == L".xlsx") return WriteWorkbook(path, m_points, reason) ? kWritten : kNotCreated;
   return kUnsupported;
 }
 
@@ -860,9 +864,18 @@ void CChartCtrl::ExportTo(const std::wstring& path)
 {
   const std::vector<std::wstring> paths = ExportPaths(path);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    switch (m_series[i]->WriteFile(paths[i])) {
+    // A file an open document holds (its assembly, studies, curve files, design) is never
+    // replaced by a series.
+    if (const std::wstring refusal = tvk::WriteRefusal(tvk::WidePath(paths[i])); !refusal.empty()) {
+      Report(refusal);
+      continue;
+    }
+    std::wstring reason;
+    switch (m_series[i]->WriteFile(paths[i], &reason)) {
       case CChartSerie::kUnsupported: Report(kUnsupportedFormat); break;
-      case CChartSerie::kNotCreated: Report(L"Impossible de créer le fichier " + paths[i]); break;
+      case CChartSerie::kNotCreated:
+        Report(L"Impossible de créer le fichier " + paths[i] + (reason.empty() ? L"" : L" : " + reason));
+        break;
       case CChartSerie::kWritten: break;
     }
   }

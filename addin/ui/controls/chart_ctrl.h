@@ -77,7 +77,8 @@ class CChartSerie {
   std::wstring UnitText() const;
   /// Writes the stored points to the path by its extension, case included: ".crb" a curve
   /// file, ".xlsx" a workbook; anything else is not supported and the path is not touched.
-  WriteResult WriteFile(const std::wstring& path) const;
+  /// A failed write gives its reason when asked for.
+  WriteResult WriteFile(const std::wstring& path, std::wstring* reason = nullptr) const;
 
  private:
   friend class CChartCtrl;
