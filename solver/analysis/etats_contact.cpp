@@ -73,7 +73,8 @@ bool retire_mouvement(int32_t j, int32_t c)
         const Tmobilite& essai = mobilite(i);
         if (essai.type_mouvement != mouvement_libre) continue;
         // The trial solves the kinematics without this motion, which rewrites its rate: kept
-        // to drive it again if it cannot be given up.
+        // to drive it again if it cannot be given up. Nothing else is solved again here: the
+        // next trial solves from the driven rates, and every caller solves after this.
         double& taux = liaison_numero(essai.liaison).vitesse[courant][essai.composante];
         const double taux_avant = taux;
         std::swap(mecanisme.mobilites[i], mecanisme.mobilites[n]);
@@ -85,7 +86,6 @@ bool retire_mouvement(int32_t j, int32_t c)
         mecanisme.degre_mobilite = n;
         std::swap(mecanisme.mobilites[i], mecanisme.mobilites[n]);
         taux = taux_avant;
-        resolution_cinematique(calcul.pas_calcul, true);
     }
     return false;
 }
