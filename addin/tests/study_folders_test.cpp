@@ -31,6 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::wstring Id(CCaseStudy& study)
+{
+  return study.GetMechanism().GetStudyFolderId();
+}
+
 const char* const kExtensions[] = {".vsc", ".tsc", ".trs", ".ini"};
 
 class StudyFolderTest : public ::testing::Test {
@@ -61,13 +66,20 @@ class StudyFolderTest : public ::testing::Test {
     for (const char* extension : kExtensions) std::ofstream(fs::path(folder) / (base + fs::path(extension).wstring())) << extension;
   }
 
-  // The study saved in the assembly with its files, then read by a second window on the same
-  // document (its context `other`).
-  std::unique_ptr<CStudyList> SavedThenReadBySecondWindow(const fs::path& assembly, ModelContext& other)
+  // The first study saved in the assembly with its files: returns the folder the save names.
+  fs::path SaveFirstStudy(const fs::path& assembly)
   {
     list->InitTree();
     SaveAs(assembly);
     WriteStudyFiles(*list->GetAt(0));
+    return assembly.parent_path() / Id(*list->GetAt(0));
+  }
+
+  // The study saved in the assembly with its files, then read by a second window on the same
+  // document (its context `other`).
+  std::unique_ptr<CStudyList> SavedThenReadBySecondWindow(const fs::path& assembly, ModelContext& other)
+  {
+    SaveFirstStudy(assembly);
     const std::vector<std::uint8_t> stored = list->StoreBytes();
     other.messages = messages;
     other.document = context.document;
@@ -85,11 +97,6 @@ class StudyFolderTest : public ::testing::Test {
   fs::path root = fs::absolute("folders");
   TempFolderScope temporary{root / "tmp"};
 };
-
-std::wstring Id(CCaseStudy& study)
-{
-  return study.GetMechanism().GetStudyFolderId();
-}
 
 // A document its CAD program names by a relative path.
 class RelativePathDocument : public ForwardingDocument {
@@ -376,10 +383,7 @@ TEST_F(StudyFolderTest, AFileGoneAtTheCloseLeavesTheFoldersItsLastSaveNamed)
 TEST_F(StudyFolderTest, ARestoredMechanismRunsInAFolderOfItsOwn)
 {
   const fs::path assembly = root / "restauration" / "bras.tvkasm";
-  list->InitTree();
-  SaveAs(assembly);
-  WriteStudyFiles(*list->GetAt(0));
-  const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+  const fs::path saved = SaveFirstStudy(assembly);
   ASSERT_EQ(context.studyFolders, list.get());
   ASSERT_TRUE(CStudyList::RestoreStoredMechanism(list->GetAt(0)->GetMechanism()));
   EXPECT_EQ(context.studyFolders, list.get());
@@ -393,10 +397,7 @@ TEST_F(StudyFolderTest, ARestoredMechanismRunsInAFolderOfItsOwn)
 TEST_F(StudyFolderTest, ARunFolderASaveFailedToHoldGoesAtTheClose)
 {
   const fs::path assembly = root / "echec" / "bras.tvkasm";
-  list->InitTree();
-  SaveAs(assembly);
-  WriteStudyFiles(*list->GetAt(0));
-  const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+  const fs::path saved = SaveFirstStudy(assembly);
   const fs::path run = RunStudy(*list, context, "nouveau");
   ASSERT_NE(run, saved);
   {
@@ -415,10 +416,7 @@ TEST_F(StudyFolderTest, ARunLeavesTheSavedStudysFolderAsSaved)
   for (bool save : {false, true}) {
     const fs::path assembly = root / (save ? "saved" : "unsaved") / "bras.tvkasm";
     list = std::make_unique<CStudyList>(context);
-    list->InitTree();
-    SaveAs(assembly);
-    WriteStudyFiles(*list->GetAt(0));
-    const fs::path saved = assembly.parent_path() / Id(*list->GetAt(0));
+    const fs::path saved = SaveFirstStudy(assembly);
     const fs::path run = RunStudy(*list, context, "nouveau");
     EXPECT_EQ(ReadFile(saved / "bras.trs"), ".trs") << save;
     // A second run goes on in the run's own folder.
