@@ -98,12 +98,10 @@ void CTvkResult::GetFilePath(std::wstring& path) const
   path = folder.empty() ? base + L".trs" : folder + L"/" + base + L".trs";
 }
 
-std::int64_t CTvkResult::GetRecordSize() const { return GetRecordSizeOfKind(m_nStudyKind); }
-
-std::int64_t CTvkResult::GetRecordSizeOfKind(int studyKind) const
+std::int64_t CTvkResult::GetRecordSize() const
 {
   std::int64_t size = 8 + std::int64_t{kPartSize} * m_nParts + std::int64_t{kLinkSize} * m_nLinks;
-  if (StoresLoads(studyKind)) size += std::int64_t{kLoadSize} * m_nLoads;
+  if (StoresLoads(m_nStudyKind)) size += std::int64_t{kLoadSize} * m_nLoads;
   return size;
 }
 

@@ -114,8 +114,6 @@ class CTvkResult {
   static int GetHeaderSize() { return 16; }
   /// Bytes of one record for the current study kind.
   std::int64_t GetRecordSize() const;
-  /// Bytes of one record for a study of that kind.
-  std::int64_t GetRecordSizeOfKind(int studyKind) const;
   /// True once a write to the file failed.
   bool HasWriteError() const { return m_bWriteError; }
   /// Why the run's file could not be made or written, in French and UTF-8 ("fichier trop
