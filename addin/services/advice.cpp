@@ -6,7 +6,6 @@
 #include "shared/ini/inifile.h"
 #include "shared/text/textfile.h"
 #include "shared/utility/support_files.h"
-#include "shared/utility/utility.h"
 
 #include <algorithm>
 #include <cwctype>

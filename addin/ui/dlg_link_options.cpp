@@ -11,7 +11,6 @@
 #include "shared/text/textfile.h"
 #include "shared/utility/englishlocale.h"
 #include "shared/utility/support_files.h"
-#include "shared/utility/utility.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

@@ -2,12 +2,10 @@
 // default factors, periodic shifting, and the static checks made on a chosen curve file.
 #include "shared/splines/spline.h"
 
-#include "platform/settings/settings.h"
 #include "shared/ini/inifile.h"
 #include "shared/splines/curvefile.h"
 #include "shared/text/textfile.h"
 #include "shared/utility/support_files.h"
-#include "shared/utility/utility.h"
 
 #include <algorithm>
 #include <charconv>
