@@ -547,20 +547,8 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
     // The reader takes the context's study folders while it lives and leaves none: the tab's
     // list gets them back, or the next run would write into a saved study's own folder.
     IStudyFolders* const folders = context.studyFolders;
-    {
-      CStudyList reader(context);
-      CColSuperMultiCurve curves;
-      int current = 0;
-      try {
-        CMemFile file(bytes);
-        CArchive ar(file, CArchive::load);
-        reader.ReadStudies(ar, studies, current, curves);
-      } catch (...) {
-        readable = false;
-      }
-    }
+    readable = CStudyList(context).ReadStudiesApart(bytes, studies);
     context.studyFolders = folders;
-    context.mechanism = previous;
   }
   if (!readable) {
     studies.clear();
@@ -592,16 +580,9 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
   return mechanism.GetLoadFailure() == CMechanism::kLoadOk;
 }
 
-bool CStudyList::FoldersTheFileNames(std::vector<std::wstring>& ids)
+bool CStudyList::ReadStudiesApart(const std::vector<std::uint8_t>& bytes, StudyVector& studies)
 {
-  ids.clear();
-  if (m_context.document == nullptr) return false;
-  std::vector<std::uint8_t> bytes;
-  if (!CModelDocData::ReadStreamOfFile(m_context.document->GetPathName(), kStreamName, bytes) || bytes.empty()) {
-    return false;
-  }
   CMechanism* const previous = m_context.mechanism;
-  StudyVector studies;
   bool read = true;
   try {
     CColSuperMultiCurve curves;
@@ -613,6 +594,19 @@ bool CStudyList::FoldersTheFileNames(std::vector<std::wstring>& ids)
     read = false;
   }
   m_context.mechanism = previous;
+  return read;
+}
+
+bool CStudyList::FoldersTheFileNames(std::vector<std::wstring>& ids)
+{
+  ids.clear();
+  if (m_context.document == nullptr) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!CModelDocData::ReadStreamOfFile(m_context.document->GetPathName(), kStreamName, bytes) || bytes.empty()) {
+    return false;
+  }
+  StudyVector studies;
+  const bool read = ReadStudiesApart(bytes, studies);
   if (read) {
     for (const auto& study : studies) ids.push_back(study->GetMechanism().GetStudyFolderId());
   }

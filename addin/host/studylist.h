@@ -140,6 +140,9 @@ class CStudyList : public IStudyFolders {
   std::unique_ptr<CCaseStudy> NewStudy();
   void WriteStudies(CArchive& ar);
   void ReadStudies(CArchive& ar, StudyVector& studies, int& current, CColSuperMultiCurve& curves);
+  /// Reads the studies a stored stream holds into `studies`, apart from the list's own; the
+  /// context's mechanism is left as it was. False when the bytes cannot be read.
+  bool ReadStudiesApart(const std::vector<std::uint8_t>& bytes, StudyVector& studies);
   /// The study folder identifiers the document's file on disk names now; false when it cannot
   /// be read (no file yet, not an assembly file, no stream, a stream that cannot be read).
   bool FoldersTheFileNames(std::vector<std::wstring>& ids);
