@@ -10,6 +10,7 @@
 #include "platform/texts/encoding.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace tvk_model_test {
@@ -72,46 +73,33 @@ class TranslatorTest : public ModelTest {
 struct LinkCase {
   const char* what;
   int kind;
-  void (*build)(CLink&);
+  std::function<void(CLink&)> build;
   std::vector<std::pair<std::size_t, double>> doubles;
   std::int32_t code;
 };
 
 TEST_F(TranslatorTest, LinkRecordsFollowTheKindTable)
 {
+  // A gear pair of 20 degrees, straight teeth: its radii and whether it is external.
+  const auto gear = [](double pinion, double wheel, int external) {
+    return [=](CLink& l) {
+      auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
+      d->SetPressureAngle(20.0);
+      d->SetPinionRadius(pinion);
+      d->SetWheelRadius(wheel);
+      d->SetExternal(external);
+      d->SetHelixAngle(0.0);
+    };
+  };
   const LinkCase cases[] = {
       {"inverted pivot", 14, [](CLink& l) { l.SetFlip(1); }, {{28, -1.0}, {36, 0.0}, {60, 1.0}, {92, -1.0}}, 0},
       {"friction radius 25 mm", 14, [](CLink& l) { l.SetEquivalentRadius(25.0); l.SetEquivalentLength(40.0); },
        {{684, 0.025}, {692, 0.040}, {28, 1.0}, {92, 1.0}}, 0},
-      {"gear of 20 degrees", 18,
-       [](CLink& l) {
-         auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
-         d->SetPressureAngle(20.0);
-         d->SetPinionRadius(0.01);
-         d->SetWheelRadius(0.03);
-         d->SetExternal(1);
-         d->SetHelixAngle(0.0);
-       },
+      {"gear of 20 degrees", 18, gear(0.01, 0.03, 1),
        {{356, 0.01}, {364, 0.03}, {396, 20 * 3.1415926535897 / 180}}, 9},
-      {"internal gear, the wheel the ring", 18,
-       [](CLink& l) {
-         auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
-         d->SetPressureAngle(20.0);
-         d->SetPinionRadius(0.04);
-         d->SetWheelRadius(0.12);
-         d->SetExternal(0);
-         d->SetHelixAngle(0.0);
-       },
+      {"internal gear, the wheel the ring", 18, gear(0.04, 0.12, 0),
        {{356, 0.04}, {364, -0.12}, {396, 20 * 3.1415926535897 / 180}}, 9},
-      {"internal gear, the pinion the ring", 18,
-       [](CLink& l) {
-         auto* d = dynamic_cast<CPignonRoueData*>(l.GetData());
-         d->SetPressureAngle(20.0);
-         d->SetPinionRadius(0.12);
-         d->SetWheelRadius(0.04);
-         d->SetExternal(0);
-         d->SetHelixAngle(0.0);
-       },
+      {"internal gear, the pinion the ring", 18, gear(0.12, 0.04, 0),
        {{356, 0.12}, {364, -0.04}, {396, -20 * 3.1415926535897 / 180}}, 9},
       {"cylindrical friction", 37,
        [](CLink& l) {
