@@ -9,6 +9,7 @@
 #include "platform/help/help_service.h"
 #include "platform/tests/argv_dump.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/french_numbers.h"
 #include "platform/ui/message_service.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +33,6 @@ class PrecisionGuard {
 
  private:
   int m_saved;
-};
-
-// Sets the process's numeric locale to a comma-decimal one for the test's length.
-class CommaDecimalLocale {
- public:
-  CommaDecimalLocale() : m_saved(std::setlocale(LC_NUMERIC, nullptr))
-  {
-    m_active = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
-  }
-  ~CommaDecimalLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
-  bool Active() const { return m_active; }
-
- private:
-  std::string m_saved;
-  bool m_active = false;
 };
 
 std::string printed(double x)
@@ -86,7 +72,7 @@ TEST(Utility, DoubleToCString)
 TEST(Utility, DoubleToCStringIgnoresCommaDecimalLocale)
 {
   PrecisionGuard guard;
-  CommaDecimalLocale comma;
+  tvk_test::FrenchNumbers comma;
   ASSERT_TRUE(comma.Active());
   ASSERT_EQ(printed(1.5), "1,5");
   std::wstring s;
@@ -346,7 +332,7 @@ TEST_F(ProductSettings, KeyValuesAndSubKeys)
 
 TEST(EnglishLocale, DecimalPointInsideProcessLocaleKept)
 {
-  CommaDecimalLocale comma;
+  tvk_test::FrenchNumbers comma;
   ASSERT_TRUE(comma.Active());
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_EQ(printed(1.5), "1,5");
