@@ -145,12 +145,10 @@ void CRtfHelpDlg::SizeToText() {
   int low = kMinHelpWidth, high = std::max(kMinHelpWidth, full.width());
   // The height at the first probe, half-way, is the reference: the box keeps the proportions
   // of a text laid out over half the screen, not a strip as wide as the screen.
-  double reference = -1.0;
+  const double reference = heightAt((low + high) / 2);
   while (low < high) {
     const int middle = (low + high) / 2;
-    const double height = heightAt(middle);
-    if (reference < 0.0) reference = height;
-    if (height > reference)
+    if (heightAt(middle) > reference)
       low = middle + 1;
     else
       high = middle;
