@@ -85,19 +85,21 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::
   return text;
 }
 
-std::wstring FormatNumber(const char* format, double value) {
+namespace {
+
+template <class... Numbers>
+std::wstring formatted(const char* format, Numbers... numbers) {
   CEnglishLocale english;
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, value);
+  std::snprintf(buffer, sizeof buffer, format, numbers...);
   return tvk::Utf8ToWide(buffer);
 }
 
-std::wstring FormatNumbers(const char* format, double a, double b) {
-  CEnglishLocale english;
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return tvk::Utf8ToWide(buffer);
-}
+}  // namespace
+
+std::wstring FormatNumber(const char* format, double value) { return formatted(format, value); }
+
+std::wstring FormatNumbers(const char* format, double a, double b) { return formatted(format, a, b); }
 
 std::wstring FixedFormat(int decimals, bool trailingBlank) {
   // More decimals than a double holds only pad with zeros.
