@@ -207,6 +207,17 @@ void CStudyArchive::ListStudyFiles(CStudyList& studies, std::vector<std::wstring
   }
 }
 
+void CStudyArchive::ListHeldFiles(tvk::cad::ModelDoc* document, CStudyList* studies, std::vector<std::wstring>& used)
+{
+  std::vector<std::wstring> missing;
+  if (document != nullptr) {
+    if (auto configuration = document->GetActiveConfiguration()) {
+      if (auto root = configuration->GetRootComponent()) CollectComponentFiles(root, used, missing);
+    }
+  }
+  if (studies != nullptr) ListStudyFiles(*studies, used, missing, true);
+}
+
 bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc& document,
                                  std::vector<std::wstring> found, bool defragment)
 {

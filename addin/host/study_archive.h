@@ -51,6 +51,10 @@ class CStudyArchive {
   /// lists, relative paths taken from the assembly's folder.
   static void ListStudyFiles(CStudyList& studies, std::vector<std::wstring>& found, std::vector<std::wstring>& missing,
                              bool withResults);
+  /// The files an open document uses and no other write may replace, appended to `used`: the
+  /// components' documents of its active configuration, and the studies' files with their
+  /// results. Either may be null.
+  static void ListHeldFiles(tvk::cad::ModelDoc* document, CStudyList* studies, std::vector<std::wstring>& used);
 
   /// Writes the archive of the found files (the document first, saved beforehand) and tells
   /// the outcome in a message. The archive is written beside its target and renamed over it

@@ -103,14 +103,11 @@ std::wstring CTorvikApp::HeldFileRefusal(const std::filesystem::path& chosen) co
   const std::wstring path = chosen.wstring();
   for (const auto& [document, view] : m_views) {
     if (document == nullptr) continue;
-    std::vector<std::wstring> used, missing;
+    std::vector<std::wstring> used;
     for (const std::string& source : document->GetSourceFiles()) used.push_back(tvk::Utf8ToWide(source));
-    if (auto configuration = document->GetActiveConfiguration()) {
-      if (auto root = configuration->GetRootComponent()) CStudyArchive::CollectComponentFiles(root, used, missing);
-    }
+    CStudyArchive::ListHeldFiles(document.get(), view != nullptr ? &view->Studies() : nullptr, used);
     std::string log;
     if (view != nullptr) {
-      CStudyArchive::ListStudyFiles(view->Studies(), used, missing, true);
       if (const CCalculationLog* held = view->Studies().GetLog()) log = held->GetPath();
     }
     std::wstring refusal = CDlgProperty::HeldFileRefusal(path, document->GetPathName(), log, used);

@@ -230,15 +230,9 @@ void CDlgProperty::OnSave()
   // A text never goes over a file the program holds open: the assembly and its studies would
   // be lost with it.
   const ModelContext& context = CurrentModelContext();
-  std::vector<std::wstring> used, missing;
-  if (context.document) {
-    if (auto configuration = context.document->GetActiveConfiguration()) {
-      if (auto root = configuration->GetRootComponent()) CStudyArchive::CollectComponentFiles(root, used, missing);
-    }
-  }
-  if (auto* view = dynamic_cast<CFMView*>(context.notifier)) {
-    CStudyArchive::ListStudyFiles(view->Studies(), used, missing, true);
-  }
+  std::vector<std::wstring> used;
+  auto* view = dynamic_cast<CFMView*>(context.notifier);
+  CStudyArchive::ListHeldFiles(context.document.get(), view != nullptr ? &view->Studies() : nullptr, used);
   std::wstring refusal =
       HeldFileRefusal(path, context.document ? context.document->GetPathName() : std::string(),
                       context.log != nullptr ? context.log->GetPath() : std::string(), used);
