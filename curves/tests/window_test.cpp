@@ -245,6 +245,9 @@ TEST_F(CurveWindow, AnIncrementBelowOneStepsByOne) {
     w->StepTo(0);
     Find<QPushButton>(w, 1106)->click();
     EXPECT_EQ(w->GetCurrentPoint(), 19);
+    // The owner is told the point wrapped to, and no point before the first.
+    ASSERT_FALSE(m.owner.notices.empty());
+    EXPECT_EQ(m.owner.notices.back(), std::make_pair(1024, std::intptr_t{19}));
     for (const auto& notice : m.owner.notices) EXPECT_GE(notice.second, 0);
   }
 }
