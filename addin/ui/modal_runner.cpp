@@ -1,7 +1,7 @@
 // The runner of the add-in's modal windows.
 #include "addin/ui/modal_runner.h"
-#include "addin/services/model_context.h"
 #include "addin/services/open_dialog.h"
+#include "addin/ui/mechanism_dialogs.h"
 
 #include <QDialog>
 
@@ -33,7 +33,7 @@ int RunModal(QDialog& dialog)
 int RunCommandModal(QDialog& dialog)
 {
   const IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (COpenDialog::Get() != nullptr || CurrentModelContext().dialogOpen || (rule != nullptr && rule->IsDialogOpen())) {
+  if (DialogAlreadyOpen() || (rule != nullptr && rule->IsDialogOpen())) {
     return QDialog::Rejected;
   }
   COpenDialogRegistration registration;
