@@ -103,6 +103,9 @@ std::wstring CTorvikApp::HeldFileRefusal(const std::filesystem::path& chosen) co
   const std::wstring path = chosen.wstring();
   for (const auto& [document, view] : m_views) {
     if (document == nullptr) continue;
+    // Each document judged in its own context: its folder, its studies.
+    ModelContext context;
+    ModelContextScope scope(view != nullptr ? view->Context() : context);
     std::vector<std::wstring> used;
     for (const std::string& source : document->GetSourceFiles()) used.push_back(tvk::Utf8ToWide(source));
     CStudyArchive::ListHeldFiles(document.get(), view != nullptr ? &view->Studies() : nullptr, used);

@@ -599,7 +599,7 @@ TEST_F(HandEndToEnd, ThePropertiesTextOnAFullDiskKeepsTheEarlierText)
   }
   ASSERT_TRUE(met);
   ASSERT_EQ(Messages().size(), before + 1);
-  EXPECT_EQ(Messages().back(), L"Impossible d'enregistrer le fichier " + text.wstring() + L" !");
+  EXPECT_EQ(Messages().back(), L"Impossible d'enregistrer le fichier " + text.wstring() + L" !\nfichier trop volumineux");
   EXPECT_EQ(Bytes(text), "le texte d'avant");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }

@@ -146,11 +146,12 @@ std::wstring CDlgProperty::ShapeText(const std::wstring& text)
   return shaped;
 }
 
-bool CDlgProperty::WriteReport(const std::wstring& path, const std::wstring& text)
+bool CDlgProperty::WriteReport(const std::wstring& path, const std::wstring& text, std::string* reason)
 {
   // Through a temporary renamed into place, with the permissions a new file gets.
   const QByteArray bytes = QString::fromStdWString(text).toUtf8();
-  return CReplacingFile::WriteWhole(tvk::WidePath(path), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return CReplacingFile::WriteWhole(tvk::WidePath(path), bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                    reason);
 }
 
 bool CDlgProperty::OnInitDialog()
@@ -244,8 +245,12 @@ void CDlgProperty::OnSave()
   }
   std::wstring report;
   m_pObject->GetReport(report);
-  if (WriteReport(path, report)) return;
-  CurrentModelContext().ShowMessage(Naming(kSaveFailedText, path), tvk::ui::MessageIcon::Error);
+  std::string reason;
+  if (WriteReport(path, report, &reason)) return;
+  // The system's reason under the message: a full disk, a folder that refuses the file.
+  std::wstring text = Naming(kSaveFailedText, path);
+  if (!reason.empty()) text += L"\n" + tvk::Utf8ToWide(reason);
+  CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error);
 }
 
 void CDlgProperty::OnPrint()

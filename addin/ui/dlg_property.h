@@ -57,7 +57,7 @@ class CDlgProperty : public CHelpDialog {
   static std::wstring ShapeText(const std::wstring& text);
   /// Writes the text to the file as UTF-8 through a temporary file renamed into place; false
   /// when it cannot be written (the file is then left as it was).
-  static bool WriteReport(const std::wstring& path, const std::wstring& text);
+  static bool WriteReport(const std::wstring& path, const std::wstring& text, std::string* reason = nullptr);
 
   /// "Enregistrer...": the object's report into the chosen file; a file that cannot be
   /// written, or that the program holds open (the assembly, its study files), is told in a

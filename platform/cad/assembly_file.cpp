@@ -1112,7 +1112,7 @@ bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::str
   // killed or failing leaves the previous file whole.
   tvk::ReplacingFile file{std::filesystem::path(path)};
   if (!file.Create() || !file.Write(text.data(), text.size()) || !file.Commit()) {
-    if (error) *error = "(file): cannot write " + path + ": " + file.Reason();
+    if (error) *error = "(file): impossible d'écrire " + path + " : " + file.Reason();
     return false;
   }
   return true;

@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -294,15 +295,20 @@ int Run(int argc, char** argv)
   if (!keep) studyListing.List(fs::absolute(fs::path(folder)));
   fs::create_directories(fs::path(folder), ignored);
   const fs::path studyCopy = fs::path(folder) / (base + L".vsc");
-  std::error_code copied;
-  if (!fs::copy_file(study, studyCopy, fs::copy_options::overwrite_existing, copied)) {
-    // An unreadable study is the user's input; otherwise the study folder refused the copy.
-    if (const std::string problem = tvk::InputFileProblem(study.string()); !problem.empty()) {
-      std::fprintf(stderr, "calc-demo: %s: %s\n", study.string().c_str(), problem.c_str());
-      return 2;
-    }
-    std::fprintf(stderr, "calc-demo: %s\n", tvk::CannotWriteMessage(studyCopy, tvk::FileErrorReason(copied.value())).c_str());
+  // An unreadable study is the user's input; otherwise the study folder refused the copy,
+  // which is written whole or not at all (a kept folder never holds a short study).
+  if (const std::string problem = tvk::InputFileProblem(study.string()); !problem.empty()) {
+    std::fprintf(stderr, "calc-demo: %s: %s\n", study.string().c_str(), problem.c_str());
     if (!keep) fs::remove_all(fs::path(folder), ignored);
+    return 2;
+  }
+  std::ifstream source(study, std::ios::binary);
+  const std::string studyBytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  std::string copyFailure;
+  if (!tvk::ReplacingFile::WriteWhole(studyCopy, studyBytes.data(), studyBytes.size(), &copyFailure)) {
+    std::fprintf(stderr, "calc-demo: %s\n", tvk::CannotWriteMessage(studyCopy, copyFailure).c_str());
+    // This run's folder, new and holding nothing worth keeping.
+    fs::remove_all(fs::path(folder), ignored);
     return 1;
   }
   auto cleanUp = [&] {

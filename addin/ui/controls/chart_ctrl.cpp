@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -95,7 +96,11 @@ bool AskPrinter(QPrinter& printer, QWidget* parent)
 int ChooseMenuCommand(QWidget* parent, const QPoint& globalPos)
 {
   if (CurrentSeams().contextMenu) return CurrentSeams().contextMenu(parent, globalPos);
-  QMenu menu(parent);
+  // A menu of its own, not the chart's child: the window holding the chart may close while the
+  // menu runs (a program closing it), and a child on this stack would be freed with the chart.
+  // The chart gone, its menu closes with nothing chosen.
+  QMenu menu;
+  if (parent != nullptr) QObject::connect(parent, &QObject::destroyed, &menu, &QMenu::close);
   const auto add = [&menu](int id, const char* text) {
     menu.addAction(QString::fromUtf8(text))->setObjectName(QString::number(id));
   };
@@ -770,8 +775,9 @@ void CChartCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CChartCtrl::ShowContextMenu(const QPoint& globalPos)
 {
+  const QPointer<CChartCtrl> alive(this);
   const int command = ChooseMenuCommand(this, globalPos);
-  if (command != 0) OnCommand(command);
+  if (alive && command != 0) OnCommand(command);
 }
 
 // ---- navigation ----
