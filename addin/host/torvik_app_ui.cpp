@@ -113,7 +113,9 @@ std::wstring CTorvikApp::HeldFileRefusal(const std::filesystem::path& chosen) co
     if (view != nullptr) {
       if (const CCalculationLog* held = view->Studies().GetLog()) log = held->GetPath();
     }
-    std::wstring refusal = CDlgProperty::HeldFileRefusal(path, document->GetPathName(), log, used);
+    // The writers asking here (a curve window's report proposed in the study's folder among
+    // them) may make a new file in a study folder; the files standing there are the studies'.
+    std::wstring refusal = CDlgProperty::HeldFileRefusal(path, document->GetPathName(), log, used, false);
     if (!refusal.empty()) return refusal;
   }
   return {};

@@ -187,7 +187,8 @@ std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
 }
 
 std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath,
-                                           const std::string& logPath, const std::vector<std::wstring>& usedFiles)
+                                           const std::string& logPath, const std::vector<std::wstring>& usedFiles,
+                                           bool newFilesInStudyFolders)
 {
   namespace fs = std::filesystem;
   const fs::path chosen = tvk::WidePath(path);
@@ -207,8 +208,12 @@ std::wstring CDlgProperty::HeldFileRefusal(const std::wstring& path, const std::
     const fs::path assembly = fs::u8path(assemblyPath);
     const fs::path assemblyFolder = fs::absolute(assembly, error).parent_path();
     if (same(assembly)) return Naming(kOpenAssemblyText, path);
+    // A file standing in a study folder beside it is a study's (its results, its conditions);
+    // a new one there is refused only when asked (`newFilesInStudyFolders`).
     if (either([&](const fs::path& file) {
-          return IsStudyFolderBeside(fs::absolute(file, error).parent_path(), assemblyFolder);
+          std::error_code missing;
+          return (newFilesInStudyFolders || fs::exists(fs::symlink_status(file, missing))) &&
+                 IsStudyFolderBeside(fs::absolute(file, error).parent_path(), assemblyFolder);
         })) {
       return Naming(kOpenStudyFileText, path);
     }

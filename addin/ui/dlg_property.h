@@ -38,10 +38,12 @@ class CDlgProperty : public CHelpDialog {
   /// written through, so the file it leads to counts) is the open assembly's own file, a file
   /// of one of its study folders (the braced folders beside it), its computation log or
   /// another file the document uses, whatever the path's spelling or links; empty when it
-  /// may. The message names the file.
+  /// may. The message names the file. Without `newFilesInStudyFolders`, only a file that
+  /// stands in a study folder is refused there: a new one (a report proposed there) may go.
   static std::wstring HeldFileRefusal(const std::wstring& path, const std::string& assemblyPath,
                                       const std::string& logPath = {},
-                                      const std::vector<std::wstring>& usedFiles = {});
+                                      const std::vector<std::wstring>& usedFiles = {},
+                                      bool newFilesInStudyFolders = true);
 
   explicit CDlgProperty(QWidget* parent = nullptr) : CDlgProperty(kTemplate, parent) {}
   CDlgProperty(int templateId, QWidget* parent);
