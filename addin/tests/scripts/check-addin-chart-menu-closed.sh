@@ -4,12 +4,9 @@
 # (under the sanitisers, a chart's menu freed with the chart ended the program).
 # usage: check-addin-chart-menu-closed.sh CADHOST LIBTORVIK ASSEMBLY COMPUTE-SAVE-SCRIPT MENU-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-rm -rf chart-menu-closed && mkdir chart-menu-closed && cd chart-menu-closed
-cp "$3" ./four-bar.tvkasm
+folder=chart-menu-closed
+. "$(dirname "$0")/saved-four-bar.sh"
 status=0
-QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar.tvkasm --script "$4" >/dev/null 2>err.txt || status=$?
-[ "$status" = 0 ] || fail "$4 ended with $status:" err.txt
 QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar.tvkasm --script "$5" >out.txt 2>err.txt || status=$?
 [ "$status" = 0 ] || fail "$5 ended with $status:" out.txt err.txt
 grep -q "Balancier<1>" after.txt || fail "the tree was not read after the player closed:" after.txt

@@ -5,12 +5,9 @@
 # and the model is never reached outside its document's context.
 # usage: check-addin-report-default-folder.sh CADHOST LIBTORVIK ASSEMBLY COMPUTE-SAVE-SCRIPT REPORT-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-rm -rf report-default-folder && mkdir report-default-folder && cd report-default-folder
-cp "$3" ./four-bar.tvkasm
+folder=report-default-folder
+. "$(dirname "$0")/saved-four-bar.sh"
 status=0
-QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar.tvkasm --script "$4" >/dev/null 2>err.txt || status=$?
-[ "$status" = 0 ] || fail "$4 ended with $status:" err.txt
 SCRATCH=$PWD QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar.tvkasm --script "$5" >out.txt 2>err.txt || status=$?
 [ "$status" = 0 ] || fail "$5 ended with $status:" out.txt err.txt
 grep -q "Impossible" out.txt && fail "a write was refused:" out.txt
