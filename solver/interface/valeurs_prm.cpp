@@ -75,11 +75,12 @@ place_valeur place_liaison(Tlsn_liaison& l, int32_t grandeur, int32_t c)
 
 place_valeur place_effort(TEffort& e, int32_t grandeur, int32_t c)
 {
-    // Each vector is kept twice: the anchors tied to their joints and absolute, the force and
-    // moment as given and as current. The reported copy is read; both are written.
-    vecteur_3* const vecteurs[] = {&e.point_absolu[1], &e.point_absolu[2], &e.resultante,
-                                   &e.moment};
-    vecteur_3* const copies[] = {&e.point_local[1], &e.point_local[2], &e.resultante_donnee,
+    // Each vector is kept twice: the anchors tied to their joints (in the joint's frame) and
+    // absolute, the force and moment as current and as given. The first copy is read: the
+    // anchors in their joints' frames, the force and moment the results report; both are
+    // written.
+    vecteur_3* const vecteurs[] = {&e.point_local[1], &e.point_local[2], &e.resultante, &e.moment};
+    vecteur_3* const copies[] = {&e.point_absolu[1], &e.point_absolu[2], &e.resultante_donnee,
                                  &e.moment_donne};
     if (grandeur >= 5)
         return {nullptr, {nullptr, nullptr}, norme(grandeur == 5 ? e.resultante : e.moment)};

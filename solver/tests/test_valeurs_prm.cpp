@@ -87,10 +87,10 @@ const adresse_champ adresses[] = {
      nullptr},
     {2, 6, 1, [] { return &pivot().centres[2][1]; }, [] { return &pivot().centres[2][1]; },
      nullptr},
-    {3, 1, 2, [] { return &poids().point_absolu[1][2]; },
-     [] { return &poids().point_absolu[1][2]; }, [] { return &poids().point_local[1][2]; }},
-    {3, 2, 3, [] { return &poids().point_absolu[2][3]; },
-     [] { return &poids().point_absolu[2][3]; }, [] { return &poids().point_local[2][3]; }},
+    {3, 1, 2, [] { return &poids().point_local[1][2]; }, [] { return &poids().point_local[1][2]; },
+     [] { return &poids().point_absolu[1][2]; }},
+    {3, 2, 3, [] { return &poids().point_local[2][3]; }, [] { return &poids().point_local[2][3]; },
+     [] { return &poids().point_absolu[2][3]; }},
     {3, 3, 1, [] { return &poids().resultante[1]; }, [] { return &poids().resultante[1]; },
      [] { return &poids().resultante_donnee[1]; }},
     {3, 4, 2, [] { return &poids().moment[2]; }, [] { return &poids().moment[2]; },
@@ -147,4 +147,23 @@ TEST_F(ValeursPrm, AdressesHorsDesTablesRefusees)
         EXPECT_EQ(set_valeur_prm(c.objet, c.grandeur, c.numero, c.composante, 1.0), 1);
     }
     EXPECT_TRUE(journal().empty());
+}
+
+// The pendulum of the examples: its weight acts at G = (0.0436, -0.4981, 0), its pivot at the
+// origin with the axes x = global z, y = global x, z = global y. An application point reads in
+// the joint's frame, R0 · (G - O): (0, Gx, Gy), not G itself.
+TEST_F(ValeursPrm, PointDApplicationLuDansLeRepereDeSaLiaison)
+{
+    ASSERT_EQ(R_a_Z(), 0);
+    ASSERT_EQ(lecture_fichier_mecanisme(TORVIK_SOURCE_DIR "/examples/pendulum/pendulum.DAT"), 0);
+    analyse_struct analyse{};
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    const double gx = 0.04357787137382908, gy = -0.4980973490458728;
+    const double attendus[] = {0.0, gx, gy};
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_NEAR(lit(3, 1, 1, c), attendus[c - 1], 1e-12) << c;
+    res_effort_struct r{};
+    ASSERT_EQ(resultats_effort(1, &r), 0);
+    EXPECT_NEAR(r.point_1[0], gx, 1e-12);
+    EXPECT_NEAR(r.point_1[1], gy, 1e-12);
+    EXPECT_NEAR(r.point_1[2], 0.0, 1e-12);
 }
