@@ -1,5 +1,8 @@
 // Error log "tvk.err" of the working directory: one block per failure, appended, naming the
 // mechanism, the position and the routine; texts in Windows-1252 with CR LF line ends.
+#include <langinfo.h>
+#include <locale.h>
+
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -32,15 +35,43 @@ bool message_echec_en_cours(std::string& message)
     return true;
 }
 
-// "Date: " line: short date and long time of the moment.
+// Time formats of the user's locale (LC_ALL, LC_TIME, LANG), read afresh at each block as a
+// program started from the user's session would; the C formats when that locale is unknown.
+class Tlocale_heure {
+public:
+    Tlocale_heure() : locale_(newlocale(LC_TIME_MASK, "", locale_t{}))
+    {
+        if (locale_ == locale_t{}) locale_ = newlocale(LC_TIME_MASK, "C", locale_t{});
+    }
+    ~Tlocale_heure()
+    {
+        if (locale_ != locale_t{}) freelocale(locale_);
+    }
+    Tlocale_heure(const Tlocale_heure&) = delete;
+    Tlocale_heure& operator=(const Tlocale_heure&) = delete;
+
+    // The moment in the item's format (D_FMT the short date, T_FMT the long time).
+    std::string texte(nl_item format, const std::tm& moment) const
+    {
+        if (locale_ == locale_t{}) return {};
+        char texte[128];
+        const std::size_t n =
+            strftime_l(texte, sizeof texte, nl_langinfo_l(format, locale_), &moment, locale_);
+        return std::string(texte, n);
+    }
+
+private:
+    locale_t locale_;
+};
+
+// "Date: " line: the moment in the user's short date format and long time format.
 std::string ligne_date()
 {
     const std::time_t maintenant = std::time(nullptr);
     std::tm t{};
     localtime_r(&maintenant, &t);
-    char texte[64];
-    std::strftime(texte, sizeof texte, "Date: %d/%m/%Y ; %H:%M:%S", &t);
-    return texte;
+    const Tlocale_heure locale;
+    return "Date: " + locale.texte(D_FMT, t) + " ; " + locale.texte(T_FMT, t);
 }
 
 std::string bloc(const std::string& procedure)

@@ -1,9 +1,15 @@
 // Failure frame and error log: a failure inside an export gives the failure value and exactly
 // one well-formed "tvk.err" block; non-finite values count as failures; the log only grows.
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <regex>
+#include <string>
 
 #include "cadre.h"
+#include "echec.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -19,7 +25,7 @@ std::regex bloc(const std::string& mecanisme, int position, const std::string& d
     };
     return std::regex(
         "\r\n\r\n-{54}\r\n"
-        "Date: \\d\\d/\\d\\d/\\d{4} ; \\d\\d:\\d\\d:\\d\\d\r\n"
+        "Date: [^\r]+ ; [^\r]+\r\n"
         "M\xE9"
         "canisme:  " +
         echappe(mecanisme) +
@@ -28,7 +34,67 @@ std::regex bloc(const std::string& mecanisme, int position, const std::string& d
         std::to_string(position) + "\r\n" + echappe(derniere) + "\r\n");
 }
 
+// Sets LC_ALL for the life of the object, then puts back what the environment held.
+class Tenvironnement_locale {
+public:
+    explicit Tenvironnement_locale(const char* locale)
+    {
+        if (const char* avant = std::getenv("LC_ALL")) avant_ = avant;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~Tenvironnement_locale()
+    {
+        if (avant_)
+            setenv("LC_ALL", avant_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    Tenvironnement_locale(const Tenvironnement_locale&) = delete;
+    Tenvironnement_locale& operator=(const Tenvironnement_locale&) = delete;
+
+private:
+    std::optional<std::string> avant_;
+};
+
+std::string aujourd_hui(const char* format)
+{
+    const std::time_t maintenant = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&maintenant, &t);
+    char texte[32];
+    std::strftime(texte, sizeof texte, format, &t);
+    return texte;
+}
+
 }  // namespace
+
+// The date line follows the user's locale, not the process's: French writes the day first and
+// a 24-hour time, American English the month first and a 12-hour time with its AM or PM.
+TEST_F(SolveurTest, TheLogsDateFollowsTheUsersLocale)
+{
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* heure;
+    } cas[] = {
+        {"fr_FR.UTF-8", "%d/%m/%Y", R"(\d\d:\d\d:\d\d)"},
+        {"en_US.UTF-8", "%m/%d/%Y", R"(\d\d:\d\d:\d\d (AM|PM))"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.locale);
+        std::filesystem::remove(dossier + "tvk.err");
+        {
+            const Tenvironnement_locale locale(c.locale);
+            journal_erreur("Essai");
+        }
+        const std::string texte = journal();
+        std::smatch ligne;
+        ASSERT_TRUE(std::regex_search(texte, ligne, std::regex("Date: ([^\r]+) ; ([^\r]+)\r\n")))
+            << texte;
+        EXPECT_EQ(ligne[1].str(), aujourd_hui(c.date));
+        EXPECT_TRUE(std::regex_match(ligne[2].str(), std::regex(c.heure))) << ligne[2].str();
+    }
+}
 
 TEST_F(SolveurTest, FailureInsideAnExportWritesOneBlock)
 {
