@@ -151,15 +151,24 @@ int32_t Tlsn_lien_fl::resultats_liaison(res_liaison_struct& resultat)
     const double* w = vitesse[courant];
     double acceleration[7] = {};
     acceleration_complementaire(acceleration);
-    const vecteur_3 v{{w[4], w[5], w[6]}}, a{{acceleration[4], acceleration[5], acceleration[6]}};
-    const vecteur_3 f{{effort[courant][1], effort[courant][2], effort[courant][3]}};
+    const double* f = effort[courant];
+    // Each group of the relative motion and the force, side-1 components, reported along the
+    // span axes: its first component zero, the other two negated.
+    const struct {
+        double* resultat;
+        vecteur_3 valeur;
+    } groupes[] = {
+        {resultat.vitesse_angulaire, {{w[1], w[2], w[3]}}},
+        {resultat.vitesse, {{w[4], w[5], w[6]}}},
+        {resultat.acceleration_angulaire, {{acceleration[1], acceleration[2], acceleration[3]}}},
+        {resultat.acceleration, {{acceleration[4], acceleration[5], acceleration[6]}}},
+        {resultat.force, {{f[1], f[2], f[3]}}},
+    };
     for (int r = 0; r < 3; ++r) {
         const vecteur_3 axe = globale(*this, locaux[r]);
         for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
         const double signe = r == 0 ? 0.0 : -1.0;
-        resultat.vitesse[r] = signe * produit_scalaire(v, locaux[r]);
-        resultat.acceleration[r] = signe * produit_scalaire(a, locaux[r]);
-        resultat.force[r] = r == 0 ? 0.0 : produit_scalaire(f, locaux[r]);
+        for (const auto& g : groupes) g.resultat[r] = signe * produit_scalaire(g.valeur, locaux[r]);
         resultat.moment[r] = 0.0;
     }
     return 0;

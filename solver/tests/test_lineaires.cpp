@@ -79,6 +79,34 @@ TEST_F(Lineaires, CourroieAccelerationsSuiventLesDeriveesSecondes)
     accelerations_comme_derivees_secondes(3, 400);
 }
 
+// The belt between pulleys turning at w1 and w2 = w1 r1 / r2 about global z, its x axis: the
+// relative rotation w2 - w1 lies along the first span axis, so it reads zero on all three; a
+// tension X along the span direction (0, -sin t, cos t) is -X on the third span axis
+// (0, sin t, -cos t), reported negated: (0, 0, X). The reported point is the tangent point,
+// at r1 from the first pulley's centre, the span axes tangent there.
+TEST_F(Lineaires, CourroieRapporteSesResultatsSurLesAxesDuBrin)
+{
+    constexpr double w1 = 3.0, tension = 50.0;
+    construit_courroie();
+    analyse();
+    etude(etude_cinematique, 10, 1, 1, w1);
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(suivante()) << n;
+    ASSERT_NEAR(qp(3, 1), w1 * (r1 / r2 - 1.0), 1e-9);
+    vorta::Tlsn_liaison& courroie = joint(3);
+    courroie.effort[vorta::courant][1] = tension;
+    courroie.mise_a_jour_pas(true);
+    res_liaison_struct r{};
+    ASSERT_EQ(resultats_liaison(3, &r), 0);
+    const double attendues[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, tension}};
+    const double* groupes[3] = {r.vitesse_angulaire, r.acceleration_angulaire, r.force};
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(groupes[g][k], attendues[g][k], 1e-9) << g << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(r.moment[k], 0.0);
+    EXPECT_NEAR(std::abs(r.repere[0][2]), 1.0, 1e-12);
+    EXPECT_NEAR(std::hypot(r.point[0], r.point[1]), r1, 1e-9);
+    EXPECT_NEAR(r.point[0] * r.repere[2][0] + r.point[1] * r.repere[2][1], 0.0, 1e-9);
+}
+
 TEST_F(Lineaires, JointDeCardanEnPivots)
 {
     // Shaft 1 along x, shaft 2 in the x-y plane at β; the cross's first arm starts along y.
