@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
+#include "refus_liaison.h"
 #include "source_dat.h"
 #include "types_liaison.h"
 
@@ -151,6 +152,10 @@ private:
         ecrit_champ(r.nom, valeur_a("Nom : "));
         r.code_liaison_hote = code_de_type(valeur_a("Type : "));
         coupe_noms(source_, valeur_a("Entre les pièces : "), r.nom_piece_1, r.nom_piece_2);
+        const std::string premiere = texte_champ(r.nom_piece_1);
+        const int32_t piece = piece_nommee(premiere);
+        if (piece != 0 && piece == piece_nommee(texte_champ(r.nom_piece_2)))
+            source_.echec(faute_liaison_sur_elle_meme(texte_champ(r.nom), premiere));
         source_.saute_a(ansi("Repère idéal :"));
         lit_repere(r, offsetof(liaison_struct, centre), offsetof(liaison_struct, axes));
         lit_parametres(r);

@@ -16,6 +16,7 @@
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
+#include "refus_liaison.h"
 
 namespace vorta {
 
@@ -67,6 +68,13 @@ int32_t Tlsn_liaison::initialise(const liaison_struct& enregistrement, int32_t n
             affiche_message("La liaison « " + texte_champ(enregistrement.nom) +
                                 " » nomme une pièce inconnue : « " + noms[k] + " ».",
                             mt_erreur, {bt_ok}, 0);
+            return -1;
+        }
+        if (numeros[1] == numeros[2]) {
+            const std::string faute =
+                faute_liaison_sur_elle_meme(texte_champ(enregistrement.nom), noms[1]);
+            affiche_message("L" + faute.substr(1) + " : elle n'est pas ajoutée.", mt_erreur,
+                            {bt_ok}, 0);
             return -1;
         }
         initialise_base(enregistrement, n, numeros);

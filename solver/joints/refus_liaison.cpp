@@ -76,6 +76,11 @@ std::string refus_liaison(const liaison_struct& r, Torigine_liaison origine)
     return {};
 }
 
+std::string faute_liaison_sur_elle_meme(const std::string& liaison, const std::string& piece)
+{
+    return "la liaison « " + liaison + " » relie la pièce « " + piece + " » à elle-même";
+}
+
 bool liaison_acceptee(const liaison_struct& r, Torigine_liaison origine)
 {
     const std::string refus = refus_liaison(r, origine);

@@ -1,5 +1,5 @@
 // Joints refused when they are added: kind parameters that the kind's equations would divide
-// by zero, or a cam or contact from the host without its callbacks.
+// by zero, a cam or contact from the host without its callbacks, a joint of a part to itself.
 #pragma once
 
 #include <string>
@@ -19,6 +19,10 @@ Ttype_liaison type_d_enregistrement(const liaison_struct& enregistrement);
 enum class Torigine_liaison { hote, fichier };
 std::string refus_liaison(const liaison_struct& enregistrement,
                           Torigine_liaison origine = Torigine_liaison::hote);
+
+// Why a joint naming the same part on both sides is no joint: "la liaison « X » relie la
+// pièce « P » à elle-même" (it would be a cycle of one joint, every component hyperstatic).
+std::string faute_liaison_sur_elle_meme(const std::string& liaison, const std::string& piece);
 
 // Shows the refusal of the record, if any: false when the joint must not be added.
 bool liaison_acceptee(const liaison_struct& enregistrement,

@@ -449,6 +449,9 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
         {"type inconnu", deux_pieces + bloc_liaison("Charnière"), 30},
         {"pièce inconnue", deux_pieces + bloc_liaison("Pivot", "", "Bati et Absente"), 36},
         {"sans « et »", deux_pieces + bloc_liaison("Pivot", "", "Bati, Manivelle"), 31},
+        // A cycle of one joint: every component of it hyperstatic, nothing it could move.
+        {"pièce reliée à elle-même",
+         deux_pieces + bloc_liaison("Pivot", "", "Manivelle et Manivelle"), 31},
         {"vecteur incomplet", entete + "Nom : Bati\nCentre de gravité : 0 0\n", 6},
         {"compte négatif", "titre\nNombre des pièces: -1\n", 2},
         // A decimal comma would read as the whole part.
@@ -466,6 +469,12 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
         EXPECT_NE(hote_test::messages.back().texte.find("ligne " + std::to_string(c.ligne) + " "),
                   std::string::npos)
             << hote_test::messages.back().texte;
+        if (std::string(c.nom) == "pièce reliée à elle-même") {
+            EXPECT_NE(
+                hote_test::messages.back().texte.find("la liaison \xAB L1 \xBB relie la pi\xE8"
+                                                      "ce \xAB Manivelle \xBB \xE0 elle-m\xEAme"),
+                std::string::npos);
+        }
     }
 }
 

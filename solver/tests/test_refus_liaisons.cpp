@@ -53,6 +53,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Modification : public Mecanisme {};
 
+// A joint whose two sides are one part would close a cycle of that joint alone, every component
+// of it hyperstatic: added or changed into, it is refused with a message naming it and the part.
+TEST_F(Modification, UneLiaisonDUnePieceAElleMemeEstRefusee)
+{
+    pieces({"Bati", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Roue", gz, gx));
+    const liaison_struct r = liaison(code_pivot, "Boucle", {0, 0, 0}, "Roue", "Roue", gz, gx);
+    hote_test::messages.clear();
+    EXPECT_EQ(ajoute_liaison(&r), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
+    EXPECT_EQ(modifie_liaison(1, &r), -1);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->pieces[2], 2);
+    ASSERT_EQ(hote_test::messages.size(), 2u);
+    for (const auto& m : hote_test::messages)
+        EXPECT_NE(m.texte.find("\xAB Boucle \xBB relie la pi\xE8"
+                               "ce \xAB Roue \xBB \xE0 elle-m\xEAme"),
+                  std::string::npos)
+            << m.texte;
+}
+
 TEST_F(Modification, EnEngrenagePrendLaClasseDeSonType)
 {
     pieces({"Bati", "Roue"});
