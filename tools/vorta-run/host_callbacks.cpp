@@ -102,7 +102,9 @@ int32_t TerminalHost::on_curve(courbe_struct* block) {
 }
 
 void TerminalHost::show_file_as(const std::string& staged, const std::string& shown) {
-  staged_file_ = tvk::Windows1252ToUtf8(staged);
+  // The path is the file system's UTF-8; the solver's messages carry it to Windows-1252 and
+  // message_text back, so it is looked for in that form.
+  staged_file_ = tvk::Windows1252ToUtf8(tvk::Utf8ToWindows1252(staged));
   shown_file_ = shown;
 }
 

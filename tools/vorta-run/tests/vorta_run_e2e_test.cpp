@@ -553,6 +553,38 @@ TEST(VortaRun, AUtf8MechanismFileRunsAndItsLineErrorsNameIt) {
   EXPECT_EQ(refused.err.find("vorta-run-"), std::string::npos) << refused.err;
 }
 
+// The pendulum with one line changed, under a name of its own: the file is refused, its
+// message naming the user's file and the line, never the copy in the temporary folder.
+TEST(VortaRun, ARefusedPendulumNamesTheUsersFileAndTheLine) {
+  const struct {
+    const char* file;
+    const char* line;
+    const char* replacement;
+    const char* expected;
+  } cases[] = {
+      {"pendule fran\xC3\xA7" "ais.DAT", "Masse : 1.0 ( kg )", "Masse : 1,5 ( kg )",
+       "\xC2\xAB pendule fran\xC3\xA7" "ais.DAT \xC2\xBB, ligne 24"},
+      {"pendule seul.DAT", "Entre les pi\xE8" "ces : Bati et Pendule",
+       "Entre les pi\xE8" "ces : Pendule et Pendule",
+       "\xC2\xAB pendule seul.DAT \xC2\xBB, ligne 39 : la liaison \xC2\xAB Pivot \xC2\xBB relie "
+       "la pi\xC3\xA8" "ce \xC2\xAB Pendule \xC2\xBB \xC3\xA0 elle-m\xC3\xAAme."},
+  };
+  const std::string original = read_bytes(examples + "/pendulum/pendulum.DAT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string changed = original;
+    const auto at = changed.find(c.line);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, std::string(c.line).size(), c.replacement);
+    write_file(c.file, changed);
+    const auto refused = run_program(program, {c.file, "--out", "refuse.csv"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find(c.expected), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("vorta-run-"), std::string::npos) << refused.err;
+    fs::remove(c.file);
+  }
+}
+
 TEST(VortaRun, WithoutStudyFileRunsTheStructureAnalysis) {
   fs::copy_file(examples + "/four-bar/four-bar.DAT", "analysis.DAT",
                 fs::copy_options::overwrite_existing);
