@@ -18,7 +18,6 @@
 #include "donnees.h"
 #include "echec.h"
 #include "effort.h"
-#include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "evenements.h"
 #include "freins.h"
@@ -208,9 +207,6 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
     calcul.pas_reduit_anti_retour = false;
     calcul.nb_mobilites_ajoutees = 0;
     oublie_solution_finale();
-    // The stages' pivot order is the study's own: one kept from a study before would give
-    // another rounding than a first run of the same study.
-    oublie_ordre_pivots();
     return 0;
 }
 

@@ -1,7 +1,7 @@
-// The analysis layer's work record: the storage the eliminations, the loop closure, the placing
-// of the chains, the kinematic and global systems and the inertia terms keep from one solution
-// to the next (so that a step allocates nothing), and the caches they keep with the keys that
-// tell when each still holds. One instance, `travail_analyse`, beside the module state's two
+// The analysis layer's work record: the storage the loop closure, the placing of the chains,
+// the kinematic and global systems and the inertia terms keep from one solution to the next (so
+// that a step allocates nothing), and the caches they keep with the keys that tell when each
+// still holds. One instance, `travail_analyse`, beside the module state's two
 // records (`mecanisme`, `calcul`): the one mechanism of a loaded library has one of each.
 //
 // Each unit's part is declared in its own header with the types it needs; the unit's source
@@ -10,7 +10,6 @@
 
 #include "cinematique_etat.h"
 #include "dynamique_etat.h"
-#include "elimination_etapes_etat.h"
 #include "fermeture_etat.h"
 #include "placement_chaines_etat.h"
 #include "systeme_global_etat.h"
@@ -22,7 +21,6 @@ struct etat_analyse {
     etat_placement_chaines placement_chaines;
     etat_cinematique cinematique;
     etat_systeme_global systeme_global;
-    etat_elimination_etapes elimination_etapes;
     etat_dynamique dynamique;
 };
 

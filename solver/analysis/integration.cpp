@@ -11,7 +11,6 @@
 #include "choix.h"
 #include "coordonnees.h"
 #include "effort.h"
-#include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "liaison.h"
 #include "mobilite.h"
@@ -146,28 +145,19 @@ bool solution_finale_reprise(const Tcalcul& calcul, double temps)
 
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }
 
-// The force solution of a stage or of a kinematic, static or mixed position. Without friction
-// or gears it is a single build and solve, eliminated in the pivot order kept from the last
-// total pivoting as long as that order holds (the systems of successive stages, steps and
-// positions differ by the motion over a fraction of a step); models that iterate keep the full
-// search, and a geometric study solves no forces. In a dynamic study the final solution solved
-// in the kept order is kept for the next step's first stage.
+// The force solution of a stage or of a kinematic, static or mixed position: a build and solve
+// with total pivoting, repeated while friction or gears ask for it; a geometric study solves no
+// forces. In a dynamic study without friction or gears the final solution is kept for the next
+// step's first stage.
 int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage)
 {
     const Tsolution solution = etape == 0 ? Tsolution::avance : Tsolution::sur_place;
     calcul.solution_finale.valide = false;
-    if (mecanisme.type_etude == etude_geometrique || calcul.nb_liaisons_frottement != 0 ||
-        calcul.nb_engrenages != 0) {
-        oublie_ordre_pivots();
-        return calcul_efforts_iteratif(mecanisme, calcul, solution, decalage);
-    }
-    calcul.efforts_convergents = true;
-    raz_systeme_global(0, 0);
-    calcul_efforts_par(solution, decalage, triangule_global_ordre_repris);
-    if (etape == 0 && mecanisme.type_etude == etude_dynamique && calcul.rang_global >= 0 &&
-        derniere_elimination_dans_l_ordre())
+    const int32_t rang = calcul_efforts_iteratif(mecanisme, calcul, solution, decalage);
+    if (etape == 0 && mecanisme.type_etude == etude_dynamique && rang >= 0 &&
+        calcul.nb_liaisons_frottement == 0 && calcul.nb_engrenages == 0)
         garde_solution_finale(calcul, calcul.temps_courant + decalage);
-    return calcul.rang_global;
+    return rang;
 }
 
 }  // namespace

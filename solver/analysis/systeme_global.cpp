@@ -18,7 +18,6 @@
 #include "dynamique.h"
 #include "echec.h"
 #include "effort.h"
-#include "elimination_etapes.h"
 #include "etat_analyse.h"
 #include "integration.h"
 #include "liaison.h"
@@ -79,19 +78,10 @@ entrees_ecrites& ecrites_globales = travail_analyse.systeme_global.ecrites_globa
 }
 
 // The first row of the parts' equations of the build under way, the identity entries the last
-// layout wrote, the key of the last build, the clear left waiting, the layout kept and the
-// current layout's first records: their storage lives in the layer's work record.
+// layout wrote and the current layout's first records: their storage lives in the layer's work
+// record.
 int32_t& premiere_ligne_pieces = travail_analyse.systeme_global.premiere_ligne_pieces;
 int32_t& identites_ecrites = travail_analyse.systeme_global.identites_ecrites;
-using cle_ecriture = etat_systeme_global::cle_ecriture;
-cle_ecriture& cle_derniere = travail_analyse.systeme_global.cle_derniere;
-bool& effacement_en_attente = travail_analyse.systeme_global.effacement_en_attente;
-bool& disposition_changee = travail_analyse.systeme_global.disposition_changee;
-std::vector<std::array<Tliste_inconnues, 2>>& listes_gardees =
-    travail_analyse.systeme_global.listes_gardees;
-std::vector<int32_t>& efforts_gardes = travail_analyse.systeme_global.efforts_gardes;
-etat_systeme_global::disposition& disposition_gardee =
-    travail_analyse.systeme_global.disposition_gardee;
 std::vector<int32_t>& premiere_inconnue_cinematique =
     travail_analyse.systeme_global.premiere_inconnue_cinematique;
 std::vector<int32_t>& premiere_inconnue_statique =
@@ -514,12 +504,6 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.non_nulles_globales_valides = false;
     identites_ecrites = 0;
     mouvements_marques = false;
-    effacement_en_attente = false;
-    cle_derniere = cle_ecriture{};
-    oublie_records_laisses();
-    listes_gardees.resize(static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) + 1);
-    efforts_gardes.resize(static_cast<size_t>(std::max(mecanisme.nb_efforts, 0)) + 1);
-    disposition_gardee.valide = false;
 }
 
 namespace {
@@ -529,18 +513,13 @@ namespace {
 std::vector<double>& valeurs_globales = travail_analyse.systeme_global.valeurs_globales;
 
 // Back-substitution of the global system and distribution of its values; non_nulles, when
-// given, are the entries the elimination just done may have left nonzero; dans_l_ordre, that it
-// was the elimination in the kept order.
-void resout(Tsolution solution, const presence_elimination* non_nulles, bool dans_l_ordre = false)
+// given, are the entries the elimination just done may have left nonzero.
+void resout(Tsolution solution, const presence_elimination* non_nulles)
 {
-    // An elimination in the kept order is substituted back over its own pattern.
-    const bool fait =
-        dans_l_ordre && retro_substitution_dans_l_ordre(calcul.second_membre_global,
-                                                        calcul.rang_global, valeurs_globales);
-    if (!fait && non_nulles != nullptr)
+    if (non_nulles != nullptr)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales, *non_nulles);
-    else if (!fait)
+    else
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales);
     // Every joint is read below: the table is checked once.
@@ -576,8 +555,7 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
         efface_joint(l);
     }
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
-    effacement_en_attente = rend_records_construits(calcul.matrice_globale);
-    if (!effacement_en_attente) efface_systeme_global();
+    efface_systeme_global();
     for (double& x : calcul.second_membre_global) x = 0.0;
     calcul.ligne_globale = 0;
 }
@@ -632,95 +610,9 @@ void dispose_inconnues_en_entier()
     identites_ecrites = u;
 }
 
-// Whether the joints' unknown lists and the loads' unknown counts are those the kept layout
-// came from.
-bool meme_disposition()
-{
-    if (!disposition_gardee.valide ||
-        listes_gardees.size() <= static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) ||
-        efforts_gardes.size() <= static_cast<size_t>(std::max(mecanisme.nb_efforts, 0)))
-        return false;
-    uint32_t differences = 0;
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison_numero(j);
-        const auto& gardees = listes_gardees[static_cast<size_t>(j)];
-        // Each list compared whole, as bytes.
-        differences |=
-            static_cast<uint32_t>(std::memcmp(l.inconnues_cinematiques.data(), gardees[0].data(),
-                                              sizeof(Tliste_inconnues)) != 0 ||
-                                  std::memcmp(l.inconnues_statiques.data(), gardees[1].data(),
-                                              sizeof(Tliste_inconnues)) != 0);
-    }
-    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
-        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
-        differences |= static_cast<uint32_t>(inconnues_d_effort(effort, false) ^
-                                             efforts_gardes[static_cast<size_t>(e)]);
-    }
-    return differences == 0;
-}
-
-// Keeps the layout just made, and what it came from.
-void garde_disposition()
-{
-    disposition_gardee.valide =
-        listes_gardees.size() > static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) &&
-        efforts_gardes.size() > static_cast<size_t>(std::max(mecanisme.nb_efforts, 0));
-    if (!disposition_gardee.valide) return;
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison_numero(j);
-        listes_gardees[static_cast<size_t>(j)] = {l.inconnues_cinematiques, l.inconnues_statiques};
-    }
-    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
-        efforts_gardes[static_cast<size_t>(e)] =
-            inconnues_d_effort(element(mecanisme.efforts, e, mecanisme.nb_efforts), false);
-    disposition_gardee.cinematiques = calcul.nb_inconnues_cin_globales;
-    disposition_gardee.statiques = calcul.nb_inconnues_stat_globales;
-    disposition_gardee.toutes = calcul.nb_inconnues_globales;
-}
-
-// The kept layout taken again over records that hold it in its places: its counts, the driven
-// marks cleared, and the identities of the load records (the build writes over them) written
-// again.
-void reprend_disposition()
-{
-    calcul.nb_inconnues_cin_globales = disposition_gardee.cinematiques;
-    calcul.nb_inconnues_stat_globales = disposition_gardee.statiques;
-    calcul.nb_inconnues_globales = disposition_gardee.toutes;
-    const int32_t ne = calcul.nb_equations_globales;
-    for (int32_t u = 1; u <= disposition_gardee.cinematiques; ++u)
-        entrees(calcul.matrice_globale, u)[ne + entree_mobilite] = 0.0;
-    int32_t u = disposition_gardee.cinematiques + disposition_gardee.statiques;
-    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
-        for (int32_t k = 0; k < efforts_gardes[static_cast<size_t>(e)]; ++k)
-            ajoute_inconnue(u, e, inconnue_effort, k);
-    mouvements_marques = false;
-}
-
-// The layout of a build. While a clear waits, the records hold the last layout in its places:
-// when the joints' and loads' unknowns are the same, it is taken again as it stands. A layout
-// made in full is kept when the build may give its records back (`garde`).
-void dispose_inconnues(bool garde)
-{
-    if (effacement_en_attente && meme_disposition()) {
-        disposition_changee = false;
-        reprend_disposition();
-        return;
-    }
-    disposition_changee = true;
-    dispose_inconnues_en_entier();
-    if (garde)
-        garde_disposition();
-    else
-        disposition_gardee.valide = false;
-}
-
 }  // namespace
 
-void inconnues_globales()
-{
-    dispose_inconnues_en_entier();
-    disposition_gardee.valide = false;
-}
+void inconnues_globales() { dispose_inconnues_en_entier(); }
 
 namespace {
 
@@ -958,59 +850,13 @@ struct ecriture_globale {
     int32_t inconnues;
 };
 
-// The key of a build of the current model.
-cle_ecriture cle_courante()
+// Builds the global system of the current position and notes what it wrote.
+ecriture_globale construit_global(double pas)
 {
-    cle_ecriture cle;
-    cle.modifications = compteur_modifications();
-    cle.type_etude = mecanisme.type_etude;
-    cle.pieces = mecanisme.nb_pieces;
-    cle.liaisons = mecanisme.nb_liaisons;
-    cle.efforts = mecanisme.nb_efforts;
-    cle.cycles = calcul.nb_chaines_fermees;
-    cle.equations = calcul.nb_equations_globales;
-    cle.relations = false;
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        cle.relations = cle.relations || liaison_numero(j).lignes_relation != 0;
-    return cle;
-}
-
-// Builds the global system of the current position and notes what it wrote; `garde` when its
-// elimination may give the records back.
-ecriture_globale construit_global(double pas, bool garde)
-{
-    // Whether the clear is left out: this build then writes the entries the last one wrote.
-    bool memes_ecritures = false;
-    if (garde || effacement_en_attente) {
-        // A build that may find a clear waiting or give its records back: its key is kept, and
-        // the clear left waiting is done unless this build writes the entries the last one
-        // wrote.
-        const cle_ecriture cle = cle_courante();
-        const bool meme_cle = !cle.relations && cle == cle_derniere;
-        cle_derniere = cle;
-        dispose_inconnues(garde);
-        if (effacement_en_attente) {
-            effacement_en_attente = false;
-            if (disposition_changee || !meme_cle)
-                efface_systeme_global();
-            else
-                memes_ecritures = true;
-        } else {
-            oublie_records_laisses();
-        }
-    } else {
-        // No key: no later build takes this one's entries for its own.
-        cle_derniere.relations = true;
-        inconnues_globales();
-        oublie_records_laisses();
-    }
-    // The writes are noted for the elimination's first search of a large system, and by a
-    // build that may give its records back and writes other entries than the last one: the
-    // elimination in the kept order then checks those entries alone, in this build and in the
-    // builds after it that write the same entries.
+    inconnues_globales();
+    // The writes are noted for the elimination's first search of a large system.
     const int32_t reservees = calcul.nb_inconnues_reservees;
-    ecrites_globales.vide(reservees,
-                          reservees > inconnues_suivi_ecritures || (garde && !memes_ecritures));
+    ecrites_globales.vide(reservees, reservees > inconnues_suivi_ecritures);
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -1029,8 +875,6 @@ ecriture_globale construit_global(double pas, bool garde)
     const int32_t inconnues =
         avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     note_ecriture_globale(ecrites, inconnues);
-    if (garde)
-        entrees_du_prochain_systeme(memes_ecritures ? nullptr : &ecrites_globales, memes_ecritures);
     return {ecrites, inconnues};
 }
 
@@ -1038,7 +882,7 @@ ecriture_globale construit_global(double pas, bool garde)
 
 void calcul_efforts(Tsolution solution, double pas)
 {
-    const ecriture_globale ecrit = construit_global(pas, false);
+    const ecriture_globale ecrit = construit_global(pas);
     // The clear that follows may keep to the entries the elimination reports when it covered
     // every equation and record written since the last clear (all of them are then zeros or
     // in its report); a failure inside leaves the full clear.
@@ -1074,19 +918,6 @@ int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolutio
         }
     }
     return calcul.rang_global;
-}
-
-void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine)
-{
-    const ecriture_globale ecrit = construit_global(pas, elimine == triangule_global_ordre_repris);
-    // This elimination reports no entries: the next clear covers everything written.
-    calcul.non_nulles_globales_valides = false;
-    calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global,
-                                 ecrit.equations, ecrit.inconnues);
-    const bool dans_l_ordre =
-        elimine == triangule_global_ordre_repris && derniere_elimination_dans_l_ordre();
-    if (calcul.numero_position >= 0) resout(solution, nullptr, dans_l_ordre);
-    Acceleration_absolue();
 }
 
 }  // namespace vorta

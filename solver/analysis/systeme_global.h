@@ -69,9 +69,7 @@ identite_globale identite_inconnue_globale(int32_t u);
 
 // Clears the system, the joints' blocks and wrenches, the load rows and the row counter; resets
 // the contact signs of the unilateral joints on the first outer pass and of the gear and roller
-// joints on the first inner pass. After an elimination in the kept order the global records'
-// clear waits for the next build's layout, which leaves it out when it writes the same entries
-// as the last build (the records then hold that build's entries and zeros everywhere else).
+// joints on the first inner pass.
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne);
 
 // Lays out the unknown records: kinematic unknowns of every joint, then static ones, then the
@@ -125,12 +123,5 @@ void calcul_efforts(Tsolution solution, double pas);
 // abandons after non-convergence.
 int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
                                 double pas);
-
-// The elimination of a build and solve: the system, its right-hand side, the equation and
-// unknown counts; the rank (as triangule_global).
-using elimination_globale = int32_t (*)(matrice_systeme&, std::vector<double>&, int32_t, int32_t);
-
-// One build and solve of the global system, as calcul_efforts, eliminated by `elimine`.
-void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine);
 
 }  // namespace vorta

@@ -97,6 +97,60 @@ TEST(Elimination, TiesKeepTheLowerEquationThenTheLowerUnknown)
     EXPECT_EQ(inconnue_du_record(t, 1), 1) << "equal magnitudes: the lower unknown";
 }
 
+// The pivots of a plain Gaussian elimination of a with total pivoting, step by step: the
+// largest magnitude of the remaining block, the first met on ties (equations, then unknowns).
+std::vector<double> pivots_du_bloc(Eigen::MatrixXd a)
+{
+    std::vector<double> pivots;
+    const Eigen::Index k = std::min(a.rows(), a.cols());
+    for (Eigen::Index r = 0; r < k; ++r) {
+        Eigen::Index e = r, u = r;
+        double plus_grand = 0.0;
+        for (Eigen::Index i = r; i < a.rows(); ++i)
+            for (Eigen::Index j = r; j < a.cols(); ++j)
+                if (std::abs(a(i, j)) > plus_grand) {
+                    plus_grand = std::abs(a(i, j));
+                    e = i;
+                    u = j;
+                }
+        if (!(plus_grand > seuil_pivot_global)) break;
+        a.row(r).swap(a.row(e));
+        a.col(r).swap(a.col(u));
+        pivots.push_back(a(r, r));
+        for (Eigen::Index i = r + 1; i < a.rows(); ++i) a.row(i) -= a(i, r) / a(r, r) * a.row(r);
+    }
+    return pivots;
+}
+
+// Each system of a sequence, as the stages of an integration step give them (the same matrix
+// moved a little), takes for each pivot the largest entry of its remaining block, whatever the
+// system before it took: the second system keeps the first one's first pivot, 4, at more than
+// half of every entry under it, yet its own largest entry is 6.
+TEST(Elimination, EverySystemOfASequenceTakesTheLargestPivotOfItsBlock)
+{
+    Eigen::MatrixXd premier(3, 3), second(3, 3);
+    premier << 4, 1, 0, 1, 3, 1, 0, 1, 2;
+    second << 4, 1, 0, 1, 6, 1, 0, 1, 2;
+    std::vector<Eigen::MatrixXd> suite = {premier, second};
+    std::mt19937 alea(20261218);
+    std::uniform_real_distribution<double> entree(-1.0, 1.0);
+    const Eigen::MatrixXd depart = Eigen::MatrixXd::NullaryExpr(9, 9, [&] { return entree(alea); });
+    const Eigen::MatrixXd pente = Eigen::MatrixXd::NullaryExpr(9, 9, [&] { return entree(alea); });
+    for (int etape = 0; etape < 20; ++etape) suite.push_back(depart + 0.05 * etape * pente);
+    for (size_t i = 0; i < suite.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<double> attendus = pivots_du_bloc(suite[i]);
+        systeme s = construit(suite[i]);
+        ASSERT_EQ(triangule_global(s.m, s.b, s.ne, s.n), static_cast<int32_t>(attendus.size()));
+        for (size_t r = 1; r <= attendus.size(); ++r)
+            EXPECT_NEAR(s.m[r]->valeurs[r], attendus[r - 1], 1e-12 * std::abs(attendus[r - 1]))
+                << "pivot " << r;
+    }
+    systeme s = construit(second);
+    triangule_global(s.m, s.b, s.ne, s.n);
+    EXPECT_EQ(s.m[1]->valeurs[1], 6.0);
+}
+
 TEST(Elimination, ThresholdsOfTheThreeSystems)
 {
     const struct {

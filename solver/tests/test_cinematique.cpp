@@ -17,7 +17,6 @@
 #include "choix.h"
 #include "cinematique.h"
 #include "coordonnees.h"
-#include "elimination_etapes.h"
 #include "fermeture.h"
 #include "liaison.h"
 #include "mobilite.h"
@@ -459,8 +458,7 @@ TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
 
 // A kinematic study of four chained loops: the kinematic reduction takes the closure unknowns
 // in another order from one position to the next, and the cranks stay parallel throughout,
-// turning at the driven crank's uniform rate. After the first two positions the accelerations
-// are solved in the kept pivot order.
+// turning at the driven crank's uniform rate.
 TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
 {
     constexpr int k = 4;
@@ -474,9 +472,6 @@ TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
             EXPECT_NEAR(joint(i).q[courant][1], joint(1).q[courant][1], 1e-9) << i;
             EXPECT_NEAR(joint(i).qp[courant][1], 1.0, 1e-9) << i;
             EXPECT_NEAR(joint(i).qpp[courant][1], 0.0, 1e-9) << i;
-        }
-        if (n >= 2) {
-            EXPECT_TRUE(vorta::derniere_elimination_dans_l_ordre());
         }
     }
 }

@@ -13,7 +13,6 @@
 #include "dynamique.h"
 #include "dynamique_test.h"
 #include "effort.h"
-#include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "evenements.h"
 #include "integration.h"
@@ -1234,7 +1233,6 @@ TEST_F(Dynamique, ImposedComponentsGiveTheBitsOfTheSubstitutionOverEveryEquation
     for (const double valeur : {0.0, 2.5, -2.5, -0.0}) {
         for (const auto& h : vorta::mecanisme.hyperstaticites)
             if (h) h->valeur = valeur;
-        vorta::oublie_records_laisses();
         vorta::raz_systeme_global(0, 0);
         vorta::inconnues_globales();
         vorta::equations_cycles();
@@ -1277,14 +1275,11 @@ TEST_F(Dynamique, ImposedComponentsGiveTheBitsOfTheSubstitutionOverEveryEquation
 
 // The crank-rocker under gravity, every joint's state after each position, its crank pin's
 // static unknowns those of a ball joint over positions 9..11 (the global system's layout changes
-// twice), every stage solving. With `oublie`, the records of the last elimination in the kept
-// order are never given back, so that every build starts from a full clear.
-class RecordsRendus : public Dynamique {
+// twice), every stage solving.
+class DeuxEtudes : public Dynamique {
 protected:
-    std::vector<double> trajectoire(bool oublie, bool sans_ordre_garde = true)
+    std::vector<double> trajectoire()
     {
-        // Both runs start without a kept pivot order.
-        if (sans_ordre_garde) vorta::oublie_ordre_pivots();
         charge_quadrilatere_pesant();
         etude({{1, 1}}, 30, 0.5);
         std::vector<double> valeurs;
@@ -1292,7 +1287,6 @@ protected:
             vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[2];
             if (i == 8) l.fixe_inconnues(vorta::l_piv, vorta::l_rotule);
             if (i == 11) l.fixe_inconnues(vorta::l_piv, vorta::l_piv);
-            if (oublie) vorta::oublie_records_laisses();
             for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
                 const auto& lj = *vorta::mecanisme.liaisons[static_cast<size_t>(j)];
                 for (int k = 1; k <= 6; ++k)
@@ -1315,27 +1309,14 @@ protected:
     }
 };
 
-// The global records given back between the stages, whose clear is left out while the build
-// writes the same entries, give the bits of builds that each start from a full clear, also
-// across changes of the layout.
-TEST_F(RecordsRendus, GiveTheBitsOfFullClears)
+// Nothing a study leaves behind changes the next one: the same study run twice in one process
+// gives the same bits.
+TEST_F(DeuxEtudes, ASecondRunOfAStudyGivesTheFirstRunsBits)
 {
-    const std::vector<double> rendus = trajectoire(false);
+    const std::vector<double> premiere = trajectoire();
     TearDown();
     SetUp();
-    const std::vector<double> effaces = trajectoire(true);
-    ASSERT_EQ(rendus.size(), effaces.size());
-    EXPECT_EQ(std::memcmp(rendus.data(), effaces.data(), rendus.size() * sizeof(double)), 0);
-}
-
-// A study starts from its own total pivoting, not from the pivot order kept by the study before
-// it: the same study run twice in one process gives the same bits.
-TEST_F(RecordsRendus, ASecondRunOfAStudyGivesTheFirstRunsBits)
-{
-    const std::vector<double> premiere = trajectoire(false, false);
-    TearDown();
-    SetUp();
-    const std::vector<double> seconde = trajectoire(false, false);
+    const std::vector<double> seconde = trajectoire();
     ASSERT_EQ(premiere.size(), seconde.size());
     EXPECT_EQ(std::memcmp(premiere.data(), seconde.data(), premiere.size() * sizeof(double)), 0);
 }

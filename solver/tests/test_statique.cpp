@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "effort.h"
-#include "elimination_etapes.h"
 #include "liaison.h"
 #include "lois_efforts.h"
 #include "module_state.h"
@@ -142,10 +141,8 @@ TEST_F(Statique, DrivingTorqueIsTheVirtualWorkTorqueAndEveryPartIsInEquilibrium)
     }
     etude(etude_statique, 24);
     ASSERT_EQ(verification_donnees(&analyse), 0);
-    int32_t dans_l_ordre = 0;
     for (int32_t i = 0; i <= 24; ++i) {
         ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
-        if (i >= 2 && derniere_elimination_dans_l_ordre()) ++dans_l_ordre;
         const double theta = vorta::mecanisme.liaisons[1]->q[courant][1];
         EXPECT_NEAR(theta, i * 2.0 * std::numbers::pi / 24, 1e-9);
         // The motor's reaction on the frame, about global z, is the torque the piston force
@@ -165,11 +162,6 @@ TEST_F(Statique, DrivingTorqueIsTheVirtualWorkTorqueAndEveryPartIsInEquilibrium)
             }
         }
     }
-    // From the third position on, most positions are solved in the pivot order kept from an
-    // earlier one; the others, where a pivot fell below half of an entry under it, went back
-    // to total pivoting. Both kinds pass the checks above.
-    EXPECT_GE(dans_l_ordre, 15);
-    EXPECT_LT(dans_l_ordre, 23);
 }
 
 // The motor's torque known and the force on the piston unknown: in the reference position, the
