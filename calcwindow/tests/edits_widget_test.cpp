@@ -460,6 +460,8 @@ TEST(FieldCheck, TheFirstNamedFieldTheUserCanTypeInIsChecked) {
       {"1/0", "7", L"Le champ « Longueur » doit contenir un nombre fini !"},
       {"2", "", L"Le champ « Nombre » doit contenir un nombre !"},
       {"2", "0", L"Le champ « Nombre » doit contenir un nombre ≥ 1 !"},
+      // A count is whole: a fraction is refused, never rounded.
+      {"2", "4.5", L"Le champ « Nombre » doit contenir un nombre entier !"},
       // Out of the edit's own range too: both ranges in one.
       {"2", "60", L"Le champ « Nombre » doit contenir un nombre ≥ 1 et ≤ 50 !"},
   };
