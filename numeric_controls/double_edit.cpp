@@ -150,13 +150,13 @@ CIntegerEdit& CIntegerEdit::operator=(unsigned int n) {
 }
 
 CIntegerEdit::operator int() {
-  if (m_modified) Refresh(false);
+  if (Stale()) Refresh(false);
   m_intValue = IntegerValue(m_value);
   return m_intValue;
 }
 
 CIntegerEdit::operator unsigned int() {
-  if (m_modified) Refresh(false);
+  if (Stale()) Refresh(false);
   m_intValue = IntegerValue(m_value);
   return UnsignedValue(m_value);
 }
