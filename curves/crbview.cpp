@@ -421,13 +421,14 @@ void CCrbView::ApplyOptions(const CConfigStruct& options) {
   if (m_hRuler) m_hRuler->SetDecimals(m_options.YOnly ? 1 : m_options.DecimalNumber);
   if (m_vRuler) m_vRuler->SetDecimals(m_options.DecimalNumber);
   if (m_catalogue) {
-    // The first preferred unit, in the options' order, of the quantity the unit belongs to.
+    // The first preferred unit, in the options' order, of the quantity the unit belongs to,
+    // by its short name: the options may hold either form, the headings show the short one.
     auto preferred = [&](const std::wstring& unit, bool& groupFound) -> std::wstring {
       const CUnitGroup* group = m_catalogue->FindGroup(unit);
       groupFound = group != nullptr;
       if (!group) return {};
       for (int k = 0; k < CConfigStruct::kUnitCount; ++k) {
-        if (group->FindUnit(m_options.Unit(k))) return m_options.Unit(k);
+        if (const CUnit* found = group->FindUnit(m_options.Unit(k))) return found->GetName();
       }
       return {};
     };

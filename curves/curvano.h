@@ -18,8 +18,8 @@ class QWidget;
 void ShowGraph(QWidget* owner, const CCrbDataStruct* data, int modeless, int increment, int unused,
                curvano::Notify notify = {});
 
-/// The options sheet restricted to the two unit pages; OK writes the units to the options key,
-/// Cancel writes nothing.
+/// The options sheet restricted to the two unit pages; however it closes, OK or Cancel, the
+/// units its pages hold are written to the options key.
 void ConfigUnits();
 
 namespace curvano {

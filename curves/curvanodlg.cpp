@@ -597,9 +597,9 @@ void CCurvanoDlg::OnMessage(int message, std::int64_t wParam) {
       if (m_curveCount >= 2) {
         char text[128];
         std::snprintf(text, sizeof text, "Voulez-vous vraiment imprimer les %d courbes ?", m_curveCount);
-        constexpr std::uint32_t kYesNoQuestion = 0x4 | 0x20;
+        constexpr std::uint32_t kYesNo = 0x4;
         constexpr int kYes = 6;
-        if (CUtility::MessageBoxW(QString::fromUtf8(text).toStdWString(), L"Curvano", kYesNoQuestion) != kYes) break;
+        if (CUtility::MessageBoxW(QString::fromUtf8(text).toStdWString(), L"Curvano", kYesNo) != kYes) break;
       }
       PrintAll();
       break;
@@ -777,14 +777,24 @@ bool CCurvanoDlg::Print(const std::vector<int>& pages) {
   if (!curvano::ChoosePrinter(printer, this)) return false;
   QPainter painter;
   if (!painter.begin(&printer)) return false;
+  // Each page is made the sheet's active one and given its paint before it prints: a tab
+  // never opened has not yet its size, and the markers scale with the chart's size. The page
+  // active before printing is active again afterwards.
+  const bool activate = m_sheet != nullptr && pages.size() > 1;
+  const int active = activate ? m_sheet->GetActiveIndex() : 0;
   bool first = true;
   for (int index : pages) {
     CPage2* page = Page(index);
     if (!page) continue;
+    if (activate) {
+      m_sheet->SetActivePage(index);
+      QCoreApplication::processEvents();
+    }
     if (!first) printer.newPage();
     first = false;
     page->Chart().DrawPage(painter, printer.width(), printer.height(), true);
   }
+  if (activate) m_sheet->SetActivePage(active);
   return painter.end();
 }
 

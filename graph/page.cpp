@@ -15,16 +15,42 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
 
 namespace rerero {
+
+namespace {
+
+/// Tells the page which item of its menu the mouse is over, greyed or separator included
+/// (a menu signals only the items that can be chosen).
+class MenuPointer : public QObject {
+ public:
+  MenuPointer(QMenu* menu, std::function<void(QAction*)> pointed) : QObject(menu), m_pointed(std::move(pointed)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) {
+      auto* menu = static_cast<QMenu*>(watched);
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (menu->rect().contains(at)) m_pointed(menu->actionAt(at));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QAction*)> m_pointed;
+};
+
+}  // namespace
 
 QString Text(int id) {
   static const std::map<int, const char*> texts = {
@@ -144,6 +170,14 @@ void CGrfliaPage::wheelEvent(QWheelEvent* event) {
 
 std::unique_ptr<QMenu> CGrfliaPage::BuildMenu(int id) {
   auto menu = std::make_unique<QMenu>(this);
+  // The status line shows the text of the item pointed at, a blank alone for an item with
+  // none (a separator), and a blank once the menu has closed.
+  auto pointed = [this](QAction* action) {
+    const int command = action != nullptr ? action->objectName().toInt() : 0;
+    SetStatus(QStringLiteral(" ") + Text(command));
+  };
+  menu->installEventFilter(new MenuPointer(menu.get(), pointed));
+  connect(menu.get(), &QMenu::aboutToHide, this, [this] { SetStatus(QStringLiteral(" ")); });
   auto item = [this, &menu](int command, const char* text, bool enabled = true) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
     action->setObjectName(QString::number(command));

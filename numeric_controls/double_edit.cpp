@@ -22,6 +22,9 @@ CDoubleEdit::CDoubleEdit(QWidget* parent) : CNotifyEdit(parent) {
 
 void CDoubleEdit::OnChange() {
   if (m_writing) return;
+  // The owner told of a keystroke (the user's edit comes before the change) may already have
+  // read and judged the text: it keeps that judgement, an error it forced included.
+  if (!m_modified && text().toStdWString() == m_text) return;
   m_modified = true;
   QToolTip::hideText();
   m_timer.start(m_delay / 2);
@@ -63,13 +66,15 @@ void CDoubleEdit::WriteProgramText(const std::wstring& text) {
   m_modified = false;
 }
 
+bool CDoubleEdit::Stale() const { return m_modified || text().toStdWString() != m_text; }
+
 CDoubleEdit::operator double() {
-  if (m_modified) Refresh(true);
+  if (Stale()) Refresh(true);
   return m_value;
 }
 
 int CDoubleEdit::GetError() {
-  if (m_modified) Refresh(true);
+  if (Stale()) Refresh(true);
   return m_error;
 }
 
@@ -96,7 +101,8 @@ CDoubleEdit& CDoubleEdit::operator=(const std::wstring& text) {
 }
 
 std::wstring CDoubleEdit::GetText() {
-  m_text = text().toStdWString();
+  // Read, the text is evaluated too: the stored text and the value never part.
+  if (Stale()) Refresh(true);
   return m_text;
 }
 
@@ -144,13 +150,13 @@ CIntegerEdit& CIntegerEdit::operator=(unsigned int n) {
 }
 
 CIntegerEdit::operator int() {
-  if (m_modified) Refresh(false);
+  if (Stale()) Refresh(false);
   m_intValue = IntegerValue(m_value);
   return m_intValue;
 }
 
 CIntegerEdit::operator unsigned int() {
-  if (m_modified) Refresh(false);
+  if (Stale()) Refresh(false);
   m_intValue = IntegerValue(m_value);
   return UnsignedValue(m_value);
 }

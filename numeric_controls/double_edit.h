@@ -34,7 +34,7 @@ class CDoubleEdit : public CNotifyEdit, public kinomat::DoubleEditRules {
   /// Sets the text and evaluates it.
   CDoubleEdit& operator=(const std::wstring& text);
   CDoubleEdit& operator=(const wchar_t* text) { return *this = std::wstring(text ? text : L""); }
-  /// The window's text (also kept as the stored text).
+  /// The window's text (also kept as the stored text, and evaluated when it changed).
   std::wstring GetText();
   operator std::wstring() { return GetText(); }
   /// The text as last read or written, without reading the window.
@@ -58,6 +58,9 @@ class CDoubleEdit : public CNotifyEdit, public kinomat::DoubleEditRules {
   void ApplyColours();
   /// Writes a text set by the program without it counting as a user change to evaluate.
   void WriteProgramText(const std::wstring& text);
+  /// Whether the window's text is newer than the value: changed, or not the text last read
+  /// (a keystroke is told to the owner before the edit hears of the change).
+  bool Stale() const;
 
   bool m_modified = false;
   int m_error = 0;

@@ -22,6 +22,7 @@ constexpr const char* kNameProperty = "fieldName";
 constexpr const char* kMinimumProperty = "fieldMinimum";
 constexpr const char* kMaximumProperty = "fieldMaximum";
 constexpr const char* kExcludedProperty = "fieldMinimumExcluded";
+constexpr const char* kWholeProperty = "fieldWhole";
 
 std::wstring Number(double x)
 {
@@ -64,6 +65,7 @@ std::wstring FieldRefusal(const std::wstring& field, bool readable, double value
 {
   if (!readable) return FieldMessage(kFieldNotANumberText, field);
   if (!std::isfinite(value)) return FieldMessage(kFieldNotFiniteText, field);
+  if (range.whole && value != std::trunc(value)) return FieldMessage(kFieldWholeText, field);
   if (!range.Holds(value)) return RangeMessage(field, range);
   return {};
 }
@@ -100,6 +102,7 @@ FieldRange FieldRangeOf(const QWidget& edit)
   range.minimum = edit.property(kMinimumProperty).toDouble();
   range.maximum = edit.property(kMaximumProperty).toDouble();
   range.minimumExcluded = edit.property(kExcludedProperty).toBool();
+  range.whole = edit.property(kWholeProperty).toBool();
   return range;
 }
 
@@ -108,6 +111,7 @@ void SetFieldRange(QWidget& edit, const FieldRange& range)
   edit.setProperty(kMinimumProperty, range.minimum);
   edit.setProperty(kMaximumProperty, range.maximum);
   edit.setProperty(kExcludedProperty, range.minimumExcluded);
+  edit.setProperty(kWholeProperty, range.whole);
 }
 
 std::wstring CheckField(QWidget& edit)

@@ -18,12 +18,16 @@ inline constexpr const wchar_t* kFieldNotANumberText = L"Le champ « %ls » doit
 inline constexpr const wchar_t* kFieldNotFiniteText = L"Le champ « %ls » doit contenir un nombre fini !";
 /// The field's name, then its range ("> 0", "≥ 1 et ≤ 100000").
 inline constexpr const wchar_t* kFieldRangeText = L"Le champ « %ls » doit contenir un nombre %ls !";
+/// A count typed with a fraction.
+inline constexpr const wchar_t* kFieldWholeText = L"Le champ « %ls » doit contenir un nombre entier !";
 
-/// The values a field accepts: from minimum (itself excluded when told) to maximum.
+/// The values a field accepts: from minimum (itself excluded when told) to maximum, whole
+/// numbers only when told.
 struct FieldRange {
   double minimum = -std::numeric_limits<double>::infinity();
   double maximum = std::numeric_limits<double>::infinity();
   bool minimumExcluded = false;
+  bool whole = false;
 
   bool Holds(double x) const { return (minimumExcluded ? x > minimum : x >= minimum) && x <= maximum; }
 };
@@ -32,7 +36,7 @@ inline constexpr FieldRange kPositive{0.0, std::numeric_limits<double>::infinity
 /// 0 or above.
 inline constexpr FieldRange kNotNegative{0.0, std::numeric_limits<double>::infinity(), false};
 /// A count of 1 or more.
-inline constexpr FieldRange kCount{1.0, std::numeric_limits<double>::infinity(), false};
+inline constexpr FieldRange kCount{1.0, std::numeric_limits<double>::infinity(), false, true};
 
 /// One of the texts above with the field's name in place.
 std::wstring FieldMessage(const wchar_t* format, const std::wstring& field);

@@ -1023,6 +1023,17 @@ void SetEdit(QWidget& page, int id, const wchar_t* text)
   *edit = text;
 }
 
+// A gear's page in objects mode showing its teeth counts, the wheels that far apart.
+void InTeethMode(CPignonRoueDataPage& page, double distance, const wchar_t* teeth1, const wchar_t* teeth2)
+{
+  page.OnInitDialog();
+  page.SetDefinitionMode(1);
+  page.SetCentreDistance(distance);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, teeth1);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, teeth2);
+  page.ShowTeethMode(true);
+}
+
 }  // namespace
 
 TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
@@ -1120,12 +1131,7 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
   // 60 and 20 teeth 100 mm apart: module 2 a / (Z1 + Z2) = 2.5, and 2 a cos β / (Z1 + Z2) at
   // a helix of 20°.
   CPignonRoueDataPage page(18);
-  page.OnInitDialog();
-  page.SetDefinitionMode(1);
-  page.SetCentreDistance(100);
-  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"60");
-  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"20");
-  page.ShowTeethMode(true);
+  InTeethMode(page, 100, L"60", L"20");
   auto* module = page.findChild<CDoubleEdit*>("32874");
   ASSERT_TRUE(module->isVisibleTo(&page));
   EXPECT_NEAR(static_cast<double>(*module), 2.5, 1e-12);
@@ -1155,6 +1161,46 @@ TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
   EXPECT_EQ(gear->GetTeethCount2(), 20);
   EXPECT_EQ(gear->IsExternal(), 1);
   EXPECT_EQ(gear->GetDefinitionMode(), 1);
+}
+
+// In teeth mode each key typed is analysed at once, and the text being typed stays as typed:
+// "2.3" goes in key by key, and erased key by key it leaves the edit empty. The helix angle it
+// gives stays within 0..90° (a negative module gives none), and a helix of 90° gives the
+// module 0, never the rounding noise of its cosine.
+TEST_F(LinkSheetTest, AModuleIsTypedKeyByKeyAndGivesAHelixWithinARightAngle)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  CPignonRoueDataPage page(18);
+  InTeethMode(page, 100, L"60", L"20");
+  auto* module = page.findChild<CDoubleEdit*>("32874");
+  auto* helix = page.findChild<CDoubleEdit*>("32861");
+  auto helixShown = [&] {
+    double value = -1.0;
+    EXPECT_EQ(EvaluateFormulaText(helix->GetText(), value), 0) << tvk::WideToUtf8(helix->GetText());
+    EXPECT_EQ(helix->GetText().find(L'e'), std::wstring::npos) << tvk::WideToUtf8(helix->GetText());
+    EXPECT_GE(value, 0.0);
+    EXPECT_LE(value, 90.0);
+    return value;
+  };
+  module->setText(QString());
+  QTest::keyClicks(module, "2.3");
+  EXPECT_EQ(module->text(), QString("2.3"));
+  // cos β = m (Z1 + Z2) / (2 a) = 2.3 · 80 / 200.
+  EXPECT_NEAR(helixShown(), std::acos(0.92) * 180 / std::numbers::pi, 1e-4);
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(module, Qt::Key_Backspace);
+    helixShown();
+  }
+  EXPECT_EQ(module->text(), QString());
+  QTest::keyClicks(module, "-1");
+  EXPECT_EQ(module->text(), QString("-1"));
+  EXPECT_EQ(module->GetError(), -1);
+  helixShown();
+  // A right helix angle typed: the module reads 0.
+  helix->setText(QString());
+  QTest::keyClicks(helix, "90");
+  EXPECT_EQ(helix->text(), QString("90"));
+  EXPECT_EQ(module->text(), QString("0"));
 }
 
 // The module is a length: in a metre document 180 and 60 teeth 0.11 m apart have the module
@@ -1771,6 +1817,51 @@ TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFrom
   auto* centre = page.findChild<QCheckBox*>("1345");
   EXPECT_TRUE(centre->isChecked());
   EXPECT_FALSE(centre->isEnabled());
+}
+
+// A cam read back with a flat follower keeps "Centre au contact" ticked and greyed; picked
+// again with another follower last, the box is the user's again.
+TEST_F(LinkSheetTest, TheCamsCentreBoxIsTheUsersAgainOnceTheFollowerIsNoPlane)
+{
+  assembly.entities[L"Tvk1"] = EntityGeometry{2, 0.0, L"Manivelle-1"};  // the flat follower
+  assembly.entities[L"Tvk2"] = EntityGeometry{1, 0.04, L"Bielle-1"};    // the cam's side
+  assembly.entities[L"Tvk3"] = EntityGeometry{1, 0.005, L"Manivelle-1"};  // a round follower
+  CCameData cam;
+  cam.SetEntityNames({L"Tvk1", L"Tvk2"});
+  ASSERT_EQ(cam.UpdateCamGeometry(), 1);
+  ASSERT_EQ(cam.GetFollowerShape(), 1);
+  CCameDataPage page;
+  page.OnInitDialog();
+  page.LoadFromData(cam);
+  auto* centre = page.findChild<QCheckBox*>("1345");
+  EXPECT_TRUE(centre->isChecked());
+  EXPECT_FALSE(centre->isEnabled());
+  page.SetParts(parts[1], parts[2]);
+  page.SetDefinitionMode(1);
+  assembly.selectedEntities = {L"Tvk3", L"Tvk2"};
+  page.OnSelectionChanged();
+  EXPECT_TRUE(centre->isEnabled());
+  centre->click();
+  EXPECT_FALSE(centre->isChecked());
+}
+
+// The point contact's limit edit shows the unit of the value it holds: metres for a height,
+// m/s for a velocity, from the start and at each tick of "Hauteur".
+TEST_F(LinkSheetTest, ThePointContactsLimitShowsTheUnitOfItsValue)
+{
+  for (const int height : {1, 0}) {
+    CPonctuelleDataPage page;
+    page.OnInitDialog();
+    CPonctuelleData contact;
+    contact.SetForcedContact(0);
+    contact.SetLimitAsHeight(height);
+    page.LoadFromData(contact);
+    auto* limit = page.findChild<CDoubleEdit*>("1375");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->GetUnit(), height != 0 ? L"m" : L"m/s") << height;
+    page.findChild<QCheckBox*>("1415")->click();
+    EXPECT_EQ(limit->GetUnit(), height != 0 ? L"m/s" : L"m") << height;
+  }
 }
 
 // Escape pressed while the cam's smooth faces are being selected ends the selection after the

@@ -15,6 +15,7 @@
 #include "addin/tests/out_of_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/load_data_pages.h"
+#include "addin/ui/link_define_sheet.h"
 #include "addin/ui/load_define_sheet.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/load_gravity_dialog.h"
@@ -23,11 +24,13 @@
 #include "numeric_controls/double_edit.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
+#include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
 #include "platform/tests/qt_test_app.h"
 #include "dialog_controls.h"
 #include "shared/pictures/pictures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -39,11 +42,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -184,12 +189,70 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   EXPECT_EQ(bar->Button(15), nullptr);
   EXPECT_EQ(rows.size(), 4u);
   EXPECT_EQ(columns.size(), 4u);
+  // Each button is the page's 420 x 330 divided by the columns and rows; its name, broken
+  // between words under the picture, fits its width.
+  for (int i = 0; i < 15; ++i) {
+    QToolButton* button = bar->Button(i);
+    EXPECT_EQ(button->size(), QSize(420 / 4, 330 / 4)) << i;
+    for (const QString& line : button->text().split(QLatin1Char('\n')))
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << i;
+  }
   // The buttons' pictures come from the picture set's load kind bar.
   EXPECT_EQ(sheet->GetTypePage().KindPictures().toImage(),
             pictures::Bitmap(pictures::PictureOwner::Torvik, 17817).toImage());
   EXPECT_EQ(bar->Button(0)->toolTip(), QString("Constant fixe"));
   EXPECT_EQ(bar->Button(14)->toolTip(), QString("Barre de torsion"));
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
+}
+
+// "Résultante..." opens the curve file dialog with a curve previewer of its own, whatever
+// window ran before (a program just started has set none): a curve file selected is
+// described in its pane. The dialog belongs to no page, and leaves no viewer behind.
+TEST_F(LoadSheetTest, TheCurveFileDialogPreviewsCurvesWithItsOwnViewer)
+{
+  ASSERT_EQ(CStaveloDialog::m_pViewer, nullptr);
+  CVariableDataBasePage::SetBrowseHook(nullptr);
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17718, {parts[2]});
+  CLoadDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  QString described;
+  QWidget* parent = page;
+  bool previewer = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<CStaveloDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    parent = dialog->parentWidget();
+    previewer = dynamic_cast<CCurveViewer*>(CStaveloDialog::m_pViewer) != nullptr;
+    dialog->OnSelChange(QStringLiteral(TORVIK_SOURCE_DIR "/examples/curves/piston-position.crb"));
+    if (auto* text = dialog->findChild<QPlainTextEdit*>(QString::number(CStaveloDialog::IDC_DESCRIPTION)))
+      described = text->toPlainText();
+    dialog->reject();
+  });
+  Control<QPushButton>(*page, 1120)->click();
+  EXPECT_TRUE(previewer);
+  EXPECT_EQ(parent, nullptr);
+  EXPECT_TRUE(described.startsWith(QStringLiteral("Nombre de points"))) << described.toStdString();
+  EXPECT_EQ(CStaveloDialog::m_pViewer, nullptr);
+}
+
+// The load sheet is as wide as the link sheet, both kind pages being the same size.
+TEST_F(LoadSheetTest, TheLoadSheetIsAsWideAsTheLinkSheet)
+{
+  CLoadDefineSheet* loads = OpenOnNewLoad();
+  loads->show();
+  const int loadWidth = loads->width();
+  loads->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CLinkDefineSheet* links = CLinkDefineSheet::Open(true, nullptr);
+  ASSERT_NE(links, nullptr);
+  links->show();
+  const int linkWidth = links->width();
+  links->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Within a tenth: the pages' own controls may widen a sheet a little, never by a strip.
+  constexpr double kWidthTolerance = 0.10;
+  EXPECT_LE(std::abs(loadWidth - linkWidth), kWidthTolerance * linkWidth) << loadWidth << " against " << linkWidth;
 }
 
 // A load never added, its sheet ended by "Terminer" or closed, keeps the number it was given:

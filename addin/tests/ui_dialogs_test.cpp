@@ -251,6 +251,23 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
   EXPECT_EQ(Stored().positionLimit1, 50);
   EXPECT_EQ(Stored().positionLimit2, 600);
   EXPECT_EQ(Stored().positionLimit3, 800);
+  // A count of positions is whole: a fraction keeps the sheet open naming the field, and
+  // nothing is stored rounded.
+  const int increment = Stored().resultIncrement1;
+  const std::size_t before = messages->Messages().size();
+  bool stayed = false;
+  Run([&](COptionsSheet& sheet) {
+    QWidget* misc = ThinningShown(sheet);
+    emit type(misc, 1444, "4.5")->editingFinished();
+    Press(&sheet, 1);
+    stayed = sheet.isVisible();
+    Press(&sheet, 2);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(messages->Messages().size(), before + 1);
+  EXPECT_EQ(messages->Messages().back().text,
+            L"Le champ « N'afficher qu'une position sur (1) » doit contenir un nombre entier !");
+  EXPECT_EQ(Stored().resultIncrement1, increment);
 }
 
 TEST_F(OptionsSheetTest, ASpinArrowTakesItsStepAtOnceAndMarksThePageModified)

@@ -264,11 +264,13 @@ void CCameDataPage::UpdateContour()
     assembly->SelectSmoothFaces(m_entities.back(), GetAngle(), [&escape] { return escape.EscapePressed(); });
     m_selectingContour = false;
   }
-  // A plane picked last is a flat follower, which measures from its contact.
+  // A plane picked last is a flat follower, which measures from its contact; any other
+  // follower leaves the choice to the user again, whatever follower the link had before.
   EntityGeometry last;
   const bool plane = n >= 2 && assembly->GetEntityGeometry(m_entities.front(), last) && last.kind == 2;
   if (plane) m_centre->setChecked(true);
-  m_centre->setEnabled(!plane && m_centreUsable);
+  m_centreUsable = !plane;
+  m_centre->setEnabled(m_centreUsable);
 }
 
 // ---- belt ----

@@ -115,18 +115,14 @@ void CLinkTypePage::BuildBar()
     }
     return std::wstring();
   });
-  QSize client = minimumSize();
+  const QSize client = minimumSize();
   // Many kinds go in a grid: four rows up to twenty kinds, five beyond. Each button is the
-  // page's share; one with a text is at least as wide as its widest word, its text broken
-  // between words, and the page grows for the grid it then needs.
+  // page's client size divided by the columns and the rows; a text is broken between words
+  // under the picture.
   if (count > 12) {
     const int rows = count <= kMaxKindsWithTexts ? 4 : 5;
     const int columns = (count + rows - 1) / rows;
-    QSize button(client.width() / columns, client.height() / rows);
-    if (texts) button = button.expandedTo(m_bar->NarrowestButton());
-    client = client.expandedTo(QSize(button.width() * columns, button.height() * rows));
-    setMinimumSize(client);
-    m_bar->SetRows(rows, button);
+    m_bar->SetRows(rows, QSize(client.width() / columns, client.height() / rows));
   }
   m_bar->setGeometry(0, 0, client.width(), client.height());
   m_bar->SetCheckedIndex(0);

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,11 @@ constexpr double kTiny = 1e-20;
 constexpr int kPresetButtonWidth = 18;
 constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
+/// A module below this share of the centre distance is rounding noise, shown as 0: the two
+/// degree constants are single-precision values, so a helix of 90° leaves cos β at 1.2e-8.
+constexpr double kModuleNoise = 1e-7;
+/// The largest helix angle, in degrees: acos(0) through the constant above reads 90.000001.
+constexpr double kLargestHelix = 90.0;
 
 }  // namespace
 
@@ -171,16 +177,28 @@ void CPignonRoueDataPage::ReadEdits()
   if (auto* right = qobject_cast<QRadioButton*>(Item(kIdRight))) m_right = right->isChecked() ? 1 : 0;
 }
 
+bool CPignonRoueDataPage::Typing(const QWidget& edit) const
+{
+  // The page answers each key with an analysis that writes its values back: the text being
+  // typed ("2." on the way to "2.3", or emptied) stays as the user left it.
+  return m_typing != 0 && edit.objectName().toInt() == m_typing;
+}
+
+void CPignonRoueDataPage::Show(CDoubleEdit& edit, double value) const
+{
+  if (!Typing(edit)) edit = value;
+}
+
 void CPignonRoueDataPage::WriteEdits()
 {
   *m_radius1Edit = m_radius1;
   *m_radius2Edit = m_radius2;
-  *m_teeth1Edit = m_teeth1;
-  *m_teeth2Edit = m_teeth2;
+  if (!Typing(*m_teeth1Edit)) *m_teeth1Edit = m_teeth1;
+  if (!Typing(*m_teeth2Edit)) *m_teeth2Edit = m_teeth2;
   *m_distanceEdit = m_distance;
   *m_pressureEdit = m_pressure;
-  *m_helixEdit = m_helix;
-  *m_moduleEdit = m_module;
+  Show(*m_helixEdit, m_helix);
+  Show(*m_moduleEdit, m_module);
   CheckTangencyRadio();
   if (auto* button = qobject_cast<QRadioButton*>(Item(m_right != 0 ? kIdRight : kIdLeft))) button->setChecked(true);
 }
@@ -425,18 +443,30 @@ void CPignonRoueDataPage::UpdateModule()
       module = 2 * m_distance * std::cos(beta) / (zmax - zmin);
     }
     // Kept as computed: the edit writes it with the digits it needs, so that a small module
-    // (0.000917 m for 180 and 60 teeth 0.11 m apart in a metre document) never reads 0.
+    // (0.000917 m for 180 and 60 teeth 0.11 m apart in a metre document) never reads 0;
+    // only rounding noise of a right helix angle does.
+    if (std::fabs(module) <= kModuleNoise * std::fabs(m_distance)) module = 0.0;
   } else if (m_kind == 36) {
     if (std::cos(beta) == 0.0 || std::sin(beta) == 0.0) return;
     module = 2 * m_distance / (zmin / std::sin(beta) + zmax / std::cos(beta));
   }
+  // A module being typed is the user's: the one found back from the helix it gave differs
+  // only in its last digits.
+  if (m_typing == kIdModule) return;
   m_module = module;
-  *m_moduleEdit = module;
+  Show(*m_moduleEdit, module);
 }
 
 void CPignonRoueDataPage::OnValueChanged(int id)
 {
   if (m_mode != 1) return;
+  const int typing = std::exchange(m_typing, id);
+  AnswerValueChange(id);
+  m_typing = typing;
+}
+
+void CPignonRoueDataPage::AnswerValueChange(int id)
+{
   ReadEdits();
   if ((id == kIdTeeth1 || id == kIdTeeth2 || id == kIdHelix) && (m_kind == 18 || m_kind == 36)) {
     if (m_teethMode) ComputeFromTeeth();
@@ -450,12 +480,14 @@ void CPignonRoueDataPage::OnValueChanged(int id)
       k = std::abs(m_teeth1 - m_teeth2);
     }
     if (k != 0 && m_distance > 0.0) {
+      // A negative module would give a helix beyond 90°: no helix gives it, as none gives a
+      // module above the straight teeth's.
       const double x = m_module * k / (2 * m_distance);
-      if (std::fabs(x) > 1.0) {
+      if (x < 0.0 || x > 1.0) {
         m_moduleEdit->ForceError();
         m_moduleEdit->update();
       } else {
-        m_helix = std::acos(x) * kRadiansToDegrees;
+        m_helix = std::min(std::acos(x) * kRadiansToDegrees, kLargestHelix);
         *m_helixEdit = m_helix;
       }
     }

@@ -100,8 +100,14 @@ class CPignonRoueDataPage : public CLinkDataPage {
  protected:
   /// Reads the edits into the page's values.
   void ReadEdits();
-  /// Writes the page's values into the edits.
+  /// Writes the page's values into the edits, but the one the user is typing in.
   void WriteEdits();
+  /// Whether the user is typing in that edit (the page is answering its change).
+  bool Typing(const QWidget& edit) const;
+  /// Writes a value into an edit unless the user is typing in it.
+  void Show(CDoubleEdit& edit, double value) const;
+  /// What a change of a numeric edit does, the edit being typed in left as it is.
+  void AnswerValueChange(int id);
   /// Checks the tangency radio the page's flag names (external or internal).
   void CheckTangencyRadio();
 
@@ -116,6 +122,8 @@ class CPignonRoueDataPage : public CLinkDataPage {
   int m_external = 1;
   int m_right = 1;
   bool m_teethMode = false;
+  /// The edit whose change the page is answering (0 for none): its text stays as typed.
+  int m_typing = 0;
   std::unique_ptr<CTvkEntity> m_wheel1;
   std::unique_ptr<CTvkEntity> m_wheel2;
 

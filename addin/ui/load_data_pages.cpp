@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -487,22 +488,28 @@ std::wstring CVariableDataBasePage::GetFile(bool second) const
 
 void CVariableDataBasePage::OnBrowseCurve(int quantity, bool second)
 {
-  QLineEdit* edit = second ? m_secondFileEdit : m_fileEdit;
+  const QPointer<QLineEdit> edit = second ? m_secondFileEdit : m_fileEdit;
   if (edit == nullptr) return;
   const std::wstring initial = edit->text().toStdWString();
   std::wstring chosen;
   if (Hook()) {
     chosen = Hook()(initial);
   } else {
+    // The dialog previews curve files with a viewer of its own. It is no child of the page:
+    // the sheet, closed while it runs, would delete it under its own frame.
+    CCurveViewer viewer;
+    CViewer* previous = std::exchange(CStaveloDialog::m_pViewer, &viewer);
     CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(), 0x1800,
                           L"Fichiers courbe (*.crb; *.grh) |*.crb; *.grh|Fichiers texte (*.txt)|*txt|"
-                          L"Tous les fichiers (*.*)|*.*||",
-                          m_page);
+                          L"Tous les fichiers (*.*)|*.*||");
+    dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       chosen = dialog.selectedFiles().front().toStdWString();
     }
+    CStaveloDialog::m_pViewer = previous;
   }
-  if (chosen.empty()) return;
+  // The page gone meanwhile, the choice has nowhere to go.
+  if (chosen.empty() || edit == nullptr) return;
   const int mask = m_link != nullptr ? m_component : 0;
   if (!CSpline::IsDataFileOk(chosen, quantity, mask)) {
     CurrentModelContext().ShowMessage(kBadFile, tvk::ui::MessageIcon::Error);

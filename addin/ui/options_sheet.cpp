@@ -394,7 +394,7 @@ COptionsMiscPage::COptionsMiscPage(COptionsSheet& sheet) : m_sheet(sheet)
     kinomat::SetField(m_edits[i],
                       (i < 3 ? L"Si le nombre de positions est supérieur à (" : L"N'afficher qu'une position sur (") +
                           std::to_wstring(i % 3 + 1) + L")",
-                      {1.0, static_cast<double>(largest)});
+                      {1.0, static_cast<double>(largest), false, true});
     // The largest number allowed shows whole.
     m_edits[i]->setMinimumWidth(EditWidthFor(*m_edits[i], QString::number(largest)));
     auto* cell = new QHBoxLayout;

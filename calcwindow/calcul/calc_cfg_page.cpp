@@ -569,7 +569,18 @@ void CCalculCfgPage::ExportParameters()
     tabs->addTab(items, QStringLiteral("Efforts"));
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
-  connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+  // OK takes the pages only when every bound typed can be read: the first one that cannot
+  // is named, its page shown and the sheet stays open.
+  connect(buttons, &QDialogButtonBox::accepted, &sheet, [&sheet, tabs, &dofs] {
+    for (CConfigPage* page : dofs) {
+      const std::wstring refusal = kinomat::CheckFields(*page);
+      if (refusal.empty()) continue;
+      tabs->setCurrentWidget(page);
+      kinomat::Say(refusal, tvk::ui::MessageIcon::Error);
+      return;
+    }
+    sheet.accept();
+  });
   connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
   auto* layout = new QVBoxLayout(&sheet);
   layout->addWidget(tabs);

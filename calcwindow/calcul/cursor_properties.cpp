@@ -9,6 +9,7 @@
 #include "calcwindow/calcul/placement.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/say.h"
 
@@ -45,19 +46,22 @@ QGroupBox* RadioGroup(QWidget* parent, const char* title, int firstId, std::init
   return box;
 }
 
-/// Whether an edit holds a usable number; when not, it is marked and takes the focus.
-bool Usable(CDoubleEdit& edit)
-{
-  if (edit.GetError() == 0 && std::isfinite(static_cast<double>(edit))) return true;
-  edit.ForceError();
-  edit.setFocus();
-  return false;
-}
-
 // A refusal in a plain box with its OK button.
 void Say(const std::wstring& text)
 {
   kinomat::Say(text, tvk::ui::MessageIcon::None);
+}
+
+/// Whether an edit holds a usable number; when not, it is marked, takes the focus and the
+/// user is told which field and why.
+bool Usable(CDoubleEdit& edit)
+{
+  const std::wstring refusal = kinomat::CheckField(edit);
+  if (refusal.empty()) return true;
+  edit.ForceError();
+  edit.setFocus();
+  Say(refusal);
+  return false;
 }
 
 }  // namespace
@@ -78,6 +82,10 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   m_timeConstant = kinomat::Identified(new CNumEdit(this), IDC_TIME_CONSTANT);
   m_spin = kinomat::Identified(new CNumSpinCtrl(this), IDC_SPIN);
 
+  kinomat::SetField(m_minimum, L"Minimum");
+  kinomat::SetField(m_maximum, L"Maximum");
+  kinomat::SetField(m_increment, L"Incrément");
+  kinomat::SetField(m_steps, L"Nbre de pas", kinomat::kCount);
   auto* values = new QGridLayout;
   int row = 0;
   for (auto [text, edit] : {std::pair<const char*, QWidget*>{"Valeur initiale", m_initial}, {"Minimum", m_minimum},
@@ -180,7 +188,7 @@ void CScrollBarPropertyDlg::accept()
   const kinomat::CursorCheck check = kinomat::CheckCursorSettings(m_initialValue, s);
   if (check == kinomat::CursorCheck::FewSteps) {
     const double advised = kinomat::AdvisedIncrement(s);
-    const auto answer = kinomat::Say(kinomat::AdvisedIncrementQuestion(advised), tvk::ui::MessageIcon::Question,
+    const auto answer = kinomat::Say(kinomat::AdvisedIncrementQuestion(advised), tvk::ui::MessageIcon::None,
                                       tvk::ui::ButtonYes | tvk::ui::ButtonNo);
     if (answer != tvk::ui::ButtonYes) return;
     s.increment = advised;

@@ -6,6 +6,7 @@
 #include "shared/controls/grid_lines.h"
 #include "numeric_controls/control_id.h"
 #include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,6 +17,8 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -44,6 +47,9 @@ CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidge
   *m_minimum = page.minimum;
   *m_maximum = page.maximum;
   *m_increment = page.pageSize;
+  // Each bound named as its label shows it, for the check of OK.
+  for (auto [edit, label] : {std::pair{m_minimum, kFieldNames[3]}, {m_maximum, kFieldNames[4]}, {m_increment, kFieldNames[5]}})
+    kinomat::SetField(edit, kinomat::FieldNameOfLabel(QString::fromUtf8(label).toStdWString()));
   m_steps = Identified(new QSpinBox(this), IDC_STEPS);
   m_steps->setRange(kFewestSteps, kMostSteps);
   m_steps->setValue(page.steps);

@@ -232,6 +232,29 @@ TEST(FormulaEdit, DisabledPaintsAsAPlainDisabledEdit) {
   EXPECT_GT(greenPixels(formula), 10);
 }
 
+// An owner told of each keystroke reads the text that key made, whatever it read before, and
+// an error it forces then stays until the text changes again.
+TEST(FormulaEdit, AnOwnerToldOfAKeyReadsItsTextAndKeepsTheErrorItForced) {
+  CDoubleEdit number;
+  CIntegerEdit count;
+  std::vector<double> numbers;
+  std::vector<int> counts;
+  QObject::connect(&number, &CNotifyEdit::notifyEditChange, [&](int) {
+    numbers.push_back(static_cast<double>(number));
+    if (static_cast<double>(number) < 0) number.ForceError();
+  });
+  QObject::connect(&count, &CNotifyEdit::notifyEditChange, [&](int) { counts.push_back(static_cast<int>(count)); });
+  number = 2.0;
+  count = 6;
+  QTest::keyClicks(&number, "5-30");
+  QTest::keyClicks(&count, "07");
+  EXPECT_EQ(numbers, (std::vector<double>{25, 25, 22, -5}));
+  EXPECT_EQ(counts, (std::vector<int>{60, 607}));
+  EXPECT_EQ(number.GetError(), -1);
+  QTest::keyClick(&number, Qt::Key_Backspace);
+  EXPECT_EQ(number.GetError(), 0);
+}
+
 TEST(IntegerEdit, ReadsTruncatedAndSaturated) {
   struct Case {
     const char* typed;
@@ -460,6 +483,8 @@ TEST(FieldCheck, TheFirstNamedFieldTheUserCanTypeInIsChecked) {
       {"1/0", "7", L"Le champ « Longueur » doit contenir un nombre fini !"},
       {"2", "", L"Le champ « Nombre » doit contenir un nombre !"},
       {"2", "0", L"Le champ « Nombre » doit contenir un nombre ≥ 1 !"},
+      // A count is whole: a fraction is refused, never rounded.
+      {"2", "4.5", L"Le champ « Nombre » doit contenir un nombre entier !"},
       // Out of the edit's own range too: both ranges in one.
       {"2", "60", L"Le champ « Nombre » doit contenir un nombre ≥ 1 et ≤ 50 !"},
   };

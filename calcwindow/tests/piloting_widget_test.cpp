@@ -447,6 +447,9 @@ TEST_F(CursorCellTest, InconsistentSettingsKeepTheDialogOpenAndNothingIsStored)
     *maximum = 100.0;
     *increment = 0.0;
     Click(d, CScrollBarPropertyDlg::IDOK);
+    // A number that cannot be read, and a step count below one, are named.
+    *increment = L"0,5";
+    Click(d, CScrollBarPropertyDlg::IDOK);
     *increment = 5.0;
     *steps = 0;
     Click(d, CScrollBarPropertyDlg::IDOK);
@@ -459,13 +462,13 @@ TEST_F(CursorCellTest, InconsistentSettingsKeepTheDialogOpenAndNothingIsStored)
   std::vector<std::wstring> texts;
   for (const auto& m : messages->Messages()) texts.push_back(m.text.substr(0, 26));
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"Minimum > Maximum", L"Valeur initiale > Maximum",
-                                              L"Valeur incorrecte de l'inc", L"Valeur incorrecte de l'inc",
-                                              L"Nombre de pas trop faible "}));
-  // The four refusals in plain boxes; the advised increment a question.
-  for (std::size_t i = 0; i < messages->Messages().size(); ++i) {
-    const bool question = messages->Messages()[i].text.rfind(L"Nombre de pas trop faible", 0) == 0;
-    EXPECT_EQ(messages->Messages()[i].icon, question ? tvk::ui::MessageIcon::Question : tvk::ui::MessageIcon::None) << i;
-  }
+                                              L"Valeur incorrecte de l'inc", L"Le champ « Incrément » doi",
+                                              L"Le champ « Nbre de pas » d", L"Nombre de pas trop faible "}));
+  EXPECT_EQ(messages->Messages()[3].text, L"Le champ « Incrément » doit contenir un nombre !");
+  EXPECT_EQ(messages->Messages()[4].text, L"Le champ « Nbre de pas » doit contenir un nombre ≥ 1 !");
+  // Every box plain, the advised increment's question too.
+  for (std::size_t i = 0; i < messages->Messages().size(); ++i)
+    EXPECT_EQ(messages->Messages()[i].icon, tvk::ui::MessageIcon::None) << i;
   EXPECT_EQ(condition.motions[0].law, L"0;100;5;100;0;1;0;0;5");
 }
 

@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -1049,6 +1050,41 @@ TEST_F(ExportTest, OkWritesTheSectionsAndCancelWritesNothing)
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[DOF #0]\r\nActive=No\r\nLink=Pivot A\r\nComponent=Rx\r\n"), std::string::npos);
   EXPECT_NE(text.str().find("Page Size=0.400000\r\n"), std::string::npos);
+}
+
+// A bound that cannot be read is named on OK and the sheet stays open; once it reads, OK
+// writes it.
+TEST_F(ExportTest, ABoundThatCannotBeReadKeepsTheSheetOpen)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  std::vector<int> results;
+  kinomat::CalcSeams seams;
+  seams.runDialog = [&](QDialog& dialog) {
+    FindControl<QCheckBox>(&dialog, CConfigPage::IDC_ENABLED)->setChecked(true);
+    auto* increment = FindControl<CDoubleEdit>(&dialog, CConfigPage::IDC_INCREMENT);
+    auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    *increment = L"2,1";
+    ok->click();
+    results.push_back(dialog.result());
+    *increment = L"2.5";
+    ok->click();
+    results.push_back(dialog.result());
+    return dialog.result();
+  };
+  kinomat::SetCalcSeams(seams);
+  window->ExportParameters();
+  tvk::ui::SetMessageService(before);
+  EXPECT_EQ(results, (std::vector<int>{QDialog::Rejected, QDialog::Accepted}));
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Le champ « Incrément » doit contenir un nombre !");
+  std::ifstream in("export-study.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Page Size=2.500000\r\n"), std::string::npos);
+  in.close();
+  std::filesystem::remove("export-study.ini");
 }
 
 TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)

@@ -337,16 +337,26 @@ TEST(Chart, OptionsConvertToThePreferredUnits) {
   CCrbView view;
   view.SetCatalogue(&catalogue);
   view.AddCurve(file.GetCurve(0), file.GetKind(), true);
-  CConfigStruct options;
-  options.SetDefaults();
-  options.Distance = L"millimètre(mm)";
-  options.Time = L"ms";
-  view.ApplyOptions(options);
-  double x, y;
-  file.GetCurve(0)->GetPoint(2, x, y);
-  EXPECT_EQ(x, 1000);
-  EXPECT_EQ(y, 2000);
-  EXPECT_EQ(file.GetCurve(0)->GetYHeading(), L"Y (millimètre(mm))");
+  // The options hold a unit by either of its names (the unit pages write full names); the
+  // curve takes the short one, as its headings and the coordinate list show it.
+  const struct {
+    const wchar_t* distance;
+    const wchar_t* time;
+  } cases[] = {{L"millimètre(mm)", L"milliseconde(ms)"}, {L"mm", L"ms"}};
+  for (const auto& c : cases) {
+    CConfigStruct options;
+    options.SetDefaults();
+    options.Distance = c.distance;
+    options.Time = c.time;
+    view.ApplyOptions(options);
+    double x, y;
+    file.GetCurve(0)->GetPoint(2, x, y);
+    EXPECT_EQ(x, 1000);
+    EXPECT_EQ(y, 2000);
+    EXPECT_EQ(file.GetCurve(0)->GetXUnit(), L"ms");
+    EXPECT_EQ(file.GetCurve(0)->GetYUnit(), L"mm");
+    EXPECT_EQ(file.GetCurve(0)->GetYHeading(), L"Y (mm)");
+  }
 }
 
 }  // namespace

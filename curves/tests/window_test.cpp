@@ -655,6 +655,33 @@ TEST_F(CurveWindow, PrintingAllPagesAsksFirstAndWritesAPageEach) {
   EXPECT_EQ(PdfPages(pdf), 1);
 }
 
+// A tab never opened prints at the size of the tab shown: each page is activated before it
+// prints, so the markers, which scale with the chart, are the same on every printed page, and
+// the page the user was on is shown again afterwards. The question carries no icon.
+TEST_F(CurveWindow, PrintingAllPagesPrintsEachAtTheShownSize) {
+  const QString pdf = QDir::current().filePath(QStringLiteral("three.pdf"));
+  std::vector<double> factors;
+  Modeless m(Block(0x3000, 3, Range(0, 1, 5)));
+  answers.Set({.choosePrinter = [&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  }});
+  m.window->resize(900, 700);
+  m.window->show();
+  m.window->Sheet()->SetActivePage(1);
+  QCoreApplication::processEvents();
+  answers.messages->QueueAnswer(tvk::ui::ButtonYes);
+  m.window->OnMessage(1074, 0);
+  ASSERT_EQ(answers.messages->Messages().size(), 1u);
+  EXPECT_EQ(answers.messages->Messages()[0].icon, tvk::ui::MessageIcon::None);
+  EXPECT_EQ(PdfPages(pdf), 3);
+  QFile::remove(pdf);
+  EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
+  const double shown = m.window->Page(1)->Chart().PageMarkerFactor(1000, 1400);
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(m.window->Page(i)->Chart().PageMarkerFactor(1000, 1400), shown) << i;
+}
+
 TEST_F(CurveWindow, ANewXUnitReachesEveryCurveOfACombinedWindow) {
   Modeless m(Block(0x4002, 3, Range(0, 1, 5)));
   answers.Set({.runDialog = [](QDialog& dialog) {

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -819,6 +820,42 @@ TEST_F(Window, TheStatusTextGoesBackToItsHintWhenTheWindowIsActivated) {
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(sheet, &activate);
   EXPECT_EQ(status->text(), hint);
+}
+
+// A greyed item pointed at shows its text too; a separator shows a blank alone, and so does
+// the line once the menu has closed without a choice.
+TEST_F(Window, TheStatusLineFollowsThePointerOverAMenuGreyedItemsIncluded) {
+  auto* status = page->findChild<QLabel*>(QStringLiteral("1000"));
+  ASSERT_NE(status, nullptr);
+  std::unique_ptr<QMenu> menu = page->BuildMenu(kMenuPart);
+  menu->popup(QPoint(50, 50));
+  auto point = [&](QAction* action) {
+    const QPoint at = menu->actionGeometry(action).center();
+    QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu.get(), &move);
+  };
+  const struct {
+    const char* item;
+    const char* shown;
+  } cases[] = {{"40014", " Supprimer la pièce sélectionnée (en développement)"},
+               {"40015", " Modifier la pièce sélectionnée (en développement)"},
+               {"40013", " Informations concernant la pièce sélectionnée"}};
+  for (const auto& c : cases) {
+    QAction* action = menu->findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(action, nullptr) << c.item;
+    point(action);
+    EXPECT_EQ(status->text(), QString::fromUtf8(c.shown)) << c.item;
+  }
+  QAction* separator = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) separator = action;
+  }
+  ASSERT_NE(separator, nullptr);
+  point(separator);
+  EXPECT_EQ(status->text(), QStringLiteral(" "));
+  point(menu->findChild<QAction*>(QStringLiteral("40014")));
+  menu->hide();
+  EXPECT_EQ(status->text(), QStringLiteral(" "));
 }
 
 TEST_F(Window, ZoomAndPanModesFollowTheMenu) {

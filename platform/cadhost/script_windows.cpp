@@ -658,7 +658,17 @@ bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::strin
     if (verb == "press") return Press(window, Q(args[0]), reason);
     if (verb == "type") return Type(window, Q(args[0]), Q(rest), reason);
     if (verb == "tick" || verb == "untick") return Tick(window, Q(args[0]), verb == "tick", reason);
-    if (verb == "close") return CloseWindow(window);
+    if (verb == "close") {
+      // A window under another's modal hold cannot be closed by a person: the script refuses
+      // it as it refuses the main window's commands then.
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != nullptr && modal != window) {
+        reason = "\"close\" of the window " + Describe(window) + " while the window " + Describe(modal) +
+                 " holds it: a person cannot reach it";
+        return Step::kFailed;
+      }
+      return CloseWindow(window);
+    }
     if (verb == "capture") return Capture(window, args[0], reason);
     if (verb == "rightclick") return RightClick(window, Q(args[0]), reason);
     if (verb == "key") return PressKey(window, Q(args[0]), reason);

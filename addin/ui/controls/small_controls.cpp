@@ -360,48 +360,22 @@ void CTypeBarCtrl::SetRows(int rows, const QSize& button)
     b->setFixedSize(button);
     const QString& text = m_texts[static_cast<std::size_t>(i)];
     if (!text.isEmpty()) {
-      // The room for the text: the button less what its frame and margins take.
-      const int frame = ButtonSizeFor(*b, QString()).width();
-      b->setText(BreakBetweenWords(b->fontMetrics(), text, button.width() - frame));
+      // The room for the text, which stands under the picture: the button less what its
+      // frame and margins take around a text.
+      b->setText(BreakBetweenWords(b->fontMetrics(), text, button.width() - TextFrameWidth(*b)));
     }
     grid->addWidget(b, i / columns, i % columns);
   }
 }
 
-QSize CTypeBarCtrl::ButtonSizeFor(const QToolButton& button, const QString& text) const
+int CTypeBarCtrl::TextFrameWidth(const QToolButton& button) const
 {
   QStyleOptionToolButton option;
   option.initFrom(&button);
-  option.toolButtonStyle = button.toolButtonStyle();
-  option.iconSize = button.icon().isNull() ? QSize() : button.iconSize();
-  option.icon = button.icon();
-  option.text = text;
-  const QFontMetrics fm = button.fontMetrics();
-  QSize contents = text.isEmpty() ? QSize(0, fm.height()) : fm.size(Qt::TextShowMnemonic, text);
+  option.toolButtonStyle = Qt::ToolButtonTextOnly;
   // The tool button's own spacing around its text: a space each side.
-  contents.rwidth() += 2 * fm.horizontalAdvance(QLatin1Char(' '));
-  if (!option.icon.isNull()) {
-    contents.setWidth(std::max(contents.width(), option.iconSize.width()));
-    contents.rheight() += option.iconSize.height() + 4;
-  }
-  return button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, &button);
-}
-
-QSize CTypeBarCtrl::NarrowestButton() const
-{
-  QSize need(0, 0);
-  for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-    const QString& text = m_texts[i];
-    if (text.isEmpty()) continue;
-    const QToolButton& button = *m_buttons[i];
-    int widest = 0;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-      widest = std::max(widest, button.fontMetrics().size(Qt::TextShowMnemonic, word).width());
-    const int frame = ButtonSizeFor(button, QString()).width();
-    const QString broken = BreakBetweenWords(button.fontMetrics(), text, widest);
-    need = need.expandedTo(QSize(widest + frame, ButtonSizeFor(button, broken).height()));
-  }
-  return need;
+  const QSize contents(2 * button.fontMetrics().horizontalAdvance(QLatin1Char(' ')), button.fontMetrics().height());
+  return button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, &button).width();
 }
 
 // ---- CDbleEdit ----

@@ -147,9 +147,6 @@ class CTypeBarCtrl : public QWidget {
   /// Lays the buttons out in that many rows (row by row, as many columns as needed), each
   /// button of that size, its text broken between words into the lines the size holds.
   void SetRows(int rows, const QSize& button);
-  /// The smallest button size that shows every button's text whole once broken between
-  /// words, each line no wider than the widest word: what a grid of the bar needs.
-  QSize NarrowestButton() const;
   QToolButton* Button(int index) const;
 
  signals:
@@ -157,8 +154,8 @@ class CTypeBarCtrl : public QWidget {
   void command(int id);
 
  private:
-  /// The size a button needs for that text (lines as broken).
-  QSize ButtonSizeFor(const QToolButton& button, const QString& text) const;
+  /// The width a button's frame and margins take around its text, the picture aside.
+  int TextFrameWidth(const QToolButton& button) const;
 
   QSize m_bitmapSize{16, 16};
   QButtonGroup* m_group = nullptr;

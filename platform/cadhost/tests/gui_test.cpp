@@ -925,13 +925,17 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
 }
 
 // While a modal dialog or a popup menu holds the main window, its commands fail naming that
-// window, as a person cannot reach them: the document open under the dialog stays open.
+// window, as a person cannot reach them: the document open under the dialog stays open, and
+// a window the dialog holds stays open too.
 TEST(CadhostScript, TheMainWindowsCommandsWaitForTheWindowThatHoldsIt) {
   for (const auto& [script, why] : std::initializer_list<std::pair<const char*, const char*>>{
            {"menu Essai>Dialogue...\nclose\n", "\"close\" while a window holds the main window (\"500\" Réglages)"},
            {"menu Essai>Dialogue...\nopen four-bar.tvkasm\n", "\"open\" while a window holds the main window"},
            {"menu Essai>Menu\nsuppress Bielle-1\n", "\"suppress\" while a window holds the main window"},
-           {"menu Essai>Menu\nmenu Essai>Dialogue...\n", "\"menu\" while a window holds the main window"}}) {
+           {"menu Essai>Menu\nmenu Essai>Dialogue...\n", "\"menu\" while a window holds the main window"},
+           // An open window under a modal dialog cannot be closed either.
+           {"menu Essai>Fenêtre\nmenu Essai>Dialogue...\nwindow Calcul close\n",
+            "\"close\" of the window \"Calcul\" while the window \"Réglages\" holds it"}}) {
     Host h(kPlatform);
     TrialWindows trial(*h.window);
     const ScriptRun run = RunInWindow(h, std::string("timeout 5\n") + script);
