@@ -14,6 +14,7 @@
 #include "addin/ui/controls/print_text.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_property.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/part_define_sheet.h"
 #include "numeric_controls/num_edit.h"
 #include "platform/cad/definition.h"
@@ -612,7 +613,9 @@ TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
   ModelContextScope scope(view->Context());
   const auto colour = part->GetColour();
   const auto stamp = harness.User().Document()->GetUpdateStamp();
+  std::string error;
   for (bool untick : {false, true}) {
+    ASSERT_TRUE(harness.User().Save(&error)) << error;
     EXPECT_TRUE(Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
                        [&](QDialog& dialog) {
                          EXPECT_TRUE(Find<QCheckBox>(&dialog, 1156)->isChecked());
@@ -621,8 +624,31 @@ TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
                        }));
     EXPECT_EQ(part->GetColour(), colour);
     EXPECT_EQ(part->IsVisible(), !untick);
+    // The visibility is stored with the part: its change alone marks the document modified.
+    EXPECT_EQ(harness.User().Document()->IsModified(), untick);
   }
   EXPECT_EQ(harness.User().Document()->GetUpdateStamp(), stamp);
+}
+
+// "Affichage des symboles...": OK on the states shown marks nothing; a family shown or
+// hidden is stored with its objects and marks the document modified.
+TEST_F(HandEndToEnd, TheSymbolsWindowMarksTheDocumentOnlyWhenAVisibilityChanged)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(part->IsVisible());
+  std::string error;
+  for (int button : {0, static_cast<int>(CDlgSymbole::kIdHide)}) {
+    ASSERT_TRUE(harness.User().Save(&error)) << error;
+    EXPECT_TRUE(Answer("17835", [&] { harness.RunMenuItem("&Torvik", "&Affichage des symboles..."); },
+                       [&](QDialog& dialog) {
+                         if (button != 0) Click(&dialog, button);
+                         Click(&dialog, 1);
+                       }));
+    EXPECT_EQ(part->IsVisible(), button == 0) << button;
+    EXPECT_EQ(harness.User().Document()->IsModified(), button != 0) << button;
+  }
 }
 
 TEST_F(HandEndToEnd, TwoLoadMessagesShowInOneList)

@@ -11,6 +11,7 @@
 #include "addin/host/fmview.h"
 #include "addin/host/study_archive.h"
 #include "addin/model/tvkobject.h"
+#include "addin/model/mechanism.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
@@ -314,12 +315,27 @@ bool CDlgPropertyComposant::OnCommand(int id)
 
 void CDlgPropertyComposant::OnOK()
 {
+  bool changed = false;
   if (CTvkObject::IsValid(m_pObject)) {
-    if (m_colour->GetColor() != m_pObject->GetColour()) m_pObject->SetColour(m_colour->GetColor());
+    if (m_colour->GetColor() != m_pObject->GetColour()) {
+      m_pObject->SetColour(m_colour->GetColor());
+      changed = true;
+    }
     const int visible = m_visible->isChecked() ? 1 : 0;
-    if (visible != static_cast<int>(m_pObject->GetDisplayFlags() & 1u)) m_pObject->SetVisible(visible);
+    if (visible != static_cast<int>(m_pObject->GetDisplayFlags() & 1u)) {
+      m_pObject->SetVisible(visible);
+      changed = true;
+    }
   }
-  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+  // The colour and the visibility are stored with the object: the document is marked
+  // modified (as by "Cacher symbole"), so that closing it asks to save them.
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (changed && mechanism != nullptr) {
+    mechanism->OnModified(FALSE);
+  } else if (ICadAssembly* assembly = CurrentModelContext().assembly) {
+    if (changed) assembly->Refresh();
+    assembly->Redraw();
+  }
   done(kIdOk);
 }
 
