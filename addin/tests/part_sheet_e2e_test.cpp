@@ -11,6 +11,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/commands.h"
 #include "addin/ui/controls/print_text.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_property.h"
@@ -628,6 +629,39 @@ TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
     EXPECT_EQ(harness.User().Document()->IsModified(), untick);
   }
   EXPECT_EQ(harness.User().Document()->GetUpdateStamp(), stamp);
+}
+
+// Under the sheet that modifies the part, its properties window opens, but a change of its
+// colour or visibility, which the sheet's "Annuler" would put back, is refused naming the sheet.
+TEST_F(HandEndToEnd, APartsPropertiesWaitForTheSheetThatModifiesIt)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  std::string error;
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  view->SelectObjects({part});
+  view->OnTreeCommand(kCmdModify);
+  QCoreApplication::processEvents();
+  CPartDefineSheet* sheet = CPartDefineSheet::Get();
+  ASSERT_NE(sheet, nullptr);
+  ModelContextScope scope(view->Context());
+  const std::size_t before = Messages().size();
+  bool stayed = false;
+  EXPECT_TRUE(Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
+                     [&](QDialog& dialog) {
+                       Find<QCheckBox>(&dialog, CDlgPropertyComposant::kIdVisible)->setChecked(false);
+                       Click(&dialog, 1);
+                       stayed = dialog.isVisible();
+                       dialog.reject();
+                     }));
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back().rfind(L"« Bielle<1> » est ouvert dans la fenêtre « " + sheet->windowTitle().toStdWString() + L" »", 0),
+            0u)
+      << tvk::WideToUtf8(Messages().back());
+  EXPECT_TRUE(part->IsVisible());
+  EXPECT_FALSE(harness.User().Document()->IsModified());
 }
 
 // "Affichage des symboles...": OK on the states shown marks nothing; a family shown or

@@ -12,6 +12,7 @@
 #include "addin/host/study_archive.h"
 #include "addin/model/tvkobject.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/object_guard.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
@@ -315,6 +316,7 @@ bool CDlgPropertyComposant::OnCommand(int id)
 
 void CDlgPropertyComposant::OnOK()
 {
+  if (RefusedWhileHeld()) return;
   bool changed = false;
   if (CTvkObject::IsValid(m_pObject)) {
     if (m_colour->GetColor() != m_pObject->GetColour()) {
@@ -337,6 +339,24 @@ void CDlgPropertyComposant::OnOK()
     assembly->Redraw();
   }
   done(kIdOk);
+}
+
+bool CDlgPropertyComposant::RefusedWhileHeld()
+{
+  // The result windows hold the mechanism only against its deletion: they put nothing back.
+  if (!CTvkObject::IsValid(m_pObject) || dynamic_cast<CMechanism*>(m_pObject) != nullptr) return false;
+  const bool changed = m_colour->GetColor() != m_pObject->GetColour() ||
+                       (m_visible->isChecked() ? 1u : 0u) != (m_pObject->GetDisplayFlags() & 1u);
+  const CObjectGuard* holder = CObjectGuard::WindowHolderOf(m_pObject);
+  if (!changed || holder == nullptr) return false;
+  // The window that holds the object may put its own copy back (a sheet's "Annuler"): the
+  // change would be lost, so it waits for that window.
+  CurrentModelContext().ShowMessage(L"« " + m_pObject->GetName() + L" » est ouvert dans la fenêtre « " +
+                                        holder->GetHolder() + L" »" +
+                                        L" : sa couleur et sa visibilité ne changent pas avant qu'elle soit "
+                                        L"fermée.\nFermez-la d'abord, ou annulez ce changement.",
+                                    tvk::ui::MessageIcon::Warning);
+  return true;
 }
 
 CDlgPropertyMec::CDlgPropertyMec(QWidget* parent) : CDlgPropertyComposant(kTemplate, parent)
