@@ -5,13 +5,14 @@
 #include "platform/ui/message_service.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/hyperlink.h"
+#include "shared/utility/utility.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
 #include <QVBoxLayout>
-
-#include <sys/utsname.h>
 
 namespace torvik_10102006 {
 
@@ -34,6 +35,11 @@ CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : CHelpDialog(kTemplate, 
   banner->setFont(font);
   banner->setAlignment(Qt::AlignCenter);
   layout->addWidget(banner);
+  auto* picture = new QLabel(this);
+  picture->setObjectName("picture");
+  picture->setPixmap(Picture());
+  picture->setAlignment(Qt::AlignCenter);
+  layout->addWidget(picture);
   auto* version = new QLabel(QString::fromStdWString(VersionLine()), this);
   version->setObjectName("1207");
   version->setAlignment(Qt::AlignCenter);
@@ -73,12 +79,39 @@ bool CDlgAbout::OnCommand(int id)
 
 std::wstring CDlgAbout::VersionLine()
 {
-  // The system as the kernel names itself ("Linux"); without an answer, no system.
-  struct utsname system {};
-  const std::wstring version = L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - ";
-  const std::wstring bits = std::to_wstring(kBitCount) + L" bits";
-  if (::uname(&system) != 0 || system.sysname[0] == '\0') return version + bits;
-  return version + QString::fromUtf8(system.sysname).toStdWString() + L" " + bits;
+  // The system as the shared library's version tests tell it, tried in this order.
+  struct SystemTest {
+    bool (*test)();
+    const wchar_t* name;
+  };
+  static const SystemTest kSystems[] = {{CUtility::IsWinXP, L"XP"},
+                                        {CUtility::IsWinVista, L"Vista"},
+                                        {CUtility::IsWinSeven, L"Seven"},
+                                        {CUtility::IsWinEight, L"Eight"}};
+  const std::wstring version = L"Version " + QString::fromUtf8(kProductVersion).toStdWString();
+  for (const SystemTest& system : kSystems) {
+    if (system.test()) return version + L" - " + system.name + L" " + std::to_wstring(kBitCount) + L" bits";
+  }
+  return version;
+}
+
+QPixmap CDlgAbout::Picture()
+{
+  // A four-bar linkage: the frame's two pivots, the crank, the coupler and the rocker.
+  QPixmap picture(kPictureSize, kPictureSize);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double unit = kPictureSize / 16.0;
+  const QPointF a(3 * unit, 12 * unit), b(4.5 * unit, 6 * unit), c(11 * unit, 4.5 * unit), d(12 * unit, 12 * unit);
+  painter.setPen(QPen(QColor(0x40, 0x40, 0x40), unit * 0.6, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(1 * unit, 13.5 * unit), QPointF(15 * unit, 13.5 * unit));
+  painter.setPen(QPen(QColor(0x1F, 0x4E, 0x9E), unit, Qt::SolidLine, Qt::RoundCap));
+  painter.drawPolyline(QPolygonF({a, b, c, d}));
+  painter.setBrush(Qt::white);
+  painter.setPen(QPen(QColor(0x40, 0x40, 0x40), unit * 0.4));
+  for (const QPointF& pivot : {a, b, c, d}) painter.drawEllipse(pivot, unit * 0.8, unit * 0.8);
+  return picture;
 }
 
 std::wstring CDlgAbout::UpdateProductName(int cadRevision)

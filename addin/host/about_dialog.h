@@ -7,6 +7,7 @@
 #include <string>
 
 class CHyperLink;
+class QPixmap;
 class QPushButton;
 
 namespace torvik_10102006 {
@@ -14,7 +15,7 @@ namespace torvik_10102006 {
 /// "A propos de Torvik": the product's title, its version line, the maker's e-mail address
 /// (1221) and web site (1222) opened by the desktop, "Vérifier les mises à jour..." (1623,
 /// with a CAD program of major revision 20 or later) and OK 1 (template 17765, the version
-/// line 1207).
+/// line 1207 and a picture above it).
 class CDlgAbout : public CHelpDialog {
  public:
   enum : int { kTemplate = 17765 };
@@ -33,9 +34,13 @@ class CDlgAbout : public CHelpDialog {
 
   /// The revision is the CAD program's major revision (0 when unknown).
   explicit CDlgAbout(QWidget* parent, int cadRevision = 0);
-  /// "Version %s - %s %d bits" with the product version, the system ("Linux") and the bit
-  /// count of the process.
+  /// "Version %s - XP %d bits" (or Vista, Seven, Eight: the first of the shared library's
+  /// version tests that answers) with the product version and the bit count of the process;
+  /// "Version %s" when none answers.
   static std::wstring VersionLine();
+  /// The template's picture (a four-bar linkage), kPictureSize pixels square.
+  static QPixmap Picture();
+  static constexpr int kPictureSize = 64;
   /// "Torvik_Sw%d_x%d": the CAD year (2013 for revision 21, 2014 for 22, else 2012) and the
   /// bit count.
   static std::wstring UpdateProductName(int cadRevision);

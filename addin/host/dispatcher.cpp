@@ -18,6 +18,7 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/ui/study_dialogs.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
@@ -47,6 +48,26 @@ std::wstring WeightComponent(const CLoad& load)
   if (load.GetKind() != CLoad::kWeight || load.GetData() == nullptr) return {};
   auto* part = dynamic_cast<CPart*>(load.GetData()->GetComponent(0));
   return CTvkObject::IsValid(part) ? part->GetComponentName() : std::wstring();
+}
+
+// A weight load on a component the mechanism already weighs (its part named without case).
+bool IsWeighed(CMechanism& mechanism, const CLoad& load)
+{
+  const std::wstring component = WeightComponent(load);
+  for (int j = 0; !component.empty() && j < mechanism.GetLoads().GetCount(); ++j) {
+    auto* existing = dynamic_cast<CLoad*>(mechanism.GetLoads().GetAt(j));
+    if (existing != nullptr && EqualNoCase(WeightComponent(*existing), component)) return true;
+  }
+  return false;
+}
+
+// The name itself when the collection has no object of it, else "name (2)", "name (3)", ...:
+// objects are referred to by name, so no two of a mechanism share one.
+std::wstring FreeName(const CTvkCollection& collection, const std::wstring& name)
+{
+  std::wstring free = name;
+  for (int n = 2; collection.FindByName(free, TRUE) != nullptr; ++n) free = name + L" (" + std::to_wstring(n) + L")";
+  return free;
 }
 
 // Parses "0\n2": the indexes the merge dialog hands back.
@@ -477,7 +498,13 @@ BOOL CTreeDispatcher::CreateStudy(CTvkObject*)
 BOOL CTreeDispatcher::EditPassword(CTvkObject* object)
 {
   CCaseStudy* study = AsStudy(object);
-  return study != nullptr && study->EditPassword();
+  if (study == nullptr) return FALSE;
+  const bool unlocking = study->IsLocked();
+  if (!study->EditPassword()) return FALSE;
+  if (!unlocking) return TRUE;  // a new password: the document stores it
+  // Unlocked until the document is read again: nothing stored changed, the tree opens it.
+  m_view.RebuildTree();
+  return FALSE;
 }
 
 bool CTreeDispatcher::EditText(const wchar_t* dialog, CTvkObject* object, std::wstring& text) const
@@ -534,7 +561,8 @@ BOOL CTreeDispatcher::Merge(CTvkObject* object)
   for (int index : ParseIndexes(chosen)) {
     if (CCaseStudy* each = m_view.Studies().GetAt(index)) studies.push_back(each);
   }
-  return !studies.empty() && MergeStudies(studies);
+  const bool keepDuplicates = chosen.find(CMergeStudyDlg::kKeepDuplicatesLine) != std::wstring::npos;
+  return !studies.empty() && MergeStudies(studies, !keepDuplicates);
 }
 
 BOOL CTreeDispatcher::SuperCurveCollectionCommand(CTvkObject* object)
@@ -606,19 +634,21 @@ bool CTreeDispatcher::DeleteStudy(CCaseStudy* study)
   if (study == nullptr || study->IsLocked()) return false;
   CStudyList& studies = m_view.Studies();
   if (studies.GetCount() < 2) {
-    m_view.Context().ShowMessage(kOnlyStudyText, tvk::ui::MessageIcon::Warning);
+    m_view.Context().ShowMessage(kOnlyStudyText, tvk::ui::MessageIcon::None);
     return false;
   }
   // A study whose objects an open window holds waits for that window.
   if (study->GetMechanism().RefuseRebuild(true)) return false;
   std::wstring question = kConfirmStudyDeleteText;
   question.replace(question.find(L"%s"), 2, study->GetName());
-  if (Ask(question, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+  // The three boxes of a study's deletion are plain: no icon.
+  if (m_view.Context().ShowMessage(question, tvk::ui::MessageIcon::None, tvk::ui::ButtonYes | tvk::ui::ButtonNo) !=
+      tvk::ui::ButtonYes) {
     return true;
   }
   const int index = IndexOf(study);
   if (index < 0) {
-    m_view.Context().ShowMessage(kStudyNotFoundText, tvk::ui::MessageIcon::Error);
+    m_view.Context().ShowMessage(kStudyNotFoundText, tvk::ui::MessageIcon::None);
     return false;
   }
   m_view.ForgetSelection();
@@ -635,7 +665,7 @@ bool CTreeDispatcher::SelectStudy(CCaseStudy* study)
   return true;
 }
 
-bool CTreeDispatcher::MergeStudies(const std::vector<CCaseStudy*>& sources)
+bool CTreeDispatcher::MergeStudies(const std::vector<CCaseStudy*>& sources, bool removeDuplicates)
 {
   CStudyList& studies = m_view.Studies();
   CCaseStudy* merged = studies.AddStudy();
@@ -645,6 +675,7 @@ bool CTreeDispatcher::MergeStudies(const std::vector<CCaseStudy*>& sources)
   for (CCaseStudy* source : sources) {
     if (IndexOf(source) < 0 || source == merged) continue;
     CMechanism& from = source->GetMechanism();
+    // A component is one part of the mechanism, whichever study brings it.
     for (int i = 0; i < from.GetParts().GetCount(); ++i) {
       auto* part = dynamic_cast<CPart*>(from.GetParts().GetAt(i));
       if (part == nullptr || target.GetParts().FindByComponent(part->GetComponentName()) != nullptr) continue;
@@ -652,19 +683,21 @@ bool CTreeDispatcher::MergeStudies(const std::vector<CCaseStudy*>& sources)
       copy->CopyFrom(*part);
       target.GetParts().Add(copy);
     }
-    target.GetLinks().CopyFrom(from.GetLinks());
+    for (int i = 0; i < from.GetLinks().GetCount(); ++i) {
+      auto* link = dynamic_cast<CLink*>(from.GetLinks().GetAt(i));
+      if (link == nullptr || (removeDuplicates && target.GetLinks().FindByName(link->GetName(), TRUE) != nullptr)) continue;
+      auto copy = std::make_shared<CLink>();
+      copy->CopyFrom(*link);
+      copy->SetName(FreeName(target.GetLinks(), link->GetName()));
+      target.GetLinks().Add(copy);
+    }
     for (int i = 0; i < from.GetLoads().GetCount(); ++i) {
       auto* load = dynamic_cast<CLoad*>(from.GetLoads().GetAt(i));
-      if (load == nullptr) continue;
-      const std::wstring component = WeightComponent(*load);
-      bool weighed = false;
-      for (int j = 0; !component.empty() && j < target.GetLoads().GetCount(); ++j) {
-        auto* existing = dynamic_cast<CLoad*>(target.GetLoads().GetAt(j));
-        weighed = weighed || (existing != nullptr && EqualNoCase(WeightComponent(*existing), component));
-      }
-      if (weighed) continue;
+      if (load == nullptr || IsWeighed(target, *load)) continue;
+      if (removeDuplicates && target.GetLoads().FindByName(load->GetName(), TRUE) != nullptr) continue;
       auto copy = std::make_shared<CLoad>();
       copy->CopyFrom(*load);
+      copy->SetName(FreeName(target.GetLoads(), load->GetName()));
       target.GetLoads().Add(copy);
     }
     target.GetParts().ResolveReferences();

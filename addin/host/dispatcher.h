@@ -53,7 +53,7 @@ class CTreeDispatcher {
   bool SelectStudy(CCaseStudy* study);
   /// A new study, made current, holding the parts (one per component), links and loads
   /// (one weight per component) of the studies given.
-  bool MergeStudies(const std::vector<CCaseStudy*>& studies);
+  bool MergeStudies(const std::vector<CCaseStudy*>& studies, bool removeDuplicates = true);
 
   /// Texts of the study commands.
   static const wchar_t* const kOnlyStudyText;

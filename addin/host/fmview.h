@@ -7,6 +7,7 @@
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/host/studylist.h"
+#include "platform/files/replacing_file.h"
 
 #include <cstdint>
 #include <deque>
@@ -94,8 +95,13 @@ class CFMView : public ITreeNotifier {
   bool DialogOpen();
   const std::shared_ptr<tvk::cad::ModelDoc>& Document() const { return m_document; }
   const std::shared_ptr<tvk::cad::FeatureManagerTab>& Tab() const { return m_tab; }
-  /// The temporary picture file of the tab's bitmap, removed with the window.
-  void SetTabBitmapFile(std::string path) { m_tabBitmapFile = std::move(path); }
+  /// The temporary picture file of the tab's bitmap, removed with the window, and its listing
+  /// (the next start removes it when this process is killed), kept as long.
+  void SetTabBitmapFile(std::string path, tvk::TemporaryListing listing = {})
+  {
+    m_tabBitmapFile = std::move(path);
+    m_tabBitmapListing = std::move(listing);
+  }
   const std::string& TabBitmapFile() const { return m_tabBitmapFile; }
 
   /// The Qt tree in the tab window; null when the CAD program gave no window.
@@ -261,6 +267,7 @@ class CFMView : public ITreeNotifier {
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::shared_ptr<tvk::cad::FeatureManagerTab> m_tab;
   std::string m_tabBitmapFile;
+  tvk::TemporaryListing m_tabBitmapListing;
   CDocumentAssembly m_assembly;
   ModelContext m_context;
   std::unique_ptr<CStudyList> m_studies;

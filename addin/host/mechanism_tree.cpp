@@ -268,28 +268,6 @@ CTreeNodes& CFMView::Nodes()
   return *m_nodes;
 }
 
-namespace {
-
-// The commands that open a window of their own wait for the open window, as the ones that
-// change the mechanism do.
-std::unique_ptr<CMenuModel> WithWindowCommandsGreyed(std::unique_ptr<CMenuModel> menu, const CTvkObject* object,
-                                                     bool dialogOpen)
-{
-  if (menu == nullptr || !dialogOpen) return menu;
-  for (std::uint32_t id : {kCmdProperties, kCmdWhatIsWrong, kCmdSuperProperties, kCmdStudyComment, kCmdCurveUnits,
-                           kCmdRepresentation3D, kCmdVectorScale, kCmdFriction, kCmdExportModel}) {
-    menu->Grey(id);
-  }
-  // The mechanism's "Affichage des symboles..." opens the symbols window.
-  if (dynamic_cast<const CMechanism*>(object) != nullptr) {
-    menu->Grey(kCmdShowSymbols);
-    menu->Grey(kCmdHideSymbols);
-  }
-  return menu;
-}
-
-}  // namespace
-
 std::unique_ptr<CMenuModel> CFMView::ContextMenuFor(CTvkObject* object)
 {
   if (!CTvkObject::IsValid(object)) return nullptr;
@@ -305,9 +283,9 @@ std::unique_ptr<CMenuModel> CFMView::ContextMenuFor(CTvkObject* object)
       addable = addable || (!study->IsLocked() && study->GetMechanism().AreResultsValid() &&
                             study->GetMechanism().GetCurves().GetCount() > 0);
     }
-    return WithWindowCommandsGreyed(m_studies->GetSuperCurves().BuildMenu(addable), object, m_context.dialogOpen);
+    return m_studies->GetSuperCurves().BuildMenu(addable);
   }
-  return WithWindowCommandsGreyed(object->GetContextMenu(), object, m_context.dialogOpen);
+  return object->GetContextMenu();
 }
 
 std::unique_ptr<CMenuModel> CFMView::BackgroundMenu()

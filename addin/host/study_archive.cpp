@@ -66,6 +66,12 @@ tvk::ui::MessageButton Show(const std::wstring& text, tvk::ui::MessageIcon icon,
   return CurrentModelContext().ShowMessage(text, icon, buttons);
 }
 
+// The archive could not be made: its name, in an information box, whatever the reason.
+void ShowCreateFailed(const fs::path& target)
+{
+  Show(Replace(CStudyArchive::kCreateFailedText, L"%s", tvk::PathText(target)), tvk::ui::MessageIcon::Information);
+}
+
 // A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...;
 // backslashes and ".." of the file's name made "_", so that no unzip tool reads a path in it.
 std::string FailureName(const fs::path& given, std::set<std::string>& used)
@@ -260,12 +266,10 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
 
   // A symbolic link at the archive's place is written through: the file it points to takes
   // the archive and the link stays.
-  std::string linkError;
-  const fs::path destination = tvk::WritingDestination(target, &linkError);
+  const fs::path destination = tvk::WritingDestination(target, nullptr);
   if (destination.empty()) {
     fs::remove(documentCopy, error);
-    Show(Replace(kCreateFailedText, L"%s", tvk::PathText(target)) + L"\n" + tvk::Utf8ToWide(linkError),
-         tvk::ui::MessageIcon::Error);
+    ShowCreateFailed(target);
     return false;
   }
   // The archive is written beside its destination under a name of its own.
@@ -278,20 +282,12 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     int code = 0;
     zip = zip_open(partial.c_str(), ZIP_TRUNCATE, &code);
   }
-  // The system's reason the archive could not be written ("espace disque insuffisant"):
-  // the library's error once the archive is open, else why it could not be made.
+  // Nothing of the archive stays: neither the partial file nor the document's copy.
   auto failed = [&] {
-    int system = errno;
-    if (zip != nullptr) {
-      zip_error_t* zipError = zip_get_error(zip);
-      system = zip_error_system_type(zipError) == ZIP_ET_SYS ? zip_error_code_system(zipError) : 0;
-      zip_discard(zip);
-    }
+    if (zip != nullptr) zip_discard(zip);
     if (!partial.empty()) fs::remove(partial, error);
     fs::remove(documentCopy, error);
-    std::wstring text = Replace(kCreateFailedText, L"%s", tvk::PathText(target));
-    if (system != 0) text += L"\n" + tvk::Utf8ToWide(tvk::FileErrorReason(system));
-    Show(text, tvk::ui::MessageIcon::Error);
+    ShowCreateFailed(target);
     return false;
   };
   if (zip == nullptr) return failed();

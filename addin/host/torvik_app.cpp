@@ -9,6 +9,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/model/options.h"
+#include "platform/files/replacing_file.h"
 #include "platform/files/write_guard.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -65,13 +67,15 @@ const wchar_t* const kNoActiveAssemblyText =
 const wchar_t* const kLightweightText =
     L"Veuillez désactivez l'option <Charger automatiquement les pièces allégées> dans l'onglet "
     L"<Performance> de la case de dialogue <Options> de SolidWorks avant d'utiliser Torvik !";
-// Writes the tab's bitmap into a new file "swt*.bmp" of the temporary folder; its path, or
-// an empty path when it cannot be written (the tab then has no picture).
-std::string WriteTabBitmap()
+// Writes the tab's bitmap into a new file "swt*.bmp" of the temporary folder, listed as a
+// temporary of this process (a program killed leaves it to the next start); its path, or an
+// empty path when it cannot be written (the tab then has no picture).
+std::string WriteTabBitmap(tvk::TemporaryListing& listing)
 {
   QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("swtXXXXXX.bmp")));
   file.setAutoRemove(false);
   if (!file.open()) return {};
+  listing.List(std::filesystem::absolute(file.fileName().toStdString()));
   const QImage picture = pictures::BitmapImage(pictures::PictureOwner::Torvik, kTabBitmap);
   QImage opaque(picture.size(), QImage::Format_RGB888);
   opaque.fill(Qt::white);
@@ -140,9 +144,9 @@ const std::vector<MenuItemSpec>& TorvikMenuItems()
       {kResults, "", "", "", ""},
       {kResults, "&Position de référence...", "MenuItemReference", "UpdateResults", "Modification de la position de référence"},
       {kMain, "", "", "", ""},
-      {kMain, "&Affichage des symboles...", "MenuItemSymbols", "UpdateMenuItem", "Contrôle l'affichage des symboles"},
+      {kMain, "&Affichage des symboles...", "MenuItemSymbols", "", "Contrôle l'affichage des symboles"},
       {kMain, "&Options...", "MenuItemModifyOption", "UpdateMenuItem", "Modifie les paramètres de préférence de l'utilisateur pour Torvik"},
-      {kMain, "&Archivage", "MenuUnfragAndZip", "UpdateMenuItem", "Défragmente les fichiers et archive le projet courant"},
+      {kMain, "&Archivage", "MenuUnfragAndZip", "", "Défragmente les fichiers et archive le projet courant"},
       {kMain, "Régénération complète", "MenuRegenAll", "UpdateAddPart", "Régénération complète du mécanisme"},
       {kMain, "", "", "", ""},
       {kMain, "R&ubriques d'aide Torvik", "MenuItemHelp", "UpdateMenuItem", "Affiche les rubriques d'aide pour Torvik"},
@@ -181,7 +185,7 @@ const std::vector<ToolbarButtonSpec>& TorvikToolbarButtons()
       {"MenuItemEquiprojectivite", "UpdateKinematicResults", "Equiprojectivité du champ des vecteurs vitesse\nEquiprojectivité"},
       {"MenuItemReference", "UpdateResults", "Changement de la position de référence\nPosition de référence"},
       {"", "", ""},
-      {"MenuItemSymbols", "UpdateMenuItem", "Gestion de l'affichage des symboles du mécanisme\nSymboles"},
+      {"MenuItemSymbols", "", "Gestion de l'affichage des symboles du mécanisme\nSymboles"},
       {"MenuItemModifyOption", "UpdateMenuItem", "Configuration des options du programme\nOptions"},
       {"MenuUnfragAndZip", "UpdateMenuItem", "Défragmente les fichiers et archive le projet courant\nArchivage"},
       {"MenuItemHelp", "UpdateMenuItem", "Affiche les rubriques d'aide du programme\nAide"},
@@ -388,9 +392,9 @@ bool CTorvikApp::SendToActiveView(std::uint32_t id)
 
 int CTorvikApp::Update(UpdateKind kind)
 {
-  // The items that open another window of the add-in (options, About, archive, symbols, curve
-  // files) wait for the open one, as the mechanism's items do.
-  if (kind == UpdateKind::kMenuItem) return IsMenuAvailable() && !IsDialogOpen() ? 1 : 0;
+  // Curve programs, options, help and About stay available under an open window of the
+  // add-in; only an animation playing in it (or the planar edition's dialog) greys them.
+  if (kind == UpdateKind::kMenuItem) return IsMenuAvailable() ? 1 : 0;
   RefreshActiveDocument();
   CFMView* view = GetActiveFMView();
   CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;
@@ -533,10 +537,11 @@ void CTorvikApp::OnDocumentOpened(const std::shared_ptr<tvk::cad::ModelDoc>& doc
 
 void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document)
 {
-  const std::string bitmap = WriteTabBitmap();
+  tvk::TemporaryListing listing;
+  const std::string bitmap = WriteTabBitmap(listing);
   auto tab = document->CreateFeatureManagerTab(bitmap, kTabTitle, 1);
   m_views[document] = std::make_unique<CFMView>(document, tab);
-  m_views[document]->SetTabBitmapFile(bitmap);
+  m_views[document]->SetTabBitmapFile(bitmap, std::move(listing));
   // A document opened while a window is open: its tree knows of the window from the start.
   FollowOpenDialogRule(m_views[document]->Context(), *this);
   std::weak_ptr<tvk::cad::ModelDoc> weak = document;

@@ -28,7 +28,7 @@ enum class UpdateKind {
   kResults,          ///< results
   kStaticResults,    ///< results of a static, mixed or dynamic study
   kKinematicResults, ///< results of a kinematic, mixed or dynamic study
-  kMenuItem,         ///< no animation, no window of the add-in or of the planar edition open
+  kMenuItem,         ///< no animation in the open window, no dialog of the planar edition
 };
 
 /// One menu item of the add-in: its menu path, text, callback and update callback (empty

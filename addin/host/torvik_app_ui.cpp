@@ -95,6 +95,14 @@ void CTorvikApp::UnfragAndZip()
   if (view == nullptr && !document->GetPathName().empty()) {
     context.documentFolder = DocumentFolderOf(document->GetPathName());
   }
+  // The archive saves the assembly first: never under an open window, which may change it
+  // still (as the CAD program's own save is refused then).
+  if (IsDialogOpen()) {
+    CurrentModelContext().ShowMessage(L"Le projet n'est pas archivé : " + OpenWindowName() +
+                            L" est ouverte dessus.\nFermez-la, puis archivez.",
+                        tvk::ui::MessageIcon::Warning);
+    return;
+  }
   CStudyArchive::UnfragAndZip(document, view != nullptr ? &view->Studies() : nullptr);
 }
 

@@ -55,6 +55,14 @@ const CObjectGuard* CObjectGuard::HolderOf(const CTvkObject* object)
   return nullptr;
 }
 
+const CObjectGuard* CObjectGuard::WindowHolderOf(const CTvkObject* object)
+{
+  for (const CObjectGuard* guard : Guards()) {
+    if (!guard->m_holder.empty() && guard->Holds(object)) return guard;
+  }
+  return nullptr;
+}
+
 std::wstring CObjectGuard::RefusalText(const std::wstring& object, const std::wstring& holder)
 {
   const std::wstring window = holder.empty() ? L"une fenêtre de Torvik" : L"la fenêtre « " + holder + L" »";

@@ -30,6 +30,8 @@ class CObjectGuard {
   CObjectGuard& operator=(const CObjectGuard&) = delete;
 
   void SetHolder(const std::wstring& holder) { m_holder = holder; }
+  /// The title of the window holding the objects (empty: a window of the add-in).
+  const std::wstring& GetHolder() const { return m_holder; }
   void SetGoneHandler(GoneHandler gone) { m_gone = std::move(gone); }
 
   /// Holds an object (null and objects held already are ignored).
@@ -41,6 +43,9 @@ class CObjectGuard {
 
   /// The guard that holds the object, or null.
   static const CObjectGuard* HolderOf(const CTvkObject* object);
+  /// The guard of a named window (a sheet, a result window) that holds the object, or null;
+  /// the nameless hold of a modal dialog waiting on the object is passed over.
+  static const CObjectGuard* WindowHolderOf(const CTvkObject* object);
   /// When one of the objects is held by an open window: tells the user which and where, and
   /// answers true (the caller deletes nothing). False when none is held.
   static bool RefuseDeletion(const std::vector<CTvkObject*>& objects);

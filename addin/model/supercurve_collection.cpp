@@ -41,26 +41,28 @@ CTvkObject* CColSuperMultiCurve::CreateNewItem()
   return owned.release();
 }
 
+// TRUE exactly when the collection changed (a curve added, the collection emptied, a curve
+// deleted): the tree then marks the document modified; a window cancelled or answered "Non"
+// changes nothing.
 BOOL CColSuperMultiCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   const bool item = target != nullptr && target != this;
   switch (id) {
-    case kCmdSuperAdd:
-      if (CTvkObject* created = CreateNewItem()) {
-        AddItem(created);
-        created->Refresh();
-      }
-      return 1;
+    case kCmdSuperAdd: {
+      CTvkObject* created = CreateNewItem();
+      if (created == nullptr) return FALSE;
+      AddItem(created);
+      created->Refresh();
+      return TRUE;
+    }
     case kCmdSuperReset:
-      if (GetCount() > 0 && AskReset()) {
-        DeleteAll();
-        if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->SendMap(kCmdRemoveItems, {{this, 0}});
-      }
-      return 1;
+      if (GetCount() == 0 || !AskReset()) return FALSE;
+      DeleteAll();
+      if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->SendMap(kCmdRemoveItems, {{this, 0}});
+      return TRUE;
     case kCmdSuperDelete:
       // The delete window takes the curve out of this collection itself.
-      if (item) AskDeleteItem(target);
-      return 1;
+      return item && AskDeleteItem(target) ? TRUE : FALSE;
     case kCmdSuperProperties: (item ? target : this)->ShowPropertiesDialog(); return 1;
     default: return CTvkCollection::OnCommand(id, target);
   }

@@ -10,6 +10,8 @@
 #include "platform/texts/encoding.h"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -168,7 +170,63 @@ TEST(AddinStart, AssemblyOpenBeforeStartGetsNoTab)
   EXPECT_TRUE(HasMessage(harness, L"Torvik sera activé lors de l'ouverture\ndu prochain document d'assemblage"));
   EXPECT_TRUE(doc->GetFeatureManagerTabs().empty());
   EXPECT_EQ(TheApplication->GetActiveFMView(), nullptr);
+  // Another assembly opened brings the menus; back on the first, which has no tab, the
+  // commands of "Pièce..." and its kin would do nothing: greyed.
+  const std::filesystem::path other = std::filesystem::path(FourBarCopy()).parent_path() / "autre-sans-onglet.tvkasm";
+  std::filesystem::copy_file(FourBarCopy(), other, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(harness.User().Open(other.string(), &error)) << error;
+  for (const char* item : {"&Pièce...", "&Construction automatique", "Régénération complète"}) {
+    EXPECT_TRUE(Enabled(harness, item)) << item;
+  }
+  app->ActivateDoc(doc);
+  ASSERT_EQ(app->ActiveDoc(), doc);
+  for (const char* item : {"&Pièce...", "&Construction automatique", "Régénération complète"}) {
+    EXPECT_FALSE(Enabled(harness, item)) << item;
+  }
   harness.Unload();
+  std::filesystem::remove(other);
+}
+
+// A program killed with a tab open leaves the tab's picture file ("swt*.bmp") to the next
+// start, which removes it with the other temporaries of processes gone.
+TEST(AddinStart, AKilledProgramsTabPictureGoesAtTheNextStart)
+{
+  const std::filesystem::path temporary = std::filesystem::current_path() / "tmp-tab-picture";
+  std::filesystem::create_directories(temporary);
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  const auto pictures = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+      const std::string name = entry.path().filename().string();
+      count += name.rfind("swt", 0) == 0 && entry.path().extension() == ".bmp";
+    }
+    return count;
+  };
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    harness.User().Open(FourBarCopy(), &error);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(pictures(), 1);
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();  // the next start
+  EXPECT_EQ(pictures(), 0);
+  harness.Unload();
+  if (previous != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  std::filesystem::remove_all(temporary);
 }
 
 TEST(AddinMenus, UpdateStatesFollowTheMechanism)
@@ -209,19 +267,33 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
     EXPECT_EQ(Enabled(harness, "&Torseurs cinématiques..."), c.kinematics) << c.kind;
   }
 
-  // A registered dialog greys the mechanism's items and those that open another window of
-  // the add-in.
-  const char* const windowItems[] = {"&Options...", "&A propos de Torvik...", "&Affichage des symboles...",
-                                     "&Archivage", "&Consultation...", "Choix de l'éditeur..."};
-  for (const char* item : windowItems) EXPECT_TRUE(Enabled(harness, item)) << item;
+  // A registered dialog greys the mechanism's items; the curve programs, options, help and
+  // About stay available, and so do the symbols and the archive (no update callback), unless
+  // the open window plays an animation.
+  const char* const menuItems[] = {"&Options...", "&A propos de Torvik...", "R&ubriques d'aide Torvik",
+                                   "&Définition...", "&Import Excel...", "&Consultation...", "Choix de l'éditeur..."};
+  const char* const alwaysItems[] = {"&Affichage des symboles...", "&Archivage"};
+  struct Window {
+    int animation;
+    bool menus;
+  };
   int dialog = 0;
+  for (const Window& window : {Window{0, true}, Window{1, false}}) {
+    SCOPED_TRACE(window.animation);
+    TheApplication->SetOpenDialog(&dialog, true, window.animation);
+    EXPECT_FALSE(Enabled(harness, "&Construction automatique"));
+    EXPECT_FALSE(Enabled(harness, "&Pièce..."));
+    for (const char* item : menuItems) EXPECT_EQ(Enabled(harness, item), window.menus) << item;
+    for (const char* item : alwaysItems) EXPECT_TRUE(Enabled(harness, item)) << item;
+    EXPECT_EQ(doc->GetUserInterfaceBlock(), 2);
+  }
+  // The archive asked under the open window saves nothing: it is refused, the window named.
   TheApplication->SetOpenDialog(&dialog, true, 0);
-  EXPECT_FALSE(Enabled(harness, "&Construction automatique"));
-  for (const char* item : windowItems) EXPECT_FALSE(Enabled(harness, item)) << item;
-  EXPECT_EQ(doc->GetUserInterfaceBlock(), 2);
+  ASSERT_TRUE(harness.RunMenuItem("&Torvik", "&Archivage"));
+  EXPECT_TRUE(HasMessage(harness, L"Le projet n'est pas archivé : une fenêtre de Torvik est ouverte dessus."));
   TheApplication->SetOpenDialog(nullptr, false, 0);
   EXPECT_TRUE(Enabled(harness, "&Construction automatique"));
-  for (const char* item : windowItems) EXPECT_TRUE(Enabled(harness, item)) << item;
+  for (const char* item : menuItems) EXPECT_TRUE(Enabled(harness, item)) << item;
   EXPECT_EQ(doc->GetUserInterfaceBlock(), 0);
   harness.Unload();
   EXPECT_TRUE(doc->GetUserInterfaceBlock() == 0);
@@ -300,8 +372,9 @@ TEST(AddinMenus, TheToolbarHasItsTwentyFiveButtons)
   ASSERT_EQ(buttons.size(), 25u);
   EXPECT_EQ(buttons[4].callback, "MenuItemBuildAuto");
   EXPECT_EQ(buttons[4].update, "UpdateAddPart");
-  // The symbols' button waits for an open window as the options' does.
-  EXPECT_EQ(buttons[21].update, "UpdateMenuItem");
+  // The symbols' button has no update callback: always available.
+  EXPECT_EQ(buttons[21].update, "");
+  EXPECT_EQ(buttons[23].update, "UpdateMenuItem");
   harness.Unload();
   EXPECT_TRUE(frame->Menus().empty());
 }

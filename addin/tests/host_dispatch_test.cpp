@@ -12,7 +12,10 @@
 #include "addin/model/casestudy.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/model/supercurve_collection.h"
 #include "addin/model/trajectory.h"
+#include "addin/ui/study_dialogs.h"
+#include "addin/results/supercurve.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -527,6 +531,7 @@ TEST_F(DispatchTest, StudyCommandsApplyTheirAnswers)
     view->SelectObjects({third});
     view->OnTreeCommand(kCmdStudyDelete);
     EXPECT_NE(LastMessage().find(L"Confirmez-vous la suppression de l'étude " + name), std::wstring::npos);
+    EXPECT_EQ(harness.Messages().Messages().back().icon, tvk::ui::MessageIcon::None);
   }
   EXPECT_EQ(studies.GetCount(), 3);
   EXPECT_EQ(studies.GetCurrentIndex(), 2);
@@ -569,6 +574,101 @@ TEST_F(DispatchTest, StudyEditsMarkTheDocumentModified)
       EXPECT_EQ(harness.User().Document()->IsModified(), answer == IDOK) << c.command << " " << answer;
       dialogs.texts.clear();
     }
+  }
+}
+
+// The only study is not deleted: a plain box, no icon, as the confirmation is.
+TEST_F(DispatchTest, TheOnlyStudyIsKeptWithAPlainMessage)
+{
+  ASSERT_EQ(view->Studies().GetCount(), 1);
+  view->SelectObjects({view->Studies().GetAt(0)});
+  view->OnTreeCommand(kCmdStudyDelete);
+  EXPECT_EQ(LastMessage(), CTreeDispatcher::kOnlyStudyText);
+  EXPECT_EQ(harness.Messages().Messages().back().icon, tvk::ui::MessageIcon::None);
+  EXPECT_EQ(view->Studies().GetCount(), 1);
+}
+
+// A study unlocked by its password is open until the document is read again: nothing stored
+// changed, the document is not marked; a new password is stored and marks it.
+TEST_F(DispatchTest, UnlockingAStudyLeavesTheDocumentUnmodified)
+{
+  std::string error;
+  view->Studies().GetAt(0)->SetPassword(L"clef");
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  ASSERT_TRUE(harness.User().Close());
+  ASSERT_TRUE(harness.User().Open(path, &error)) << error;
+  view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  view->Context().dialogs = &dialogs;
+  CCaseStudy* study = view->Studies().GetAt(0);
+  ASSERT_TRUE(study->IsLocked());
+  ASSERT_FALSE(harness.User().Document()->IsModified());
+  for (const wchar_t* typed : {L"faux", L"clef"}) {
+    dialogs.QueueText(typed);
+    view->SelectObjects({study});
+    view->OnTreeCommand(kCmdStudyPassword);
+    EXPECT_FALSE(harness.User().Document()->IsModified()) << tvk::WideToUtf8(typed);
+  }
+  EXPECT_FALSE(study->IsLocked());
+  EXPECT_TRUE(view->Items()[0].expanded);  // the tree shows the study open
+  dialogs.QueueText(L"autre");
+  view->SelectObjects({study});
+  view->OnTreeCommand(kCmdStudyPassword);
+  EXPECT_EQ(study->GetPassword(), L"autre");
+  EXPECT_TRUE(harness.User().Document()->IsModified());
+}
+
+// The inter-study curves' "Ajouter...", "Raz..." and "Supprimer": left by "Annuler" or
+// answered "Non", the document is not marked; answered "Oui", it is.
+TEST_F(DispatchTest, InterStudyCurvesMarkTheDocumentOnlyWhenTheyChange)
+{
+  std::string error;
+  CColSuperMultiCurve& curves = view->Studies().GetSuperCurves();
+  struct Case {
+    std::uint32_t command;
+    bool onCurve;  ///< the command is the curve's, else the collection's
+    int answer;
+    bool modified;
+  };
+  for (const Case& c : {Case{kCmdSuperAdd, false, IDCANCEL, false}, Case{kCmdSuperReset, false, IDNO, false},
+                        Case{kCmdSuperDelete, true, IDNO, false}, Case{kCmdSuperDelete, true, IDYES, true},
+                        Case{kCmdSuperReset, false, IDYES, true}}) {
+    // A curve of its own each time: the tree drops a curve without members when it is rebuilt.
+    auto curve = std::make_shared<CSuperMultiCurve>();
+    curve->SetName(L"Comparaison");
+    curves.Add(curve);
+    ASSERT_TRUE(harness.User().Save(&error)) << error;
+    ASSERT_FALSE(harness.User().Document()->IsModified());
+    dialogs.QueueAnswer(c.answer);
+    view->SelectObjects({c.onCurve ? static_cast<CTvkObject*>(curve.get()) : &curves});
+    view->OnTreeCommand(c.command);
+    EXPECT_EQ(harness.User().Document()->IsModified(), c.modified) << c.command << " " << c.answer;
+    curves.DeleteAll();
+  }
+}
+
+// "Dédoublonner" ticked: a study merged with its own copy gives each part and each link once;
+// unticked, the links are kept twice, the second ones under names of their own (links are
+// referred to by name); a component is one part either way.
+TEST_F(DispatchTest, TheMergeRemovesOrKeepsTheDuplicatesAsItsBoxSays)
+{
+  CCaseStudy* first = view->Studies().GetAt(0);
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyDuplicate);
+  ASSERT_EQ(view->Studies().GetCount(), 2);
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked);
+    dialogs.QueueText(ticked ? std::wstring(L"0\n1\n") : L"0\n1\n" + std::wstring(CMergeStudyDlg::kKeepDuplicatesLine) + L"\n");
+    view->SelectObjects({first});
+    view->OnTreeCommand(kCmdStudyMerge);
+    CMechanism& merged = Mechanism();
+    ASSERT_EQ(view->Studies().GetCurrent()->GetMechanism().GetParts().GetCount(), 4);
+    ASSERT_EQ(merged.GetLinks().GetCount(), ticked ? 4 : 8);
+    std::set<std::wstring> names;
+    for (int i = 0; i < merged.GetLinks().GetCount(); ++i) names.insert(merged.GetLinks().GetAt(i)->GetName());
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(merged.GetLinks().GetCount()));
+    const std::wstring renamed = first->GetMechanism().GetLinks().GetAt(0)->GetName() + L" (2)";
+    EXPECT_EQ(names.count(renamed), ticked ? 0u : 1u);
   }
 }
 

@@ -56,7 +56,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <sys/utsname.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -753,9 +752,8 @@ TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
   TheApplication->ShowAbout();
   windows.front()->setParent(nullptr);
   EXPECT_EQ(parent, &pane);
-  struct utsname system {};
-  ASSERT_EQ(::uname(&system), 0);
-  EXPECT_EQ(version, QString("Version 13.0 - %1 %2 bits").arg(QString::fromUtf8(system.sysname)).arg(sizeof(void*) * 8));
+  // The system as the shared library's version tests name it (6.2: Eight).
+  EXPECT_EQ(version, QString("Version 13.0 - Eight %1 bits").arg(sizeof(void*) * 8));
 }
 
 // The tab is given its bitmap 18168 as a picture file of the temporary folder, which goes

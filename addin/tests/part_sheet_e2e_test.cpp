@@ -11,9 +11,11 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/commands.h"
 #include "addin/ui/controls/print_text.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_property.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/part_define_sheet.h"
 #include "numeric_controls/num_edit.h"
 #include "platform/cad/definition.h"
@@ -612,7 +614,9 @@ TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
   ModelContextScope scope(view->Context());
   const auto colour = part->GetColour();
   const auto stamp = harness.User().Document()->GetUpdateStamp();
+  std::string error;
   for (bool untick : {false, true}) {
+    ASSERT_TRUE(harness.User().Save(&error)) << error;
     EXPECT_TRUE(Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
                        [&](QDialog& dialog) {
                          EXPECT_TRUE(Find<QCheckBox>(&dialog, 1156)->isChecked());
@@ -621,8 +625,64 @@ TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
                        }));
     EXPECT_EQ(part->GetColour(), colour);
     EXPECT_EQ(part->IsVisible(), !untick);
+    // The visibility is stored with the part: its change alone marks the document modified.
+    EXPECT_EQ(harness.User().Document()->IsModified(), untick);
   }
   EXPECT_EQ(harness.User().Document()->GetUpdateStamp(), stamp);
+}
+
+// Under the sheet that modifies the part, its properties window opens, but a change of its
+// colour or visibility, which the sheet's "Annuler" would put back, is refused naming the sheet.
+TEST_F(HandEndToEnd, APartsPropertiesWaitForTheSheetThatModifiesIt)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  std::string error;
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  view->SelectObjects({part});
+  view->OnTreeCommand(kCmdModify);
+  QCoreApplication::processEvents();
+  CPartDefineSheet* sheet = CPartDefineSheet::Get();
+  ASSERT_NE(sheet, nullptr);
+  ModelContextScope scope(view->Context());
+  const std::size_t before = Messages().size();
+  bool stayed = false;
+  EXPECT_TRUE(Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
+                     [&](QDialog& dialog) {
+                       Find<QCheckBox>(&dialog, CDlgPropertyComposant::kIdVisible)->setChecked(false);
+                       Click(&dialog, 1);
+                       stayed = dialog.isVisible();
+                       dialog.reject();
+                     }));
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back().rfind(L"« Bielle<1> » est ouvert dans la fenêtre « " + sheet->windowTitle().toStdWString() + L" »", 0),
+            0u)
+      << tvk::WideToUtf8(Messages().back());
+  EXPECT_TRUE(part->IsVisible());
+  EXPECT_FALSE(harness.User().Document()->IsModified());
+}
+
+// "Affichage des symboles...": OK on the states shown marks nothing; a family shown or
+// hidden is stored with its objects and marks the document modified.
+TEST_F(HandEndToEnd, TheSymbolsWindowMarksTheDocumentOnlyWhenAVisibilityChanged)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(part->IsVisible());
+  std::string error;
+  for (int button : {0, static_cast<int>(CDlgSymbole::kIdHide)}) {
+    ASSERT_TRUE(harness.User().Save(&error)) << error;
+    EXPECT_TRUE(Answer("17835", [&] { harness.RunMenuItem("&Torvik", "&Affichage des symboles..."); },
+                       [&](QDialog& dialog) {
+                         if (button != 0) Click(&dialog, button);
+                         Click(&dialog, 1);
+                       }));
+    EXPECT_EQ(part->IsVisible(), button == 0) << button;
+    EXPECT_EQ(harness.User().Document()->IsModified(), button != 0) << button;
+  }
 }
 
 TEST_F(HandEndToEnd, TwoLoadMessagesShowInOneList)

@@ -68,6 +68,14 @@ class ReferencePositionTest : public FourBarTest {
     const auto& p = assembly.components[component].placement;
     return std::atan2(p[1], p[0]);
   }
+  /// The reference position dialog, shown, gone when closed.
+  static CChangeRefPos* ShowDialog()
+  {
+    auto* dialog = new CChangeRefPos;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+  }
   void Type(CChangeRefPos& dialog, const char* text)
   {
     auto* field = Control<QLineEdit>(dialog, CChangeRefPos::kIdPosition);
@@ -82,10 +90,8 @@ class ReferencePositionTest : public FourBarTest {
 TEST_F(ReferencePositionTest, ThePositionsMoveTheComponentsAsTheLoopEquationGivesThem)
 {
   RunGeometricStudy();
-  auto* dialog = new CChangeRefPos;
+  auto* dialog = ShowDialog();
   QPointer<CChangeRefPos> alive(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
   EXPECT_EQ(dialog->GetLastPosition(), 10);
   EXPECT_EQ(Control<QLabel>(*dialog, CChangeRefPos::kIdLast)->text(), "10");
   EXPECT_TRUE(Texts().empty());  // no loads: nothing to tell
@@ -142,6 +148,29 @@ TEST_F(ReferencePositionTest, CancelPutsTheAssemblyBackAndLoadsAfterAGeometricSt
   }
   EXPECT_TRUE(mechanism->AreResultsValid());
   EXPECT_EQ(Texts().size(), 1u);
+}
+
+// A negative position typed key by key: "-" stays as typed (a number begun), "-3" is negative
+// and becomes 0, so OK changes nothing; the assembly is back at the first position.
+TEST_F(ReferencePositionTest, MinusThenThreeIsANegativePositionThatBecomesTheFirst)
+{
+  RunGeometricStudy();
+  auto* dialog = ShowDialog();
+  QPointer<CChangeRefPos> alive(dialog);
+  auto* field = Control<QLineEdit>(*dialog, CChangeRefPos::kIdPosition);
+  Type(*dialog, "4");
+  EXPECT_NEAR(Turn(L"Manivelle<1>"), 0.4, 1e-8);
+  field->selectAll();
+  QTest::keyClicks(field, "-");
+  EXPECT_EQ(field->text(), "-");
+  QTest::keyClicks(field, "3");
+  EXPECT_EQ(field->text(), "0");
+  EXPECT_EQ(Control<QSlider>(*dialog, CChangeRefPos::kIdSlider)->value(), 0);
+  EXPECT_NEAR(Turn(L"Manivelle<1>"), 0.0, 1e-8);
+  Control<QPushButton>(*dialog, CHelpDialog::kIdOk)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(mechanism->AreResultsValid());  // position 0: nothing changed
 }
 
 TEST_F(ReferencePositionTest, ATableTooShortMovesNothing)

@@ -905,6 +905,26 @@ TEST(SimAviCadhost, ThePlayersAnimerRecordsOneFramePerPositionShown)
   EXPECT_EQ(CDynParams::Get().recording, 0);
 }
 
+// A recording whose file does not start (the compressor's choice cancelled): Animer leaves the
+// player stopped on "Fichiers AVI", with its tabs, Help and the add-in's menus as they were.
+TEST(SimAviCadhost, ARefusedStartLeavesThePlayerStoppedOnTheVideoPage)
+{
+  PlayerRecording r;
+  if (!r.Open("refused")) return;
+  CSimAviDlg::SetEngineStarter([](CAVIGenerator&, QWidget*) { return static_cast<int>(CAVIGenerator::kCancelled); });
+  r.player->OnPlay();
+  EXPECT_FALSE(r.page->IsStarted());
+  EXPECT_TRUE(r.player->IsStopped());
+  EXPECT_EQ(r.player->GetTabs()->currentWidget(), r.page);
+  EXPECT_TRUE(r.player->GetTabs()->isTabEnabled(0));  // "Sélection"
+  EXPECT_TRUE(r.player->GetTabs()->isTabEnabled(r.player->GetTabs()->indexOf(r.page)));
+  auto* help = r.player->findChild<QAbstractButton*>(QString::number(CHelpDialog::kIdHelp));
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isEnabled());
+  EXPECT_TRUE(TheApplication->IsMenuAvailable());  // no animation registered
+  EXPECT_FALSE(fs::exists(r.file));
+}
+
 // Without "Automatiquement" the player goes round with the file open and says so; closing its
 // window then runs the stop: "Enregistrer le fichier AVI ?" comes, and "Oui" keeps every
 // frame shown. One row per way of closing the window.

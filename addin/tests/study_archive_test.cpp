@@ -334,9 +334,9 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
     Control<QLineEdit>(dialog, CUnfragAndZipDlg::kIdFile)->setText(QString::fromStdString(blocked.string()));
     return CHelpDialog::kIdOk;
   });
-  // The message names the file and the system's reason.
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Impossible de créer le fichier archive\n" + blocked.wstring() +
-                                               L"\nc'est un dossier"});
+  // The message names the file, in an information box.
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Impossible de créer le fichier archive\n" + blocked.wstring()});
+  EXPECT_EQ(harness.Messages().Messages().back().icon, tvk::ui::MessageIcon::Information);
   EXPECT_EQ(ReadFile(blocked / "garde.txt"), "gardé\n");
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(base / "projet")) {

@@ -144,12 +144,15 @@ TEST_F(StudyDialogTest, TheUnlockDialogGivesBackWhatWasTyped)
   EXPECT_EQ(typed, L"clef");
 }
 
-// A window a command opens is the add-in's open window while it runs; under another open
-// window (a sheet) it is not shown at all and hands nothing back.
-TEST_F(StudyDialogTest, ACommandsWindowIsTheOpenOneAndNeverOpensOverAnother)
+// A window a command opens is the add-in's open window while it runs, over an open sheet too,
+// which has the rule back once it closes. While the open window plays an animation nothing
+// opens, and the message names that window.
+TEST_F(StudyDialogTest, ACommandsWindowOpensOverASheetButNotOverAnAnimation)
 {
   CCaseStudy study;
+  QWidget* expected = nullptr;
   act = [&](QDialog& dialog) {
+    expected = &dialog;
     EXPECT_EQ(COpenDialog::Get(), &dialog);
     EXPECT_TRUE(context.dialogOpen);
     return CHelpDialog::kIdOk;
@@ -161,15 +164,35 @@ TEST_F(StudyDialogTest, ACommandsWindowIsTheOpenOneAndNeverOpensOverAnother)
   EXPECT_FALSE(context.dialogOpen);
 
   QWidget sheet;
+  sheet.setWindowTitle(QStringLiteral("Définition de liaison"));
   COpenDialogRegistration registration;
   registration.Register(&sheet);
-  for (const wchar_t* name : {L"CDlgEditor", L"CEditorChoiceDlg", L"CDlgDocument"}) {
+  for (const wchar_t* name : {L"CDlgEditor", L"CDlgDocument"}) {
     std::wstring text = L"avant";
-    EXPECT_EQ(Open(name, &study, text), IDCANCEL) << tvk::WideToUtf8(name);
-    EXPECT_EQ(text, L"avant");
+    EXPECT_EQ(Open(name, &study, text), IDOK) << tvk::WideToUtf8(name);
+    EXPECT_NE(expected, nullptr);
+    EXPECT_EQ(COpenDialog::Get(), &sheet);
+    EXPECT_TRUE(context.dialogOpen);
   }
-  EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(COpenDialog::Get(), &sheet);
+  EXPECT_EQ(shown.size(), 3u);
+
+  // The sheet's rule says an animation plays: refused, the sheet named.
+  struct Playing : IOpenDialogRule {
+    const void* window = nullptr;
+    void SetOpenDialog(const void* w, bool, int) override { window = w; }
+    const void* GetOpenDialog() const override { return window; }
+    bool IsMenuAvailable() const override { return false; }
+  } playing;
+  playing.window = &sheet;
+  IOpenDialogRule* previousRule = COpenDialog::SetRule(&playing);
+  std::wstring text = L"avant";
+  EXPECT_EQ(Open(L"CDlgEditor", &study, text), IDCANCEL);
+  EXPECT_EQ(text, L"avant");
+  EXPECT_EQ(shown.size(), 3u);
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back().rfind(L"La fenêtre « Définition de liaison » est ouverte et occupée", 0), 0u)
+      << tvk::WideToUtf8(Texts().back());
+  COpenDialog::SetRule(previousRule);
   registration.Release();
   EXPECT_FALSE(context.dialogOpen);
 }

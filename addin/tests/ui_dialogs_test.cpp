@@ -22,6 +22,7 @@
 #include "shared/controls/hyperlink.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -479,8 +480,19 @@ TEST(AboutBox, ItsLinksOpenTheMakersAddressesThroughTheDesktop)
   EXPECT_EQ(recording->Addresses(), expected);
   // The version shown is the build's.
   EXPECT_EQ(about.findChild<QLabel*>("1180")->text(), QString("Torvik v") + CDlgAbout::kProductVersion);
-  EXPECT_NE(CDlgAbout::VersionLine().find(L"Version " + QString(CDlgAbout::kProductVersion).toStdWString()),
-            std::wstring::npos);
+  // The system is the one the version tests name (the stand-in answers 6.2: Eight), with the
+  // bit count of the process.
+  const std::wstring line = L"Version " + QString(CDlgAbout::kProductVersion).toStdWString() + L" - Eight " +
+                            std::to_wstring(sizeof(void*) * 8) + L" bits";
+  EXPECT_EQ(CDlgAbout::VersionLine(), line);
+  EXPECT_EQ(about.findChild<QLabel*>("1207")->text().toStdWString(), line);
+  // The template's picture, drawn (not blank) above the version line.
+  auto* picture = about.findChild<QLabel*>("picture");
+  ASSERT_NE(picture, nullptr);
+  const QImage image = picture->pixmap().toImage();
+  ASSERT_EQ(image.size(), QSize(CDlgAbout::kPictureSize, CDlgAbout::kPictureSize));
+  EXPECT_NE(image.pixelColor(image.width() * 15 / 64, image.height() * 9 / 16), QColor(Qt::white));  // the crank
+  EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(Qt::white));
   EXPECT_EQ(QString::fromStdWString(CDlgAbout::kFileVersion).section('.', 0, 1), QString(CDlgAbout::kProductVersion));
   tvk::desktop::SetDesktopService(previous);
 }

@@ -11,6 +11,8 @@
 #include "addin/host/fmview.h"
 #include "addin/host/study_archive.h"
 #include "addin/model/tvkobject.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/object_guard.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
@@ -314,13 +316,47 @@ bool CDlgPropertyComposant::OnCommand(int id)
 
 void CDlgPropertyComposant::OnOK()
 {
+  if (RefusedWhileHeld()) return;
+  bool changed = false;
   if (CTvkObject::IsValid(m_pObject)) {
-    if (m_colour->GetColor() != m_pObject->GetColour()) m_pObject->SetColour(m_colour->GetColor());
+    if (m_colour->GetColor() != m_pObject->GetColour()) {
+      m_pObject->SetColour(m_colour->GetColor());
+      changed = true;
+    }
     const int visible = m_visible->isChecked() ? 1 : 0;
-    if (visible != static_cast<int>(m_pObject->GetDisplayFlags() & 1u)) m_pObject->SetVisible(visible);
+    if (visible != static_cast<int>(m_pObject->GetDisplayFlags() & 1u)) {
+      m_pObject->SetVisible(visible);
+      changed = true;
+    }
   }
-  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+  // The colour and the visibility are stored with the object: the document is marked
+  // modified (as by "Cacher symbole"), so that closing it asks to save them.
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (changed && mechanism != nullptr) {
+    mechanism->OnModified(FALSE);
+  } else if (ICadAssembly* assembly = CurrentModelContext().assembly) {
+    if (changed) assembly->Refresh();
+    assembly->Redraw();
+  }
   done(kIdOk);
+}
+
+bool CDlgPropertyComposant::RefusedWhileHeld()
+{
+  // The result windows hold the mechanism only against its deletion: they put nothing back.
+  if (!CTvkObject::IsValid(m_pObject) || dynamic_cast<CMechanism*>(m_pObject) != nullptr) return false;
+  const bool changed = m_colour->GetColor() != m_pObject->GetColour() ||
+                       (m_visible->isChecked() ? 1u : 0u) != (m_pObject->GetDisplayFlags() & 1u);
+  const CObjectGuard* holder = CObjectGuard::WindowHolderOf(m_pObject);
+  if (!changed || holder == nullptr) return false;
+  // The window that holds the object may put its own copy back (a sheet's "Annuler"): the
+  // change would be lost, so it waits for that window.
+  CurrentModelContext().ShowMessage(L"« " + m_pObject->GetName() + L" » est ouvert dans la fenêtre « " +
+                                        holder->GetHolder() + L" »" +
+                                        L" : sa couleur et sa visibilité ne changent pas avant qu'elle soit "
+                                        L"fermée.\nFermez-la d'abord, ou annulez ce changement.",
+                                    tvk::ui::MessageIcon::Warning);
+  return true;
 }
 
 CDlgPropertyMec::CDlgPropertyMec(QWidget* parent) : CDlgPropertyComposant(kTemplate, parent)

@@ -103,8 +103,13 @@ class CDlgPropertyComposant : public CDlgProperty {
   bool OnCommand(int id) override;
 
  protected:
-  /// Colour and visibility to the object when changed, then the document redrawn.
+  /// Colour and visibility to the object when changed (the document marked modified), then
+  /// the document redrawn. Refused, the window staying open, while an open window holds the
+  /// object (`RefusedWhileHeld`).
   void OnOK();
+  /// A change of an object another open window holds (a sheet that may put its copy back):
+  /// a message naming that window, and true.
+  bool RefusedWhileHeld();
 
   CColourPickerXP* m_colour = nullptr;
   QCheckBox* m_visible = nullptr;

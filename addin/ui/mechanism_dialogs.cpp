@@ -186,12 +186,16 @@ void CChangeRefPos::Show(int position)
 void CChangeRefPos::OnPositionChanged()
 {
   const int previous = m_nPosition;
+  const QString text = m_field->text().trimmed();
   bool number = false;
-  long long typed = m_field->text().trimmed().toLongLong(&number);
+  long long typed = text.toLongLong(&number);
   if (!number) typed = 0;
   const int position = static_cast<int>(std::clamp<long long>(typed, 0, m_nLast));
-  // Out of range or not a number: the field shows the position kept (so "05" shows "5").
-  if (m_field->text() != QString::number(position)) m_field->setText(QString::number(position));
+  // A number begun ("", "-", "+") reads 0 and stays as typed, so that "-" then "3" gives
+  // "-3", which becomes 0. Out of range or not a number: the field shows the position kept
+  // (so "05" shows "5").
+  const bool begun = text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+");
+  if (!begun && m_field->text() != QString::number(position)) m_field->setText(QString::number(position));
   m_nPosition = position;
   if (position == previous) return;
   {
@@ -354,6 +358,24 @@ bool CDlgSymbole::OnInitDialog()
   return true;
 }
 
+namespace {
+
+// The display flags of the families and of each of their objects, in order.
+template <std::size_t N>
+std::vector<std::uint32_t> DisplayFlags(CTvkObject* const (&families)[N])
+{
+  std::vector<std::uint32_t> flags;
+  for (const CTvkObject* family : families) {
+    flags.push_back(family->GetDisplayFlags());
+    if (const auto* collection = dynamic_cast<const CTvkCollection*>(family)) {
+      for (int i = 0; i < collection->GetCount(); ++i) flags.push_back(collection->GetAt(i)->GetDisplayFlags());
+    }
+  }
+  return flags;
+}
+
+}  // namespace
+
 void CDlgSymbole::SetAllStates(int state)
 {
   for (QCheckBox* box : m_boxes) box->setCheckState(static_cast<Qt::CheckState>(state));
@@ -364,11 +386,14 @@ void CDlgSymbole::OnApply()
   if (m_pMechanism == nullptr || !CTvkObject::IsValid(m_pMechanism)) return;
   CTvkObject* families[] = {&m_pMechanism->GetParts(), &m_pMechanism->GetLinks(), &m_pMechanism->GetLoads(),
                             &m_pMechanism->GetTrajectories(), m_pMechanism};
+  const std::vector<std::uint32_t> before = DisplayFlags(families);
   for (std::size_t i = 0; i < m_boxes.size(); ++i) {
     const Qt::CheckState state = m_boxes[i]->checkState();
     if (state != Qt::PartiallyChecked) families[i]->SetVisible(state == Qt::Checked ? TRUE : FALSE);
   }
   m_pMechanism->RefreshAll();
+  // The visibility is stored with each object: a change marks the document modified.
+  if (DisplayFlags(families) != before) m_pMechanism->OnModified(FALSE);
 }
 
 bool CDlgSymbole::OnCommand(int id)

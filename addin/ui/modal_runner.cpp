@@ -1,10 +1,11 @@
 // The runner of the add-in's modal windows.
 #include "addin/ui/modal_runner.h"
+#include "addin/services/model_context.h"
 #include "addin/services/open_dialog.h"
-#include "addin/ui/mechanism_dialogs.h"
 
 #include <QDialog>
 
+#include <cwctype>
 #include <utility>
 
 namespace torvik_10102006 {
@@ -30,10 +31,28 @@ int RunModal(QDialog& dialog)
   return runner ? runner(dialog) : dialog.exec();
 }
 
+std::wstring OpenWindowName()
+{
+  if (const QWidget* open = COpenDialog::Get()) {
+    const std::wstring title = open->windowTitle().toStdWString();
+    return title.empty() ? std::wstring(L"une fenêtre de Torvik") : L"la fenêtre « " + title + L" »";
+  }
+  const IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (CurrentModelContext().dialogOpen || (rule != nullptr && rule->GetOpenDialog() != nullptr)) {
+    return L"une fenêtre de Torvik";
+  }
+  return rule != nullptr && rule->IsDialogOpen() ? L"une fenêtre de l'édition plane" : L"";
+}
+
 int RunCommandModal(QDialog& dialog)
 {
   const IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (DialogAlreadyOpen() || (rule != nullptr && rule->IsDialogOpen())) {
+  if (rule != nullptr && !rule->IsMenuAvailable()) {
+    std::wstring open = OpenWindowName();
+    if (!open.empty()) open[0] = static_cast<wchar_t>(std::towupper(open[0]));
+    CurrentModelContext().ShowMessage(open + L" est ouverte et occupée : rien d'autre ne s'ouvre pour l'instant."
+                                             L"\nArrêtez son animation ou fermez-la d'abord.",
+                                      tvk::ui::MessageIcon::Warning);
     return QDialog::Rejected;
   }
   COpenDialogRegistration registration;

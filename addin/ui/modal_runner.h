@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QDialog;
 
@@ -16,9 +17,13 @@ ModalRunner SetModalRunner(ModalRunner runner);
 /// Runs the dialog through the runner in force.
 int RunModal(QDialog& dialog);
 /// Runs a modal window that a command opens as the add-in's open window: registered while it
-/// runs (the menus grey every other window's command, the document waits); refused (nothing
-/// shown, QDialog::Rejected) when another window of the add-in, or of the planar edition, is
-/// open already.
+/// runs (the mechanism's commands grey, the document waits), over an open sheet too, which
+/// has the rule back once it closes. Refused (a message naming the open window,
+/// QDialog::Rejected) only while the open window plays an animation or the planar edition has
+/// its dialog open: the menus that lead here are greyed then.
 int RunCommandModal(QDialog& dialog);
+/// The open window in a sentence ("la fenêtre « Ajout de liaison »", "une fenêtre de
+/// l'édition plane"); empty when no window of the add-in or of the planar edition is open.
+std::wstring OpenWindowName();
 
 }  // namespace torvik_10102006

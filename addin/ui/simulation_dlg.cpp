@@ -416,17 +416,10 @@ CSimulationDlg::ButtonState CSimulationDlg::GetButtonState(int id) const
 void CSimulationDlg::OnPlay()
 {
   if (m_bFrameLock && m_message != nullptr) return;
-  m_bPlaying = true;
-  m_bPaused = false;
-  m_bStop = false;
-  m_registration.SetAnimation(1);  // "Propriétés..." and the like unavailable while it plays
-  m_tabs->setTabEnabled(kTabSelection, false);
-  m_tabs->setTabEnabled(kTabAvi, false);
-  m_tabs->setCurrentIndex(kTabMovement);
-  EnableItem(kIdHelp, false);
-  SetButtonStates(kPushed, kEnabledReleased, kEnabledReleased);
+  // The recording's file first: a start refused leaves the player stopped on the page the
+  // user is on ("Fichiers AVI"), with nothing of the playing state set.
   if (m_nRecording != 0 && m_aviPage != nullptr && !m_aviPage->IsStarted()) {
-    // The frame count first: the rate may follow it when the sound is synchronised.
+    // The frame count before the start: the rate may follow it when the sound is synchronised.
     m_aviPage->SetFrameCount(m_nLast / std::max(1, m_nIncrement) + 1);
     // The compressor choice runs a window of its own, in which the player may be closed.
     const QPointer<CSimulationDlg> alive(this);
@@ -438,6 +431,15 @@ void CSimulationDlg::OnPlay()
     }
     m_aviPage->CaptureFrame();  // the position shown when playing starts
   }
+  m_bPlaying = true;
+  m_bPaused = false;
+  m_bStop = false;
+  m_registration.SetAnimation(1);  // "Propriétés..." and the like unavailable while it plays
+  m_tabs->setTabEnabled(kTabSelection, false);
+  m_tabs->setTabEnabled(kTabAvi, false);
+  m_tabs->setCurrentIndex(kTabMovement);
+  EnableItem(kIdHelp, false);
+  SetButtonStates(kPushed, kEnabledReleased, kEnabledReleased);
   // The loop: a first frame at once, the next ones on the timer.
   WatchEscape(true);
   m_timer.Start();

@@ -421,13 +421,15 @@ int OpenStudyDialog(const DialogRequest& request, QWidget* parent)
     CMergeStudyDlg dialog(study, studies, parent);
     const int result = Result(dialog);
     if (result != IDOK) return result;
-    // The caller takes the chosen studies as their indexes in the tree, one a line.
+    // The caller takes the chosen studies as their indexes in the tree, one a line, then
+    // whether their duplicates are kept.
     text.clear();
     for (CCaseStudy* chosen : dialog.GetChosen()) {
       for (std::size_t i = 0; i < studies.size(); ++i) {
         if (studies[i] == chosen) text += std::to_wstring(i) + L"\n";
       }
     }
+    if (dialog.GetRemoveDuplicates() == 0) text += std::wstring(CMergeStudyDlg::kKeepDuplicatesLine) + L"\n";
     return result;
   }
   if (request.dialog == L"CPassword") {

@@ -55,6 +55,9 @@ class CMergeStudyDlg : public CHelpDialog {
  public:
   enum : int { kTemplate = 17992, kIdList = 1438, kIdNoDuplicates = 1439 };
   static const wchar_t* const kColumnTitle;
+  /// The line after the chosen studies' indexes that the dialog hands back when
+  /// "Dédoublonner" is unticked: the duplicates are kept.
+  static constexpr const wchar_t* kKeepDuplicatesLine = L"doublons gardés";
   CMergeStudyDlg(CCaseStudy* study, std::vector<CCaseStudy*> studies, QWidget* parent = nullptr);
 
   /// The checked studies in list order, once accepted.
