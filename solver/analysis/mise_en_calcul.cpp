@@ -132,7 +132,10 @@ int32_t test_etude_des_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     calcule_efforts(0.0);
     calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
-    bool cinematique = calcul.cinematique_determinee, statique = true, efforts = true;
+    // The kinematic flag is the module's own: a kinematic unknown left undetermined with an
+    // effect clears it, and the analysis record reports it.
+    bool& cinematique = calcul.cinematique_determinee;
+    bool statique = true, efforts = true;
     int32_t n_cinematiques = 0, n_statiques = 0;
     std::string texte;
     for (int32_t u = calcul.rang_global + 1; u <= calcul.nb_inconnues_globales; ++u) {

@@ -397,19 +397,13 @@ std::string remplace_extension(const std::string& fichier, const std::string& ex
 
 bool lit_flux_dat(std::istream& flux, const std::string& nom_fichier)
 {
-    const int32_t pieces_avant = mecanisme.nb_pieces;
-    const int32_t liaisons_avant = mecanisme.nb_liaisons;
-    const int32_t efforts_avant = mecanisme.nb_efforts;
+    // A reading that stops keeps the parts, joints and loads it added before the failure.
     Tsource_dat source(flux);
     try {
         Tlecteur_mecanisme(source).lit();
         return true;
     } catch (const Terreur_dat& erreur) {
-        retire_objets_au_dela(pieces_avant, liaisons_avant, efforts_avant);
         signale(nom_fichier, erreur.ligne, erreur.what());
-    } catch (...) {
-        retire_objets_au_dela(pieces_avant, liaisons_avant, efforts_avant);
-        throw;
     }
     return false;
 }

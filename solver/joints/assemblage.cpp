@@ -152,11 +152,4 @@ int32_t retire_piece(int32_t n)
     return 0;
 }
 
-void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees, int32_t efforts_gardes)
-{
-    tronque(mecanisme.efforts, mecanisme.nb_efforts, efforts_gardes);
-    tronque(mecanisme.liaisons, mecanisme.nb_liaisons, liaisons_gardees);
-    tronque(mecanisme.pieces, mecanisme.nb_pieces, pieces_gardees);
-}
-
 }  // namespace vorta

@@ -32,8 +32,4 @@ int32_t change_effort(int32_t n, const effort_struct& enregistrement);
 // Removes part n: -1 while a joint or a load still names it, else 0.
 int32_t retire_piece(int32_t n);
 
-// Objects beyond these counts are removed (the undo of a partly read mechanism file).
-void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees,
-                           int32_t efforts_gardes);
-
 }  // namespace vorta

@@ -403,8 +403,9 @@ int32_t Tlsn_engrenage::mise_a_jour_pas(bool)
 
 void Tlsn_engrenage::integre_position(double h)
 {
+    // The coordinates the geometry fixes follow from the sines and cosines the joint holds,
+    // those of its last placing; the placing after them brings its angles up to date.
     Tlsn_liaison::integre_position(h);
-    actualise_position(false);
     double* x = q[courant];
     const double r1 = rayons[1], r2 = rayons[2];
     const double c1 = cos_q[1], s1 = sin_q[1], c2 = cos_q[2], s2 = sin_q[2], c3 = cos_q[3],
@@ -427,8 +428,8 @@ void Tlsn_engrenage::integre_position(double h)
         x[6] = (r1 + r2) * s1 - r2 * s1 * c3;
         break;
     case l_pign_cr: {
-        // The rack's travel h·cos θ2 without dividing by the cosine.
-        const double course = -(r1 * x[1] + tangente(angle_helice) * x[4]);
+        // The rack's travel along its contact line, h·cos δ with δ the auxiliary angle.
+        const double course = terme_auxiliaire * std::cos(angle_aux);
         x[5] = (c1 - 1.0) * r1 - course * s1;
         x[6] = course * c1 + r1 * s1;
         break;

@@ -70,7 +70,8 @@ int32_t Tlsn_liaison::initialise(const liaison_struct& enregistrement, int32_t n
                             mt_erreur, {bt_ok}, 0);
             return -1;
         }
-        if (numeros[1] == numeros[2]) {
+        // Empty names take the frame on both sides; one part named on both is refused.
+        if (numeros[1] == numeros[2] && !(noms[1].empty() && noms[2].empty())) {
             const std::string faute =
                 faute_liaison_sur_elle_meme(texte_champ(enregistrement.nom), noms[1]);
             affiche_message("L" + faute.substr(1) + " : elle n'est pas ajoutée.", mt_erreur,

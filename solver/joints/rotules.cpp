@@ -95,6 +95,8 @@ void Tlsn_rotule::effort_de_la_solution()
     const double fn = f[1] / std::sqrt(1.0 + mu * mu);
     if (std::abs(f[2]) > part_transverse * std::abs(fn) ||
         std::abs(f[3]) > part_transverse * std::abs(fn)) {
+        // Half the angle of the force from the trial direction; where the normal force pulls
+        // (Fn < 0) the polar angle holds the half turn towards the other side (π + atan).
         fixe_angle(*this, 1, angles_aux[1] + angle_polaire(fn * cos_aux[2], f[2]) / 2.0);
         fixe_angle(*this, 2, angles_aux[2] + angle_polaire(fn, f[3]) / 2.0);
         calcul.efforts_convergents = false;

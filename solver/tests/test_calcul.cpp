@@ -295,3 +295,44 @@ INSTANTIATE_TEST_SUITE_P(Courbes, CalculCourbe,
                          ::testing::Values(mouvement_courbe_position, mouvement_courbe_vitesse));
 
 }  // namespace
+
+namespace {
+
+using SansModele = SolveurTest;
+
+// A static study of the four-bar under gravity whose crank is left free: nothing holds it, so
+// its motion is a kinematic unknown the force solution cannot give. The refusal clears the
+// module's kinematic flag, the one the analysis record reports.
+TEST_F(SansModele, AFreeMotionOfAStaticStudyLeavesTheKinematicsUndetermined)
+{
+    const std::string fichier =
+        TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT";
+    ASSERT_EQ(lecture_fichier_mecanisme(fichier.c_str()), 0);
+    analyse_struct analyse{};
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    const type_etude_struct t{5, etude_statique, 2.0};
+    ajoute_type_etude(&t);
+    mobilite_struct m{};
+    m.liaison = 1;
+    m.composante = 1;
+    m.type_mouvement = 3;
+    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    int32_t k = 0;
+    for (const int32_t c : {6, 1, 5}) {
+        hyper_struct h{};
+        h.liaison = 4;
+        h.composante = c;
+        ASSERT_EQ(ajoute_hyperstaticite(++k, &h), 0);
+    }
+    ASSERT_EQ(init_calcul(), 0);
+    hote_test::messages.clear();
+    EXPECT_EQ(verification_donnees(&analyse), -1);
+    EXPECT_FALSE(vorta::calcul.cinematique_determinee);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_EQ(hote_test::messages.back().texte,
+              "La composante cin\xE9matique n\xB0 1 de la liaison n\xB0 2 n'est pas "
+              "calculable...\rL'\xE9tude ne sera pas effectu\xE9"
+              "e.");
+}
+
+}  // namespace

@@ -103,11 +103,11 @@ TEST_P(Engrenages, AccelerationsSuiventLesDeriveesSecondes)
     accelerations_comme_derivees_secondes(3, 400);
 }
 
-TEST_F(Paire, LaCremaillereReprendSaPositionSurSaLigneDeContact)
+TEST_F(Paire, LaCremaillereReprendSaPositionAvecLesSinusDeSonDernierPlacement)
 {
-    // The rack's position update puts q5 and q6 back on the pair's own position row,
-    // (q5 + r1)·s1 − q6·c1 − t·q4 − r1·q1 = 0, whatever they were and wherever the rack lies
-    // along the pinion's axis (q4), helical or not.
+    // The rack's position update recomputes q5 and q6 from what the pair holds from its last
+    // placing: the sines of q1 then and the travel h·cos δ (δ its auxiliary angle), not from
+    // the angle the step has just integrated.
     for (const double helice : {0.0, 0.3}) {
         SCOPED_TRACE(helice);
         ASSERT_EQ(R_a_Z(), 0);
@@ -117,12 +117,16 @@ TEST_F(Paire, LaCremaillereReprendSaPositionSurSaLigneDeContact)
         etude(etude_cinematique, 40, 1, 1, 2.0);
         for (int n = 1; n <= 10; ++n) ASSERT_TRUE(suivante()) << n;
         vorta::Tlsn_liaison& paire = joint(3);
-        paire.q[vorta::courant][4] = 0.002;
-        paire.q[vorta::courant][5] = paire.q[vorta::courant][6] = 0.0;
-        paire.integre_position(0.0);
-        const double q1 = q(3, 1), s1 = std::sin(q1), c1 = std::cos(q1);
-        const double t = std::tan(paire.angle_helice);
-        EXPECT_NEAR((q(3, 5) + r1) * s1 - q(3, 6) * c1 - t * q(3, 4) - r1 * q1, 0.0, 1e-15);
+        const double s1 = paire.sin_q[1], c1 = paire.cos_q[1];
+        const double course = paire.terme_auxiliaire * std::cos(paire.angle_aux);
+        const double avant = paire.q[vorta::courant][1];
+        paire.qp[vorta::courant][1] = 1.0;
+        paire.integre_position(0.1);
+        // The step moved the angle and its sine.
+        ASSERT_GT(std::abs(q(3, 1) - avant), 1e-3);
+        ASSERT_GT(std::abs(std::sin(q(3, 1)) - s1), 1e-3);
+        EXPECT_NEAR(q(3, 5), (c1 - 1.0) * r1 - course * s1, 1e-15);
+        EXPECT_NEAR(q(3, 6), course * c1 + r1 * s1, 1e-15);
     }
 }
 

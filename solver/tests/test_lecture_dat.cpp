@@ -229,23 +229,32 @@ TEST_F(LectureDat, LesExemplesSeLisent)
 }
 
 // Every cut of a fixture either reads the whole mechanism or fails with one message naming a
-// line and leaves the model as it was.
-TEST_F(LectureDat, FichierTronqueNeLaisseRien)
+// line, keeping the blocks read before the cut: never more objects than the whole file gives,
+// and more of them the later the cut.
+TEST_F(LectureDat, FichierTronqueGardeLesBlocsLus)
 {
     const std::string complet = contenu(donnees + "bielle_manivelle.DAT");
     std::size_t fin = 0;
     int coupes = 0;
+    int32_t objets_avant = 0;
     while ((fin = complet.find("\r\n", fin)) != std::string::npos) {
         fin += 2;
         hote_test::reinitialise();
         const std::string tronque = complet.substr(0, fin);
-        if (lit_octets(tronque)) {
-            EXPECT_EQ(vorta::mecanisme.nb_efforts, 5);
-            ASSERT_EQ(R_a_Z(), 0);
+        const bool lu = lit_octets(tronque);
+        const int32_t objets = vorta::mecanisme.nb_pieces + vorta::mecanisme.nb_liaisons +
+                               vorta::mecanisme.nb_efforts;
+        EXPECT_LE(vorta::mecanisme.nb_pieces, 4);
+        EXPECT_LE(vorta::mecanisme.nb_liaisons, 4);
+        EXPECT_LE(vorta::mecanisme.nb_efforts, 5);
+        EXPECT_GE(objets, objets_avant);
+        objets_avant = objets;
+        ASSERT_EQ(R_a_Z(), 0);
+        if (lu) {
+            EXPECT_EQ(objets, 4 + 4 + 5);
             continue;
         }
         ++coupes;
-        attend_modele_vide();
         ASSERT_EQ(hote_test::messages.size(), 1u);
         EXPECT_NE(hote_test::messages[0].texte.find("ligne "), std::string::npos);
     }
@@ -348,6 +357,8 @@ TEST_F(LectureDat, ParametresDesTypes)
          {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
         {"Came à galet", "Rayon : 0.015\n", l_came, {0, 0.015, 0, 0, 0, 0, 0}},
         {"Tore / Plan", "", l_tore_pl, {0, 0, 0, 0, 0, 0, 0}},
+        // Blanks after a value are not part of it.
+        {"Glissière \t ", "", l_glis, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.type);
@@ -461,9 +472,9 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
     };
     for (const Tcas_defaut& c : cas) {
         SCOPED_TRACE(c.nom);
+        ASSERT_EQ(R_a_Z(), 0);
         hote_test::reinitialise();
         EXPECT_FALSE(lit_texte(c.texte));
-        attend_modele_vide();
         const std::size_t attendus = std::string(c.nom) == "pièce inconnue" ? 2u : 1u;
         ASSERT_EQ(hote_test::messages.size(), attendus);
         EXPECT_NE(hote_test::messages.back().texte.find("ligne " + std::to_string(c.ligne) + " "),
@@ -478,14 +489,19 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
     }
 }
 
-TEST_F(LectureDat, UnEchecRetireSeulementCeQueLaLectureAAjoute)
+TEST_F(LectureDat, UnEchecGardeCeQueLaLectureAAjoute)
 {
+    // A file announcing two parts and a joint that ends after its first part: that part stays
+    // beside the mechanism read before, and the reading says where it stopped.
     vorta::mecanisme.fichier_mecanisme = donnees + "quatre_barres.DAT";
     ASSERT_TRUE(lit_fichier_dat());
+    hote_test::reinitialise();
     EXPECT_FALSE(lit_texte(entete + bloc_piece("Autre")));
-    EXPECT_EQ(vorta::mecanisme.nb_pieces, 4);
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 5);
+    EXPECT_EQ(vorta::mecanisme.pieces[5]->nom, "Autre");
     EXPECT_EQ(vorta::mecanisme.nb_liaisons, 4);
     EXPECT_EQ(vorta::mecanisme.nb_efforts, 3);
+    EXPECT_EQ(hote_test::messages.size(), 1u);
 }
 
 TEST_F(LectureDat, FichierAbsent)

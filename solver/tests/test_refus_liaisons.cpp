@@ -73,6 +73,24 @@ TEST_F(Modification, UneLiaisonDUnePieceAElleMemeEstRefusee)
             << m.texte;
 }
 
+TEST_F(Modification, DesNomsDePiecesVidesPrennentLeBatiDesDeuxCotes)
+{
+    // No part named on either side: the frame on both, without a word; the frame named on one
+    // side and left empty on the other names one part twice.
+    pieces({"Bati", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Roue", gz, gx));
+    hote_test::messages.clear();
+    ajoute(liaison(code_pivot, "Vide", {0, 0, 0}, "", "", gz, gx));
+    ASSERT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->pieces[1], 1);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->pieces[2], 1);
+    EXPECT_TRUE(hote_test::messages.empty());
+    const liaison_struct r = liaison(code_pivot, "Demi", {0, 0, 0}, "Bati", "", gz, gx);
+    EXPECT_EQ(ajoute_liaison(&r), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    EXPECT_EQ(hote_test::messages.size(), 1u);
+}
+
 TEST_F(Modification, EnEngrenagePrendLaClasseDeSonType)
 {
     pieces({"Bati", "Roue"});
