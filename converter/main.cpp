@@ -11,7 +11,6 @@
 #include "platform/ui/qt_translations.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -54,7 +53,7 @@ int CParluxApp::Run() {
   // whether or not the usage could be written: the caller checks standard output.
   if (!options.parse(arguments())) {
     std::fprintf(stderr, "parlux: %s\n", qPrintable(options.errorText()));
-    return 1;
+    return 2;
   }
   if (options.isSet(help) || options.isSet(QStringLiteral("help-all"))) {
     std::fputs(qPrintable(options.helpText()), stdout);
@@ -104,13 +103,19 @@ int CParluxApp::Run() {
     processEvents();
   }
   dialog.findChild<QLineEdit*>(QString::number(IDC_SHEET))->setText(options.value(sheet));
+  // A span the window refuses is a bad argument: named with the window's message, exit 2,
+  // before any workbook is read.
+  if (options.isSet(time)) {
+    const QString span = options.value(time);
+    dialog.SetMessageSink([&span](const QString& text) {
+      std::fprintf(stderr, "parlux: --time %s : %s\n", qPrintable(span), qPrintable(text));
+    });
+    if (!dialog.SetTimeSpan(span)) return 2;
+    dialog.SetMessageSink([](const QString& text) { std::fprintf(stderr, "parlux: %s\n", qPrintable(text)); });
+  }
   // A workbook named on the command line that cannot be listed: its message, then exit 1.
   if (!options.positionalArguments().isEmpty() && !dialog.OpenWorkbook(options.positionalArguments().first()))
     return 1;
-  if (options.isSet(time)) {
-    dialog.findChild<QLineEdit*>(QString::number(IDC_TIME_SPAN))->setText(options.value(time));
-    dialog.findChild<QCheckBox*>(QString::number(IDC_TIME_COLUMN))->click();
-  }
   auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
   // The window empties its list for a sheet without numbers and says nothing; named on the
   // command line, such a workbook gives no curve, and that is said.

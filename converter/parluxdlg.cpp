@@ -88,6 +88,14 @@ QString SuggestedFileName(const QString& heading) {
   return name + QStringLiteral(".crb");
 }
 
+// The first character of `text` that Windows-1252, the curve file's encoding, lacks; 0 when
+// there is none.
+char32_t FirstOutsideWindows1252(const std::wstring& text) {
+  for (const wchar_t c : text)
+    if (c != 0 && tvk::WideToWindows1252(std::wstring_view(&c, 1), '\0').front() == '\0') return static_cast<char32_t>(c);
+  return 0;
+}
+
 // Reads a number typed by the user, with a decimal point or comma.
 bool ParseTypedNumber(QString text, double& value) {
   text = text.trimmed().replace(',', '.');
@@ -151,6 +159,8 @@ void CParluxDlg::BuildControls() {
   list_->setShowGrid(true);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setWordWrap(false);
+  list_->setTextElideMode(Qt::ElideRight);
   list_->verticalHeader()->setVisible(false);
   list_->horizontalHeader()->setSectionsClickable(true);
   list_->horizontalHeader()->setHighlightSections(false);
@@ -231,7 +241,17 @@ bool CParluxDlg::UpdateData() {
     return false;
   }
   span_ = span;
+  // Typed with a comma, shown with the point the list's numbers have.
+  timeSpan_->setText(QString::number(span, 'g', 15));
   return true;
+}
+
+bool CParluxDlg::SetTimeSpan(const QString& span) {
+  timeSpan_->setText(span);
+  timeColumn_->setChecked(true);
+  timeSpan_->setEnabled(true);
+  refresh_->setEnabled(true);
+  return UpdateData();
 }
 
 void CParluxDlg::OnOpenWorkbook() {
@@ -353,7 +373,12 @@ void CParluxDlg::ShowList(parlux::ListContent content) {
     heading->setToolTip(heading->text());
     list_->setHorizontalHeaderItem(c, heading);
     list_->setColumnWidth(c, width);
-    for (int r = 0; r < shown; ++r) list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
+    for (int r = 0; r < shown; ++r) {
+      // One line a cell, cut with "…" (the list wraps no word), the whole text in its tip.
+      auto* cell = new QTableWidgetItem(FromUtf8(column.cells[r].text));
+      cell->setToolTip(cell->text());
+      list_->setItem(r, c, cell);
+    }
   }
   if (more > 0) {
     list_->setSpan(shown, 0, 1, columns);
@@ -446,6 +471,15 @@ void CParluxDlg::WriteCurveFile() {
                   .arg(i + 2));
       return;
     }
+  }
+  // The unit line is written in Windows-1252: a character it lacks would become "?".
+  if (const char32_t lacking = FirstOutsideWindows1252(unit_->text().toStdWString()); lacking != 0) {
+    Message(QStringLiteral("L'unité « %1 » contient le caractère « %2 » (U+%3), que le fichier courbe, écrit en "
+                           "Windows-1252, ne peut pas garder : le fichier courbe n'est pas écrit.")
+                .arg(unit_->text(), QString::fromUcs4(&lacking, 1),
+                     QString::number(static_cast<uint>(lacking), 16).toUpper().rightJustified(4, QChar('0'))));
+    unit_->setFocus();
+    return;
   }
   const QString suggested = SuggestedFileName(defaultOutputName_);
   QString path;

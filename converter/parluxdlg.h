@@ -61,6 +61,9 @@ class CParluxDlg : public QDialog {
   void WriteCurveFile();
   void OnRefreshList();
   void OnTimeColumn();
+  /// Ticks "Intervalle de temps" with `span` typed in its field, as a user does before
+  /// opening a workbook; false (after its message) when the span is refused.
+  bool SetTimeSpan(const QString& span);
   /// Ticks or unticks list column `column` as a click on its heading's check box does.
   void ToggleTick(int column);
   void OnColumnsTicked();

@@ -5,6 +5,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/inplace_edit.h"
 #include "numeric_controls/num_edit.h"
+#include "numeric_controls/number_format.h"
 #include "numeric_controls/say.h"
 
 #include <QLineEdit>
@@ -24,12 +25,8 @@ constexpr const char* kMaximumProperty = "fieldMaximum";
 constexpr const char* kExcludedProperty = "fieldMinimumExcluded";
 constexpr const char* kWholeProperty = "fieldWhole";
 
-std::wstring Number(double x)
-{
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%g", x);
-  return text;
-}
+// As "%g" writes it, with a decimal point whatever the process locale.
+std::wstring Number(double x) { return kinomat::numtext::Widen(kinomat::numtext::General(x, 6)); }
 
 void Mark(QWidget& edit, const std::wstring& name, const FieldRange& range)
 {

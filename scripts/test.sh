@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing; checks the solver's formatting; builds the whole tree once, with
 # AddressSanitizer and UndefinedBehaviorSanitizer and warnings as errors; then runs every test
-# (Qt offscreen, OpenGL under Xvfb), then the GUI tests a second time under a French locale.
+# (Qt offscreen, OpenGL under Xvfb), then every test a second time under a French locale.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -50,10 +50,9 @@ snapshot >"$before"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@" || status=$?
-# The GUI tests and the end-to-end checks that show numbers, again as a French user runs
-# them: every number keeps its decimal point whatever the locale. The locale comes with the
-# package locales-all (scripts/setup.sh); a machine without it fails here rather than
-# skipping the run.
+# Every test again as a French user runs it: every number keeps its decimal point whatever
+# the locale. The locale comes with the package locales-all (scripts/setup.sh); a machine
+# without it fails here rather than skipping the run.
 if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
   echo "test.sh: the locale fr_FR.UTF-8 is missing (package locales-all, scripts/setup.sh)" >&2
   status=1
@@ -61,7 +60,7 @@ else
   french_config="$top/$build/testconfig-fr"
   rm -rf "$french_config" && mkdir -p "$french_config"
   TORVIK_CONFIG_HOME="$french_config" LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(gui|numbers)$' "$@" || status=$?
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@" || status=$?
 fi
 if ! changed=$(snapshot | diff "$before" -); then
   echo "test.sh: the tests changed files of the build folder $build:" >&2

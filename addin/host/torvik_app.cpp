@@ -16,6 +16,7 @@
 #include "platform/ui/message_service.h"
 #include "shared/pictures/pictures.h"
 #include "shared/text/stringlist.h"
+#include "shared/utility/englishlocale.h"
 #include "torvik_version.h"
 
 #include <QDir>
@@ -876,6 +877,7 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
   if (application == nullptr) return 0;
   const auto revision = CadRevisionNumbers(application->RevisionNumber());
   if (revision[0] < 20) {
+    CEnglishLocale english;
     char text[256];
     std::snprintf(text, sizeof text, kTooOldFormat, "Torvik v13", static_cast<int>(revision[0]) + 1992, revision[0]);
     tvk::ui::ShowMessage({tvk::Utf8ToWide(text), L"Torvik"});

@@ -6,6 +6,7 @@
 #include "addin/ui/modal_runner.h"
 #include "platform/ui/message_service.h"
 #include "shared/pictures/pictures.h"
+#include "shared/utility/englishlocale.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -35,6 +36,7 @@ namespace {
 // decimal, numbers written the same whatever the locale.
 QString ShortSize(qint64 bytes)
 {
+  CEnglishLocale english;
   char text[32];
   if (bytes < 1024) {
     std::snprintf(text, sizeof text, "%lld octets", static_cast<long long>(bytes));

@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +78,11 @@ double AudioSeconds(const fs::path& path)
   double seconds = 0;
   std::istringstream lines(ffprobe.readAllStandardOutput().toStdString());
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) seconds += std::stod(line);
+    // ffprobe writes a decimal point whatever the locale: read it so, whatever the test's.
+    double packet = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), packet);
+    if (error != std::errc() || end == line.data()) return -1;
+    seconds += packet;
   }
   return seconds;
 }

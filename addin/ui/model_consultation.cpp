@@ -18,6 +18,7 @@
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
+#include "shared/utility/englishlocale.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -298,6 +299,7 @@ QString CModelConsultation::CellText(int row, int column) const
 QString CModelConsultation::FormatNumber(double value)
 {
   if (!std::isfinite(value)) value = 0.0;
+  CEnglishLocale english;  // a decimal point whatever the process locale
   char text[64];
   std::snprintf(text, sizeof text, " %-12.3e", value);
   return QString::fromLatin1(text);

@@ -90,7 +90,8 @@ class CModelConsultation : public CHelpDialog {
   /// The mechanism's three display switches as they were at opening.
   std::array<int, 3> GetSavedSwitches() const { return m_switches; }
 
-  /// " %-12.3e" (four significant digits); a value that is not a number is written as 0.
+  /// " %-12.3e" (four significant digits) with a decimal point whatever the process locale; a
+  /// value that is not a number is written as 0.
   static QString FormatNumber(double value);
   /// A value of the kinematic torsor's and the equal projections' tables: below 1e-12 in
   /// magnitude, written as 0.

@@ -353,15 +353,25 @@ TEST(ParluxDialog, TimesKeepTheirPointUnderAFrenchLocale) {
 }
 
 // A heading wider than its column is cut at its end with "…" in the room its check image
-// leaves, and read whole in the column's tip.
-TEST(ParluxDialog, ALongHeadingIsCutAtItsEndAndWholeInItsTip) {
-  parlux_test::WriteAll("long-heading.csv", "Angle de manivelle;Couple moteur mesuré;v\n0;1;2\n1;2;3\n");
+// leaves, and read whole in the column's tip; a cell's text too stays on one line, cut with
+// "…", whole in the cell's tip.
+TEST(ParluxDialog, ALongHeadingOrCellIsCutAtItsEndAndWholeInItsTip) {
+  const QString note = QStringLiteral("Mesure du 4 juillet, banc numéro deux");
+  parlux_test::WriteAll("long-heading.csv",
+                        "Angle de manivelle;Couple moteur mesuré;v\n0;1;2\n1;" + note.toStdString() + ";3\n");
   Dialog d;
   d.dlg.resize(520, 400);
   Open(d, QStringLiteral("long-heading.csv"));
   auto* list = d.Control<QTableWidget>(IDC_LIST);
   ASSERT_EQ(list->columnCount(), 3);
   EXPECT_EQ(list->horizontalHeaderItem(0)->toolTip(), QStringLiteral("Angle de manivelle"));
+  ASSERT_NE(list->item(1, 1), nullptr);
+  EXPECT_EQ(list->item(1, 1)->text(), note);
+  EXPECT_EQ(list->item(1, 1)->toolTip(), note);
+  EXPECT_EQ(list->item(1, 2)->toolTip(), QStringLiteral("3"));
+  EXPECT_LT(list->columnWidth(1), QFontMetrics(list->font()).horizontalAdvance(note));
+  EXPECT_FALSE(list->wordWrap());  // cut, not given a second line the row has no room for
+  EXPECT_EQ(list->textElideMode(), Qt::ElideRight);
   EXPECT_EQ(list->horizontalHeader()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
   // The label the style draws: the heading's start, then "…", within the column.
   QStyleOptionHeader option;
@@ -394,11 +404,17 @@ TEST(ParluxDialog, TimeColumnOverOneDataRowShowsZero) {
   EXPECT_EQ(ColumnTexts(d.Control<QTableWidget>(IDC_LIST), 0), QStringList{"0.000"});
 }
 
+// A span is taken with a point or a comma and shown with the point the list's times have.
 TEST(ParluxDialog, TimeSpanOutsideOneToFiveThousandIsRefused) {
-  const std::pair<const char*, bool> cases[] = {{"1", true},    {"5000", true},  {"2,5", true},
-                                                {"0.999", false}, {"5000.5", false}, {"0", false},
-                                                {"-10", false}, {"abc", false},  {"", false}};
-  for (const auto& [span, accepted] : cases) {
+  const struct {
+    const char* span;
+    bool accepted;
+    const char* shown;  ///< the field's text once accepted
+  } cases[] = {{"1", true, "1"},       {"5000", true, "5000"}, {"2,5", true, "2.5"},   {"2,75", true, "2.75"},
+               {" 3.25 ", true, "3.25"}, {"0.999", false, ""},  {"5000.5", false, ""}, {"0", false, ""},
+               {"0,5", false, ""},     {"99999", false, ""},  {"-10", false, ""},    {"abc", false, ""},
+               {"", false, ""}};
+  for (const auto& [span, accepted, shown] : cases) {
     SCOPED_TRACE(span);
     Dialog d;
     Open(d, Fixture("mesures.ods"));
@@ -407,6 +423,7 @@ TEST(ParluxDialog, TimeSpanOutsideOneToFiveThousandIsRefused) {
     if (accepted) {
       EXPECT_TRUE(d.messages.isEmpty());
       EXPECT_EQ(Headings(list).first(), "Temps");
+      EXPECT_EQ(d.Control<QLineEdit>(IDC_TIME_SPAN)->text(), QString::fromLatin1(shown));
     } else {
       EXPECT_EQ(d.messages, QStringList{"Entrez un nombre compris entre 1 et 5000."});
       EXPECT_EQ(Headings(list).first(), "t");
@@ -465,6 +482,50 @@ TEST(ParluxDialog, TheCurveFileHoldsTheCellsNumbers) {
                           "0.750000 52.500000\r\n1.000000 80.000000\r\n") +
                   unitLine);
   }
+}
+
+// The unit line is written in Windows-1252: a unit it holds whole is written, one with a
+// character the code page lacks is refused naming that character, and nothing is written.
+TEST(ParluxDialog, AUnitTheCurveFileCannotHoldIsRefusedNamingItsCharacter) {
+  const struct {
+    const char* unit;  ///< UTF-8
+    const char* lacking;  ///< the character named, "" when the unit is written
+    const char* unitLine;  ///< Windows-1252
+  } cases[] = {
+      {"N·m", "", "N\xB7m\r\n"},
+      {"€/m³", "", "\x80/m\xB3\r\n"},
+      {"N·m Ω", "Ω", ""},
+      {"rad/s²", "", "rad/s\xB2\r\n"},
+      {"µm → mm", "→", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::remove("unit.crb");
+    Dialog d;
+    Open(d, Fixture("mesures.xls"));
+    d.dlg.ToggleTick(1);
+    d.Control<QLineEdit>(IDC_UNIT)->setText(QString::fromUtf8(c.unit));
+    bool asked = false;
+    d.dlg.SetSaveChooser([&asked](const QString&) {
+      asked = true;
+      return QStringLiteral("unit.crb");
+    });
+    d.Control<QToolButton>(IDC_SAVE)->click();
+    const std::string written = parlux_test::ReadAll("unit.crb");
+    if (*c.lacking == '\0') {
+      EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join('\n').toStdString();
+      ASSERT_GE(written.size(), std::string(c.unitLine).size());
+      EXPECT_EQ(written.substr(written.size() - std::string(c.unitLine).size()), c.unitLine);
+    } else {
+      ASSERT_EQ(d.messages.size(), 1);
+      EXPECT_TRUE(d.messages[0].contains(QStringLiteral("« %1 »").arg(QString::fromUtf8(c.lacking))))
+          << d.messages[0].toStdString();
+      EXPECT_TRUE(d.messages[0].contains(QString::fromUtf8(c.unit))) << d.messages[0].toStdString();
+      EXPECT_FALSE(asked);
+      EXPECT_TRUE(written.empty());
+    }
+  }
+  std::remove("unit.crb");
 }
 
 TEST(ParluxDialog, TimesAreWrittenExactlyWhereTheirTextsRepeat) {

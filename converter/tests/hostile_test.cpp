@@ -15,12 +15,14 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,37 @@ namespace {
 
 using namespace parlux;
 
-// The memory a reading may take beyond what the process holds before it.
+// The memory a reading may take beyond what the process holds before it, its threads' stacks
+// aside.
 constexpr long long kReadingMemory = 300LL * 1024 * 1024;
+
+// The pieces the child reads at once: the same on every machine, so that what a reading takes
+// follows the workbook and the reader, never the cores of the machine running the test.
+constexpr std::size_t kChildPieces = 4;
+
+// The threads a reading may have at once besides the caller: one a piece after the first, and
+// as many again making the pages of a large block beside them. Each maps a stack, whose count
+// at one moment follows how the system schedules them (how many a loaded machine lets overlap),
+// not what the reader holds: their stacks are granted beside kReadingMemory.
+constexpr long long kReaderThreads = 2 * static_cast<long long>(kChildPieces);
+
+// A processor time no reading of these workbooks approaches (a sanitised reading of the
+// largest takes some 15 s): a guard that ends a reading gone round in circles, which the test
+// tells apart from an exhausted memory by the signal.
+constexpr rlim_t kRunawaySeconds = 900;
+
+// The address space one thread's stack maps: its size and its guard page.
+long long ThreadStackBytes() {
+  pthread_attr_t attributes;
+  std::size_t size = 8 * 1024 * 1024;
+  std::size_t guard = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &size);
+    pthread_attr_getguardsize(&attributes, &guard);
+    pthread_attr_destroy(&attributes);
+  }
+  return static_cast<long long>(size + guard);
+}
 
 // The process's mapped memory now, from /proc/self/statm (pages).
 long long MappedBytes() {
@@ -61,6 +92,7 @@ long long MappedBytes() {
 
 struct Outcome {
   bool finished = false;  ///< false: the child died (out of memory, a signal)
+  int signal = 0;         ///< the signal that ended an unfinished child, 0 for none
   ReadStatus status = ReadStatus::Unreadable;
   SheetLimit limit = SheetLimit::None;
   int cells = 0;         ///< with Ok, the filled cells of the sheet's last data row
@@ -73,15 +105,17 @@ constexpr char kReadingVariable[] = "TORVIK_HOSTILE_READING";
 
 const char* ReadingFolder() { return std::getenv(kReadingVariable); }
 
-// The reading done by the child: its address space may grow by kReadingMemory at the most (and
-// its processor time is bounded, so that a runaway reading ends the test instead of hanging
-// it); it checks the values read, writes what differs on its standard error, and tells the
-// outcome through its exit status.
+// The reading done by the child, on kChildPieces pieces at once: its address space may grow by
+// kReadingMemory at the most beside its threads' stacks (and its processor time is bounded by
+// a guard, so that a runaway reading ends the test instead of hanging it); it checks the values
+// read, writes what differs on its standard error, and tells the outcome through its exit
+// status.
 [[noreturn]] void ReadAndExit(const std::string& path, const std::string& sheet, int lastRow,
                               const std::function<std::string(const SheetData&)>& values) {
-  const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory);
+  SetXmlPiecesAtOnce(kChildPieces);
+  const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory + kReaderThreads * ThreadStackBytes());
   const rlimit asLimit{memory, memory};
-  const rlimit cpuLimit{120, 120};
+  const rlimit cpuLimit{kRunawaySeconds, kRunawaySeconds};
   if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpuLimit) != 0) _exit(2);
   const SheetReading reading = ReadSheet(path, sheet);
   const int filled = reading.sheet.RowWidth(lastRow) > 0 ? 1 : 0;
@@ -129,8 +163,9 @@ Outcome ReadInLimitedChild() {
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   int wstatus = 0;
-  if (spawned != 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) < 10)
-    return outcome;
+  if (spawned != 0 || waitpid(child, &wstatus, 0) != child) return outcome;
+  if (WIFSIGNALED(wstatus)) outcome.signal = WTERMSIG(wstatus);
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) < 10) return outcome;
   const int code = WEXITSTATUS(wstatus) - 10;
   outcome.finished = true;
   outcome.status = static_cast<ReadStatus>(code / 40);
@@ -149,7 +184,8 @@ TEST_P(HostileWorkbook, IsRefusedNamingItsCapOrReadWithinTheMemoryLimit) {
   if (ReadingFolder() != nullptr) ReadAndExit(std::string(ReadingFolder()) + "/" + c.name, "Mesures", c.lastRow, c.values);
   parlux_test::WriteAll(c.name, c.bytes());
   const Outcome outcome = ReadInLimitedChild();
-  ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory or time";
+  ASSERT_NE(outcome.signal, SIGXCPU) << c.name << " ran past " << kRunawaySeconds << " s of processor time";
+  ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory (signal " << outcome.signal << ")";
   EXPECT_EQ(outcome.status, c.status) << c.name;
   EXPECT_EQ(outcome.limit, c.limit) << c.name;
   if (c.status == ReadStatus::Ok) {

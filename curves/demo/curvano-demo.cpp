@@ -1,7 +1,7 @@
 // curvano-demo: opens curve files in Curvano's curve window, renders their chart page, or
 // makes a picture of the window.
-//   curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] [--picture WINDOW.png]
-//                [--export PATH] [--report PATH]
+//   curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png | --picture WINDOW.png |
+//                --export PATH | --report PATH]
 // Each file is one curve named after the file. The window shows a page per file (the files
 // must share their abscissas), or with --together every curve on one chart. --modeless opens
 // the window as the add-in does and prints each notice the owner receives as a line.
@@ -10,7 +10,8 @@
 // --export writes the first curve as text, curve file (".crb") or spreadsheet (".xlsx") by
 // the path's extension; --report writes the HTML report of the window's first page with its
 // chart attached (PATH as given when it ends in ".htm" or ".html", else PATH.htm), without
-// opening the browser. Pages, pictures
+// opening the browser. One of --render, --picture, --export and --report at a time: a second
+// one is refused, both named, before anything is read or written. Pages, pictures
 // and reports are drawn with the pinned picture fonts, whatever fonts the machine has.
 #include "curves/configstruct.h"
 #include "platform/files/replacing_file.h"
@@ -50,8 +51,8 @@ constexpr int kPageHeight = 480;
 
 int usage(std::FILE* out = stderr) {
   std::fprintf(out,
-               "usage: curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] "
-               "[--picture WINDOW.png] [--export PATH] [--report PATH]\n"
+               "usage: curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png | "
+               "--picture WINDOW.png | --export PATH | --report PATH]\n"
                "  exit status: 0 done, 1 a file cannot be read or written, 2 bad arguments\n");
   return 2;
 }
@@ -120,11 +121,18 @@ int writeReport(CCrbDataStruct& block, const std::string& output) {
 int Run(int argc, char** argv) {
   std::vector<std::wstring> files;
   std::string render, picture, exported, report;
+  std::string output;  // the output option given, "" while none is
   bool together = false, modeless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--render" || arg == "--picture" || arg == "--export" || arg == "--report") {
       if (++i >= argc) return usage();
+      if (!output.empty()) {
+        std::fprintf(stderr, "curvano-demo: %s and %s both given: one of --render, --picture, --export, --report at a time\n",
+                     output.c_str(), arg.c_str());
+        return usage();
+      }
+      output = arg;
       (arg == "--render" ? render : arg == "--picture" ? picture : arg == "--export" ? exported : report) = argv[i];
     } else if (arg == "--together") {
       together = true;

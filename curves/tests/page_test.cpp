@@ -217,6 +217,27 @@ TEST(Demo, ExportsTheFirstCurveAndWritesTheFirstPagesReport) {
   EXPECT_EQ(charts, 1);
 }
 
+// Two outputs at once are refused, both named, and neither is written.
+TEST(Demo, RefusesTwoOutputsNamingThem) {
+  curvano_test::Application();
+  const QString piston = QString::fromStdString((kSource / "examples/curves/piston-position.crb").string());
+  struct Case {
+    QStringList outputs;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--render", "two-page.png", "--export", "two-export.crb"}, "--render and --export"},
+      {{"--report", "two-report.htm", "--picture", "two-window.png"}, "--report and --picture"},
+      {{"--export", "two-export.crb", "--export", "two-export.txt"}, "--export and --export"},
+  };
+  for (const Case& c : cases) {
+    QString errors;
+    EXPECT_EQ(runDemo(QStringList{piston} + c.outputs, &errors), 2) << c.named;
+    EXPECT_TRUE(errors.contains(QString::fromLatin1(c.named))) << errors.toStdString();
+    for (int i = 1; i < c.outputs.size(); i += 2) EXPECT_FALSE(QFileInfo::exists(c.outputs[i])) << c.outputs[i].toStdString();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 // compared by the rule of its mate type.
 #include "platform/cad/mate_check.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -242,10 +243,20 @@ std::vector<MateResidual> BrokenMates(const std::shared_ptr<ModelDoc>& doc) {
   return broken;
 }
 
+namespace {
+
+// As "%.3g" writes it, with a decimal point whatever the process locale.
+std::string ThreeDigits(double value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3);
+  return std::string(text, written.ptr);
+}
+
+}  // namespace
+
 std::string DescribeResidual(const MateResidual& r) {
-  char numbers[96];
-  std::snprintf(numbers, sizeof numbers, " %.3g m, angle %.3g rad", r.distance, r.angle);
-  return r.name + " (" + MateTypeName(r.type) + "): " + r.note + numbers;
+  return r.name + " (" + MateTypeName(r.type) + "): " + r.note + " " + ThreeDigits(r.distance) + " m, angle " +
+         ThreeDigits(r.angle) + " rad";
 }
 
 }  // namespace tvk::cad

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <locale.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -198,8 +199,11 @@ class Scanner {
     // Without an exponent, ten characters make a number below kMaxStepCoordinate: only
     // longer ones, or those with an exponent, may be too large or not finite.
     if (text_.size() <= kShortNumberBytes && text_.find_first_of("Ee") == std::string::npos) return true;
+    // Read with a point whatever the process locale (STEP writes one).
+    static const locale_t point = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
     char* end = nullptr;
-    const double v = std::strtod(text_.c_str(), &end);
+    const double v = point != static_cast<locale_t>(nullptr) ? strtod_l(text_.c_str(), &end, point)
+                                                              : std::strtod(text_.c_str(), &end);
     if (end == text_.c_str() || *end != '\0') return true;  // not a number: the reader says so
     if (!std::isfinite(v)) return Refuse("le nombre " + Shown(text_) + " n'est pas fini" + Where());
     if (entity_name_ == "CARTESIAN_POINT" && std::fabs(v) > kMaxStepCoordinate) {

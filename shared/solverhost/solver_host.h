@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -81,9 +82,11 @@ inline std::string OutOfRangeText(const CSpline& curve, double abscissa)
   std::string file = tvk::WideToUtf8(curve.filename);
   const auto cut = file.find_last_of("/\\");
   if (cut != std::string::npos) file = file.substr(cut + 1);
-  char number[64];
-  std::snprintf(number, sizeof number, "%.3f", abscissa / (curve.xFactor != 0.0 ? curve.xFactor : 1.0));
-  return file + " : Point hors du domaine de définition [abs = " + number + "]";
+  // "%.3f" with a decimal point whatever the process locale.
+  char number[400];
+  const double shown = abscissa / (curve.xFactor != 0.0 ? curve.xFactor : 1.0);
+  const auto written = std::to_chars(number, number + sizeof number, shown, std::chars_format::fixed, 3);
+  return file + " : Point hors du domaine de définition [abs = " + std::string(number, written.ptr) + "]";
 }
 
 }  // namespace solver_host

@@ -149,12 +149,18 @@ TEST(AviGenerator, AreaGivesFramesRoundedToFourPixels) {
   EXPECT_EQ(f.biSizeImage, 2400u * 600u);
 }
 
+// The name's own extension decides, in any case; "avi" anywhere else in the path does not.
 TEST(AviGenerator, TargetNamesGetTheExtensionWhenAviIsMissing) {
   const std::map<std::wstring, std::wstring> cases = {
       {L"film", L"film.avi"},
-      {L"FILM.AVI", L"FILM.AVI.avi"},
-      {L"davide", L"davide"},
+      {L"FILM.AVI", L"FILM.AVI"},
+      {L"vidéo démo.Avi", L"vidéo démo.Avi"},
+      {L"davide", L"davide.avi"},
+      {L"/home/avi/film", L"/home/avi/film.avi"},
+      {L"/videos.avi/film", L"/videos.avi/film.avi"},
+      {L"film.avi.txt", L"film.avi.txt.avi"},
       {L"x.avi", L"x.avi"},
+      {L".avi", L".avi"},
   };
   CAVIGenerator avi;
   EXPECT_EQ(avi.GetFileName(), L"Untitled.avi");

@@ -19,8 +19,10 @@ extern "C" {
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -281,7 +283,15 @@ void CAVIGenerator::SetFileName(const wchar_t* name) {
 }
 
 void CAVIGenerator::MakeExtAvi() {
-  if (m_fileName.find(L"avi") == std::wstring::npos) m_fileName += L".avi";
+  // The name's own extension, in any case: "avi" elsewhere (a folder, "davide") is no extension.
+  const std::size_t slash = m_fileName.find_last_of(L"/\\");
+  const std::size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+  constexpr std::wstring_view kExtension = L".avi";
+  const bool hasExtension =
+      m_fileName.size() >= name + kExtension.size() &&
+      std::equal(kExtension.begin(), kExtension.end(), m_fileName.end() - static_cast<std::ptrdiff_t>(kExtension.size()),
+                 [](wchar_t a, wchar_t b) { return a == static_cast<wchar_t>(std::towlower(static_cast<wint_t>(b))); });
+  if (!hasExtension) m_fileName += kExtension;
 }
 
 std::vector<AviCodec> CAVIGenerator::AvailableCodecs() {

@@ -73,7 +73,7 @@ class CAVIGenerator {
 
   /// Target "Untitled.avi", 30 frames per second, no frame format yet.
   CAVIGenerator();
-  /// Target `name` (".avi" appended when "avi" is missing), the given format and rate.
+  /// Target `name` (".avi" appended as SetFileName does), the given format and rate.
   CAVIGenerator(const wchar_t* name, const BITMAPINFOHEADER* format, std::uint32_t rate);
   /// Target `name`, frames of a client area or rectangle of that size (see SetBitmapHeader).
   CAVIGenerator(const wchar_t* name, int width, int height, std::uint32_t rate);
@@ -92,7 +92,8 @@ class CAVIGenerator {
   int Height() const { return m_format.biHeight; }
   void SetRate(std::uint32_t rate) { m_rate = rate; }
   std::uint32_t GetRate() const { return m_rate; }
-  /// Sets the target; ".avi" is appended when the name does not contain "avi" (case counts).
+  /// Sets the target; ".avi" is appended when the file name (the path's last part) does not
+  /// end in ".avi", in any case.
   void SetFileName(const wchar_t* name);
   const std::wstring& GetFileName() const { return m_fileName; }
 

@@ -127,14 +127,16 @@ int Run(int argc, char** argv) {
       return 1;
     }
   }
-  const std::wstring target(out.begin(), out.end());
+  // The name as typed (UTF-8); the file written is the generator's, ".avi" added when missing.
+  const std::wstring target = QString::fromLocal8Bit(out.c_str()).toStdWString();
   CAVIGenerator avi(target.c_str(), 320, 240, static_cast<std::uint32_t>(rate));
   AVICOMPRESSOPTIONS options;
   options.fccHandler = named->second;
   avi.SetCompressOptions(options);
   int result = avi.InitEngine();
   for (int k = 0; result == 0 && k < frames; ++k) result = avi.AddFrame(Frame(avi, k, frames).data());
-  const std::wstring soundFile(sound.begin(), sound.end());
+  const std::wstring soundFile = QString::fromLocal8Bit(sound.c_str()).toStdWString();
+  const std::string written = Utf8(avi.GetFileName());
   if (result == 0) result = avi.ReleaseEngine(sound.empty() ? nullptr : soundFile.c_str());
   if (result != 0) {
     std::fprintf(stderr, "avi-demo: %s\n", Utf8(avi.GetLastErrorMessage()).c_str());
@@ -142,10 +144,10 @@ int Run(int argc, char** argv) {
   }
   if (!sound.empty() && !avi.GetLastErrorMessage().empty()) {  // the sound could not be merged
     std::fprintf(stderr, "avi-demo: %s: %s; %s is written without sound\n", sound.c_str(),
-                 Utf8(avi.GetLastErrorMessage()).c_str(), out.c_str());
+                 Utf8(avi.GetLastErrorMessage()).c_str(), written.c_str());
     return 1;
   }
-  std::printf("%s: %d frames at %d a second\n", out.c_str(), frames, rate);
+  std::printf("%s: %d frames at %d a second\n", written.c_str(), frames, rate);
   return 0;
 }
 }  // namespace

@@ -29,7 +29,7 @@ middle='
   }
   function abs(v) { return v < 0 ? -v : v }'
 check() {
-  tr -d '\r' <"$1" | awk -v name="$1" "$middle"'
+  tr -d '\r' <"$1" | LC_ALL=C awk -v name="$1" "$middle"'
     BEGIN { bad = 0 }
     NR == 1 && $0 !~ /^\/\/ Fichier Trajectoire : .*\.trj$/ { printf "%s: first line %s\n", name, $0; bad++ }
     NR == 3 { count = $1 }
@@ -46,7 +46,7 @@ check() {
 # The curves of an assembly file (canonical form: the top-level "curves" list, one point a
 # line), as "name" lines and "x y z" lines.
 curves() {
-  awk '/^  "curves": \[/ { inside = 1; next }
+  LC_ALL=C awk '/^  "curves": \[/ { inside = 1; next }
        inside && /^  \]/ { inside = 0 }
        inside && /"name":/ { print }
        inside && /^ *\[/ { gsub(/[][,]/, " "); print $1, $2, $3 }' "$1"
@@ -54,7 +54,7 @@ curves() {
 # One curve "Courbe1" of 37 points, each the middle of B and C within 1e-9 m, all at one z.
 check_curve() {
   curves "$1" >"$2"
-  awk "$middle"'
+  LC_ALL=C awk "$middle"'
     BEGIN { bad = 0 }
     NR == 1 && $0 !~ /"name": "Courbe1"/ { printf "first line %s\n", $0; bad++ }
     NR > 1 {

@@ -66,6 +66,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -812,8 +813,12 @@ int FileLengthUnit(const Handle(Interface_InterfaceModel)& model, std::string* r
     const FileUnit u = LengthUnitOf(unit);
     const int code = u.refusal.empty() ? DocumentUnitFor(u) : -1;
     if (code < 0) {
+      // "%.9g m", with a decimal point whatever the process locale.
       char size[64] = "";
-      if (u.refusal.empty()) std::snprintf(size, sizeof size, "%.9g m", u.metres);
+      if (u.refusal.empty()) {
+        const auto written = std::to_chars(size, size + sizeof size - 3, u.metres, std::chars_format::general, 9);
+        std::memcpy(written.ptr, " m", 3);
+      }
       *refusal = u.refusal.empty() ? "unité de longueur inconnue '" + u.name + "' (" + size +
                                          ") : le programme de CAO prend les longueurs SI et le millimètre, le "
                                          "centimètre, le mètre, le pouce et le pied"

@@ -18,6 +18,7 @@
 #include "platform/cad/step/step_fixtures.h"
 #include "platform/cad/step_file.h"
 #include "platform/cad/tests/cad_test_support.h"
+#include "platform/tests/french_numbers.h"
 
 namespace {
 
@@ -484,6 +485,31 @@ TEST(StepFile, HostileTextsAreRefusedByTheScanBeforeTheReader) {
   EXPECT_NE(error.find("n'a pas pu être lancé"), std::string::npos) << error;
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, fine));
+}
+
+// The scan reads numbers with a point under a French user's numeric rules too: a coordinate
+// past any design or a number that is not finite is refused all the same.
+TEST(StepFile, TheScanReadsNumbersWithAPointWhateverTheLocale) {
+  tvk_test::FrenchNumbers french;
+  if (!french.Active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+  ReaderGuard guard;
+  const auto dir = Scratch("hostile-numbers-french");
+  const std::string fixture = ReadText(StepFixture("four-bar"));
+  const std::string origin = "#12 = CARTESIAN_POINT('',(0.,0.,0.));";
+  ASSERT_NE(fixture.find(origin), std::string::npos);
+  auto replaced = [&](const std::string& to) { return Rewritten(fixture, {{origin, to}}); };
+  StepReaderSettings absent;
+  absent.program = (dir / "no-reader").string();
+  SetStepReaderSettings(absent);
+  auto app = CreateApplication();
+  ExpectRefused(app, dir,
+                {
+                    {"huge.step", replaced("#12 = CARTESIAN_POINT('',(0.,1.5E305,0.));"),
+                     "la coordonnée 1.5E305 dépasse la taille de toute conception dans #12 (CARTESIAN_POINT)"},
+                    {"infinite.step", replaced("#12 = CARTESIAN_POINT('',(0.,0.,1.5E400));"),
+                     "le nombre 1.5E400 n'est pas fini dans #12 (CARTESIAN_POINT)"},
+                });
+  SetStepReaderSettings({});
 }
 
 // A reader that crashes, hangs (its outputs open or closed), answers nonsense or cannot be
