@@ -9,7 +9,9 @@ assembly=fb.tvkasm
 . "$(dirname "$0")/cadhost-run.sh"
 rm -rf two-windows-save-as && mkdir two-windows-save-as && cd two-windows-save-as
 cp "$3" ./fb.tvkasm
-QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./fb.tvkasm --script "$4" >b-out.txt 2>b-err.txt &
+# B's wait while A saves: 30 s, far more than A's run takes.
+awk '/^# WAIT/ { for (i = 0; i < 300; i++) print "try window jamais wait"; next } { print }' "$4" > b.script
+QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./fb.tvkasm --script b.script >b-out.txt 2>b-err.txt &
 b=$!
 tries=0
 until [ -f b-ready.txt ]; do
