@@ -196,6 +196,9 @@ void CFMView::CalculationClosed(std::intptr_t resultsAvailable)
 {
   if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(resultsAvailable != 0 ? TRUE : FALSE);
   if (resultsAvailable == 1) {
+    // The results taken are the document's only once it is saved (the study's folder and its
+    // valid results are stored in it): the document has a change to save, and quitting asks.
+    if (m_context.assembly != nullptr) m_context.assembly->Refresh();
     RebuildTree();
   } else {
     // Without results the tree stays, but the window saved its conditions: the results

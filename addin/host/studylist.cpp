@@ -20,11 +20,16 @@ namespace torvik_10102006 {
 
 namespace {
 
-// The path a save could not write, with the system's reason ("… (accès refusé)").
-std::wstring Refused(const std::filesystem::path& path, const std::error_code& error)
+// The path a save could not write, with the reason in French ("… (accès refusé)").
+std::wstring Refused(const std::filesystem::path& path, const std::string& reason)
 {
   const std::wstring named = tvk::PathText(path);
-  return error ? named + L" (" + tvk::Utf8ToWide(tvk::FileErrorReason(error.value())) + L")" : named;
+  return reason.empty() ? named : named + L" (" + tvk::Utf8ToWide(reason) + L")";
+}
+
+std::wstring Refused(const std::filesystem::path& path, const std::error_code& error)
+{
+  return Refused(path, error ? tvk::FileErrorReason(error.value()) : std::string());
 }
 
 // Adds the identifier to the list when it is not there yet.
@@ -377,8 +382,9 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
         const fs::path from = oldFile.parent_path() / tvk::WidePath(oldIds.back()) / tvk::WidePath(oldBase + extension);
         if (!fs::is_regular_file(from, error)) continue;
         const fs::path to = folder / tvk::WidePath(newBase + extension);
-        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
-          refused = Refused(to, error);
+        std::string reason;
+        if (!tvk::ReplacingFile::CopyWhole(from, to, &reason)) {
+          refused = Refused(to, reason);
           break;
         }
       }
@@ -394,8 +400,24 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
   return true;
 }
 
+void CStudyList::ListLeftFolders(const std::vector<std::wstring>& before)
+{
+  m_leftBeforeWrite.clear();
+  if (m_context.document == nullptr || m_context.document->GetPathName().empty()) return;
+  const fs::path file = fs::absolute(fs::u8path(m_context.document->GetPathName()));
+  for (const std::wstring& id : before) {
+    if (IsSaved(id)) continue;
+    m_leftBeforeWrite.push_back(
+        {id, tvk::TemporaryListing(file.parent_path() / tvk::WidePath(id), file, tvk::TemporaryListing::Keeper::kDropsIt)});
+  }
+}
+
 void CStudyList::OnFileWritten(bool written)
 {
+  if (written) {
+    for (LeftFolder& left : m_leftBeforeWrite) m_leftFolders.push_back(std::move(left));
+  }
+  m_leftBeforeWrite.clear();
   if (written) {
     // The runs' folders the file now holds are that file's, whatever this window does next
     // (a save under another name, a close).
@@ -493,6 +515,7 @@ bool CStudyList::StoreToDocument(std::wstring* failure)
       }
     } else {
       StoreStudies(ar);
+      ListLeftFolders(savedBefore);
     }
   }
   m_savedBeforeWrite = savedBefore;
@@ -659,6 +682,8 @@ void CStudyList::CleanStudyFolders()
                       fs::is_regular_file(fs::symlink_status(tvk::WidePath(candidate + L"/" + title + L".tsc"), error));
     if (ours) CTvkUtility::DeleteFolder(candidate);
   }
+  // What the file stopped naming went above, or is the file's again: no longer listed.
+  m_leftFolders.clear();
 }
 
 // ---- the log ----

@@ -181,6 +181,18 @@ class CStudyList : public IStudyFolders {
     tvk::TemporaryListing listing;
   };
   std::vector<RunFolder> m_runFolders;
+  /// The saved folders a save stopped naming (a run's or a deleted study's former folder),
+  /// removed at the close; each listed, so that a program killed before its close leaves
+  /// them to the next start once the file that stopped naming them was written. Those of the
+  /// save not yet written apart: a save whose file is not written drops them.
+  struct LeftFolder {
+    std::wstring id;
+    tvk::TemporaryListing listing;
+  };
+  std::vector<LeftFolder> m_leftFolders;
+  std::vector<LeftFolder> m_leftBeforeWrite;
+  /// Lists the saved folders of `before` that the studies' folders no longer are.
+  void ListLeftFolders(const std::vector<std::wstring>& before);
 };
 
 }  // namespace torvik_10102006

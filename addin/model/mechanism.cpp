@@ -205,15 +205,18 @@ void CMechanism::ShowPropertiesDialog()
   if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgPropertyMec", this, 0});
 }
 
-void CMechanism::SetLinkDisplayOrder(int order)
-{
-  m_nLinkOrder = order;
-  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
-}
+void CMechanism::SetLinkDisplayOrder(int order) { ChangeDisplayOrder(m_nLinkOrder, order); }
 
-void CMechanism::SetLoadDisplayOrder(int order)
+void CMechanism::SetLoadDisplayOrder(int order) { ChangeDisplayOrder(m_nLoadOrder, order); }
+
+void CMechanism::ChangeDisplayOrder(std::int32_t& shown, int order)
 {
-  m_nLoadOrder = order;
+  // The order is stored with the mechanism: the document has a change to save, or the order
+  // the user chose would be gone at the next opening.
+  if (shown != order) {
+    if (ICadAssembly* assembly = Assembly()) assembly->Refresh();
+  }
+  shown = order;
   if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
 }
 

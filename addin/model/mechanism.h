@@ -346,6 +346,8 @@ class CMechanism : public CTvkObject {
   /// The mechanism's colour from the options; every collection emptied, the parts too
   /// when asked.
   void ClearForRebuild(bool parts);
+  /// Sets a display order (the links' or the loads'); a new one marks the document changed.
+  void ChangeDisplayOrder(std::int32_t& shown, int order);
 
   std::int32_t m_nViewValue = 1;
   bool m_bResultDialogOpen = false;

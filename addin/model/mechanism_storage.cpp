@@ -63,7 +63,7 @@ void CopyFileOver(const fs::path& from, const fs::path& to)
 {
   std::error_code error;
   if (!fs::is_regular_file(from, error)) return;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  tvk::ReplacingFile::CopyWhole(from, to);
 }
 
 }  // namespace
@@ -328,14 +328,18 @@ BOOL CMechanism::MoveToRunFolder(IStudyFolders& saved, std::wstring& folder)
   const fs::path to = tvk::WidePath(folder);
   // What could not be written, and why.
   fs::path refused;
+  std::string reason;
   std::error_code failure;
-  if (!fs::create_directories(to, failure) && failure) refused = to;
+  if (!fs::create_directories(to, failure) && failure) {
+    refused = to;
+    reason = tvk::FileErrorReason(failure.value());
+  }
   for (const wchar_t* extension : kStudyExtensions) {
     std::error_code absent;
     const fs::path source = tvk::WidePath(from) / tvk::WidePath(base + extension);
     if (!refused.empty() || !fs::is_regular_file(source, absent)) continue;
     const fs::path copy = to / tvk::WidePath(base + extension);
-    if (!fs::copy_file(source, copy, fs::copy_options::overwrite_existing, failure)) refused = copy;
+    if (!tvk::ReplacingFile::CopyWhole(source, copy, &reason)) refused = copy;
   }
   if (refused.empty()) {
     saved.NoteRunFolder(left, m_strStudyId, folder);
@@ -345,8 +349,7 @@ BOOL CMechanism::MoveToRunFolder(IStudyFolders& saved, std::wstring& folder)
   fs::remove_all(to, ignored);
   m_strStudyId = left;
   folder = from;
-  CurrentModelContext().ShowMessage(kRunFolderRefusedText + tvk::PathText(refused) + L" : " +
-                                        tvk::Utf8ToWide(tvk::FileErrorReason(failure.value())) +
+  CurrentModelContext().ShowMessage(kRunFolderRefusedText + tvk::PathText(refused) + L" : " + tvk::Utf8ToWide(reason) +
                                         L"\n\nLe calcul est abandonné !",
                                     tvk::ui::MessageIcon::Warning);
   return FALSE;

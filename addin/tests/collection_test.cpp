@@ -252,12 +252,28 @@ TEST_F(ModelCollectionTest, ResetOfAnEmptyCollectionNeedsNoDialog)
   EXPECT_EQ(dialogs.Count(L"CDlgDelete"), 1);
 }
 
-TEST_F(ModelCollectionTest, DisplayOrderCommandsReachTheMechanism)
+// The display order is stored with the mechanism: a new one marks the document changed (so
+// that closing asks to save it), the order already shown changes nothing.
+TEST_F(ModelCollectionTest, DisplayOrderCommandsReachTheMechanismAndMarkTheDocument)
 {
-  mechanism->GetLinks().OnCommand(kCmdFamilyOrder, nullptr);
-  mechanism->GetLoads().OnCommand(kCmdAlphabeticalOrder, nullptr);
-  EXPECT_EQ(mechanism->GetLinkDisplayOrder(), 2);
-  EXPECT_EQ(mechanism->GetLoadDisplayOrder(), 1);
+  const struct {
+    bool links;
+    std::uint32_t command;
+    int linkOrder, loadOrder, refreshes;
+  } steps[] = {
+      {true, kCmdFamilyOrder, 2, 0, 1},
+      {false, kCmdAlphabeticalOrder, 2, 1, 2},
+      {true, kCmdFamilyOrder, 2, 1, 2},
+      {false, kCmdAlphabeticalOrder, 2, 1, 2},
+      {true, kCmdCreationOrder, 0, 1, 3},
+  };
+  for (const auto& step : steps) {
+    CTvkCollection& collection = step.links ? static_cast<CTvkCollection&>(mechanism->GetLinks()) : mechanism->GetLoads();
+    collection.OnCommand(step.command, nullptr);
+    EXPECT_EQ(mechanism->GetLinkDisplayOrder(), step.linkOrder) << step.command;
+    EXPECT_EQ(mechanism->GetLoadDisplayOrder(), step.loadOrder) << step.command;
+    EXPECT_EQ(assembly.refreshCount, step.refreshes) << step.command;
+  }
 }
 
 TEST_F(ModelCollectionTest, LinksCanBeNeitherAddedNorBuiltWithFewerThanTwoParts)

@@ -126,7 +126,8 @@ TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
          "window press Enregistrer\n"  // the file dialog speaks French
          "window 18166 type 1379 37.6\n"
          "window 18166 press 1\n"
-         "quit\n";
+         "quit\n"
+         "window saveQuestion press Non\n";
   const CadhostRun run = RunCadhostScript(folder, folder / "quadrilatere.tvkasm", "export.script");
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0) << run.err << run.out;

@@ -156,15 +156,23 @@ TEST_F(DispatchTest, TheTableOfCommands)
       {"43002 clears the selection",
        [&] { view->OnCommand(kCmdGraphClearSelection, 0); },
        [&] { EXPECT_TRUE(view->GetSelectedObjects().empty()); }},
-      {"32877 with 0 does not rebuild the tree",
+      {"32877 with 0 does not rebuild the tree, nor mark the saved document",
        [&] {
+         std::string why;
+         EXPECT_TRUE(view->Document()->Save(&why)) << why;
          Mechanism().GetParts().GetAt(0)->SetName(L"Socle");
          view->OnCommand(kCmdCalculationClosed, 0);
        },
-       [&] { EXPECT_EQ(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr); }},
-      {"32877 with 1 rebuilds it",
+       [&] {
+         EXPECT_EQ(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr);
+         EXPECT_FALSE(view->Document()->IsModified());
+       }},
+      {"32877 with 1 rebuilds it and marks the document: the results are saved with it",
        [&] { view->OnCommand(kCmdCalculationClosed, 1); },
-       [&] { EXPECT_NE(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr); }},
+       [&] {
+         EXPECT_NE(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr);
+         EXPECT_TRUE(view->Document()->IsModified());
+       }},
       {"1025 links the curve window, which holds the open dialog",
        [&] { view->OnCommand(kCmdCurveWindowOpened, 0); },
        [&] { EXPECT_TRUE(view->Context().dialogOpen); }},

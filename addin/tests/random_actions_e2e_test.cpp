@@ -183,7 +183,6 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
   result.actions = static_cast<int>(std::count(actions.begin(), actions.end(), '\n'));
   result.script = "timeout 20\ntab Torvik v13.0\n" + actions + kEnding;
   std::ofstream(folder / "random.script") << result.script;
-  std::ofstream(folder / "reopen.script") << kReopen;
   const CadhostRun run = RunCadhostScript(folder, example.file, "random.script");
   result.outcome = Judge(run);
   if (result.outcome != Outcome::kPassed) {
@@ -196,6 +195,8 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
     fs::remove_all(folder);
     return result;
   }
+  // Written now: a file dialog of the session may have been answered with its name.
+  std::ofstream(folder / "reopen.script") << kReopen;
   const CadhostRun reopened = RunCadhostScript(folder, example.file, "reopen.script");
   result.outcome = Judge(reopened);
   if (result.outcome != Outcome::kPassed) {
@@ -304,6 +305,35 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
     // The commands that would have changed the mechanism were not offered.
     EXPECT_NE(run.err.find("greyed"), std::string::npos) << c.what << "\n" << Tail(run.err);
   }
+}
+
+// A display order chosen after a save is a change of the document: closing asks to save it,
+// and the tree opened again lists the links and loads in the order the user saw.
+TEST(RandomActions, TheDisplayOrderChosenAfterASaveComesBack)
+{
+  const struct {
+    const char* node;
+    const char* order;
+  } cases[] = {{"Liaisons", "Par famille"}, {"Efforts", "Ordre alphabétique"}};
+  const fs::path root = fs::current_path() / "display-order";
+  for (const auto& c : cases) {
+    const fs::path folder = root / (std::string(c.node) + " " + c.order);
+    const char* const file = "slider-crank.tvkasm";
+    FolderWithExample(folder, file);
+    std::ofstream(folder / "order.script") << "tab Torvik v13.0\nmenu Torvik>Ajout des composants>Construction automatique\n"
+                                           << "save\ntreemenu " << c.node << "\nwindow press Affichage\n"
+                                           << "window press \"" << c.order << "\"\ntrees before.txt\nclose\n"
+                                           << "window saveQuestion press Oui\n";
+    std::ofstream(folder / "reopen.script") << kReopen;
+    const CadhostRun run = RunCadhostScript(folder, file, "order.script");
+    ASSERT_EQ(Judge(run), Outcome::kPassed) << c.node << " " << c.order << ": " << Tail(run.err);
+    const CadhostRun reopened = RunCadhostScript(folder, file, "reopen.script");
+    ASSERT_EQ(Judge(reopened), Outcome::kPassed) << c.node << " " << c.order << ": " << Tail(reopened.err);
+    const std::string before = ReadAll(folder / "before.txt");
+    EXPECT_NE(before.find("Glissière2"), std::string::npos) << before;
+    EXPECT_EQ(ReadAll(folder / "after.txt"), before) << c.node << " " << c.order;
+  }
+  fs::remove_all(root);
 }
 
 // "Calcul mécanique..." chosen again, and the tree's commands used, while the start questions

@@ -1,7 +1,8 @@
 // A seeded generator of cadhost scripts that act as a hostile user: menus, context menus of
 // the add-in's tree, dialogs and their controls with plausible and absurd values, the CAD
 // program's own actions (suppress, move, rename, delete, rebuild, picks, documents opened,
-// saved and closed), and "poke" on whatever the window on top shows, every one a "try".
+// saved and closed), the tree's display orders, and "poke" on whatever the window on top
+// shows, every one a "try".
 #pragma once
 
 #include <cstdint>
@@ -145,6 +146,15 @@ class RandomScript {
     return text + "try window press \"Sortie du Calcul\"\n";
   }
 
+  // A display order of the links or the loads chosen in their node's context menu: the order
+  // the tree shows is the document's, and comes back with it.
+  std::string DisplayOrder()
+  {
+    static const std::vector<std::string> nodes = {"Liaisons", "Efforts"};
+    static const std::vector<std::string> orders = {"Ordre de création", "Ordre alphabétique", "Par famille"};
+    return "try treemenu " + Pick(nodes) + "\ntry window press Affichage\ntry window press " + Quoted(Pick(orders)) + "\n";
+  }
+
   std::string Action()
   {
     static const std::vector<std::string> menus = {
@@ -200,6 +210,7 @@ class RandomScript {
       case 22: return Computation();
       case 23: return "try answer " + Pick(std::vector<std::string>{"ok", "yes", "no", "cancel"}) + "\n";
       case 24: return Poke() + Poke() + Poke();
+      case 25: return DisplayOrder();
       default: return Poke();
     }
   }

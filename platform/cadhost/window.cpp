@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -51,6 +52,17 @@ constexpr int kRoleType = Qt::UserRole + 1;
 constexpr int kRoleState = Qt::UserRole + 2;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Whether two file names name one file: the same path once made absolute and its links and
+// "." or ".." resolved (the file itself need not exist yet).
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path one = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+  if (error) return false;
+  const std::filesystem::path other = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+  return !error && one == other;
+}
 
 void Tell(const std::string& text) {
   tvk::ui::ShowMessage({tvk::Utf8ToWide(text), L"cadhost", tvk::ui::MessageIcon::Error});
@@ -582,21 +594,7 @@ bool CadWindow::SaveActive(std::string* error) {
     const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
     return !path.isEmpty() && SaveActiveAs(path.toStdString(), error);
   }
-  // The file on disk is no longer the one read here: saving would lose what another window
-  // (or program) wrote. The user chooses.
-  if (page->FileChangedOnDisk()) {
-    const auto doc = page->Document();
-    const int answer = AskChangedOnDisk(doc, true);
-    if (!PageOf(doc)) return false;
-    if (answer == 0) {
-      const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
-      if (!path.isEmpty()) return SaveActiveAs(path.toStdString(), error);
-    }
-    if (answer != 1) {
-      if (error) *error = "not saved: " + doc->GetPathName() + " changed on disk since it was read";
-      return false;
-    }
-  }
+  if (const auto outcome = SaveOverChangedFile(*page, error)) return *outcome;
   std::string why;
   const bool saved = [&] {
     const QScopedValueRollback<bool> asked(saving_active_, true);
@@ -610,6 +608,22 @@ bool CadWindow::SaveActive(std::string* error) {
   page->TrackFile();
   RefreshAll();
   return true;
+}
+
+std::optional<bool> CadWindow::SaveOverChangedFile(DocumentPage& page, std::string* error) {
+  // The file on disk is no longer the one read here: saving would lose what another window
+  // (or program) wrote. The user chooses.
+  if (!page.FileChangedOnDisk()) return std::nullopt;
+  const auto doc = page.Document();
+  const int answer = AskChangedOnDisk(doc, true);
+  if (!PageOf(doc)) return false;
+  if (answer == 0) {
+    const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
+    if (!path.isEmpty()) return SaveActiveAs(path.toStdString(), error);
+  }
+  if (answer == 1) return std::nullopt;
+  if (error) *error = "not saved: " + doc->GetPathName() + " changed on disk since it was read";
+  return false;
 }
 
 int CadWindow::AskChangedOnDisk(const std::shared_ptr<ModelDoc>& doc, bool offerOtherName) {
@@ -632,6 +646,11 @@ int CadWindow::AskChangedOnDisk(const std::shared_ptr<ModelDoc>& doc, bool offer
 bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {
   auto* page = ActivePage();
   if (!page || RefusedUnderAddinWindow(*page->Document(), error)) return false;
+  // Saved under the name of its own file, it is a save: over what another window wrote there
+  // since this one read it, the same question first.
+  if (SameFileName(path, page->Document()->GetPathName())) {
+    if (const auto outcome = SaveOverChangedFile(*page, error)) return *outcome;
+  }
   std::string why;
   if (!page->Document()->SaveAs(path, &why)) {
     Tell(why);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ class CadWindow : public QMainWindow {
   // The question before writing over a file that changed on disk since the page read it: 0
   // another name, 1 replace, 2 cancel ("Enregistrer sous..." offered only when asked for).
   int AskChangedOnDisk(const std::shared_ptr<cad::ModelDoc>& doc, bool offerOtherName);
+  /// Before writing over the page's own file when it changed on disk since the page read it:
+  /// the question, then what it leads to. Empty when the write may go on ("Remplacer");
+  /// otherwise the outcome of the save (written under another name, or refused).
+  std::optional<bool> SaveOverChangedFile(DocumentPage& page, std::string* error);
   DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
   /// Shows the page of the application's active document. The document the user switched to
   /// may not be the active one: an add-in may make its own document active again (its open

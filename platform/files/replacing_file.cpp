@@ -18,6 +18,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,11 @@ constexpr std::size_t kMaxNameBytes = 255;
 // Links followed to a file's destination before they are taken as a loop: the kernel's own
 // limit for a path's links (MAXSYMLINKS).
 constexpr int kMaxLinkHops = 40;
+// The third line of a listing whose keeper, once written, drops the temporary.
+constexpr const char* kDroppedByKeeper = "dropped-by-keeper";
+// The bytes a copy reads and writes at a time: few system calls for a result file of hundreds
+// of megabytes, little memory held.
+constexpr std::size_t kCopyChunk = 1 << 20;
 
 // The process that made a temporary: its name's digits after the prefix; 0 when not one.
 pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
@@ -184,7 +190,7 @@ namespace {
 
 // Whether the keeper of a listed temporary is a file written since the listing was: file
 // times tick coarsely, so a keeper of the same time counts as written after.
-bool KeptByItsKeeper(const fs::path& keeper, const fs::path& listing)
+bool KeeperWrittenSince(const fs::path& keeper, const fs::path& listing)
 {
   if (keeper.empty() || !keeper.is_absolute()) return false;
   std::error_code error;
@@ -262,18 +268,21 @@ void ReplacingFile::RemoveAbandonedTemporaries()
     if (dash == std::string::npos || dash == 0 || dash > 9 || name.find_first_not_of("0123456789") != dash) continue;
     const auto owner = static_cast<pid_t>(std::stol(name.substr(0, dash)));
     if (!ProcessGone(owner)) continue;
-    std::string listed, keeper;
+    std::string listed, keeper, rule;
     {
       std::ifstream in(it->path(), std::ios::binary);
       std::getline(in, listed);
       std::getline(in, keeper);
+      std::getline(in, rule);
     }
     const fs::path temporary(listed);
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(temporary, ignored);
     const std::string leaf = temporary.filename().string();
-    if (KeptByItsKeeper(fs::path(keeper), it->path())) {
-      // The save it belonged to was complete: the temporary is the saved file's now.
+    const bool written = KeeperWrittenSince(fs::path(keeper), it->path());
+    if (rule == kDroppedByKeeper ? !written : written) {
+      // The keeper holds it: the save it belonged to was complete, or the save that stopped
+      // naming it never wrote its file.
     } else if (temporary.is_absolute() && !fs::is_directory(status)) {
       if (fs::is_regular_file(status)) fs::remove(temporary, ignored);
       RemoveDerivedFiles(temporary);
@@ -285,7 +294,10 @@ void ReplacingFile::RemoveAbandonedTemporaries()
   }
 }
 
-TemporaryListing::TemporaryListing(const fs::path& temporary, const fs::path& keeper) { List(temporary, keeper); }
+TemporaryListing::TemporaryListing(const fs::path& temporary, const fs::path& keeper, Keeper rule)
+{
+  List(temporary, keeper, rule);
+}
 
 TemporaryListing::~TemporaryListing() { Forget(); }
 
@@ -304,7 +316,7 @@ TemporaryListing& TemporaryListing::operator=(TemporaryListing&& other) noexcept
   return *this;
 }
 
-void TemporaryListing::List(const fs::path& temporary, const fs::path& keeper)
+void TemporaryListing::List(const fs::path& temporary, const fs::path& keeper, Keeper rule)
 {
   static std::atomic<unsigned> counter{0};
   Forget();
@@ -315,6 +327,7 @@ void TemporaryListing::List(const fs::path& temporary, const fs::path& keeper)
   std::ofstream listing(m_listing, std::ios::binary | std::ios::trunc);
   listing << fs::absolute(temporary, error).string() << '\n';
   if (!keeper.empty()) listing << fs::absolute(keeper, error).string() << '\n';
+  if (!keeper.empty() && rule == Keeper::kDropsIt) listing << kDroppedByKeeper << '\n';
   if (!listing) {
     listing.close();
     Forget();
@@ -433,6 +446,33 @@ bool ReplacingFile::WriteWhole(const fs::path& path, const void* data, std::size
   const bool written = file.Create() && file.Write(data, size) && file.Commit();
   if (!written && reason != nullptr) *reason = file.Reason();
   return written;
+}
+
+bool ReplacingFile::CopyWhole(const fs::path& from, const fs::path& to, std::string* reason)
+{
+  const auto refuse = [reason](const std::string& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return refuse(FileErrorReason(errno));
+  ReplacingFile file(to);
+  std::vector<char> chunk(kCopyChunk);
+  bool copied = file.Create();
+  while (copied) {
+    const ssize_t got = ::read(source, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(source);
+      return refuse(FileErrorReason(error));
+    }
+    if (got == 0) break;
+    copied = file.Write(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::close(source);
+  copied = copied && file.Commit();
+  return copied || refuse(file.Reason());
 }
 
 bool ReplacingFile::WriteWholeIfChanged(const fs::path& path, const void* data, std::size_t size,

@@ -37,11 +37,21 @@ std::filesystem::path WritingDestination(const std::filesystem::path& path, std:
 /// owner removes or renames the file itself on every path it lives through.
 class TemporaryListing {
  public:
+  /// What a write of the keeper file after the listing makes of the listed folder or file.
+  enum class Keeper {
+    /// It is the keeper's now (a save killed after its file was complete keeps the folders
+    /// it names); otherwise the next start removes it.
+    kKeepsIt,
+    /// It is nobody's now (the folder a save stopped naming); otherwise it stays, as the
+    /// keeper file still names it.
+    kDropsIt,
+  };
+
   TemporaryListing() = default;
-  /// With a keeper, the temporary is the keeper's once the keeper is written: the next start
-  /// leaves it when the keeper file was written after the listing (a save killed after its
-  /// file was complete), and removes it otherwise.
-  explicit TemporaryListing(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {});
+  /// With a keeper, the next start decides by whether the keeper file was written after the
+  /// listing, as `rule` says.
+  explicit TemporaryListing(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {},
+                            Keeper rule = Keeper::kKeepsIt);
   ~TemporaryListing();
   TemporaryListing(const TemporaryListing&) = delete;
   TemporaryListing& operator=(const TemporaryListing&) = delete;
@@ -49,7 +59,8 @@ class TemporaryListing {
   TemporaryListing& operator=(TemporaryListing&& other) noexcept;
 
   /// Lists that temporary (an absolute path) in place of any listed before.
-  void List(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {});
+  void List(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {},
+            Keeper rule = Keeper::kKeepsIt);
   /// No longer listed (the file was removed or took its place).
   void Forget();
 
@@ -101,6 +112,12 @@ class ReplacingFile {
   /// is (not written, flushed nor renamed again): for files saved again and again unchanged.
   static bool WriteWholeIfChanged(const std::filesystem::path& path, const void* data, std::size_t size,
                                   std::string* reason = nullptr);
+  /// A copy of the file `from` at `to`, written whole as the others: a copy that fails leaves
+  /// `to` as it was, and says why in French, the system's own reason of the read or the
+  /// write that failed ("fichier trop volumineux" past the file-size limit, "espace disque
+  /// insuffisant"), never a short copy taken for an input-output error.
+  static bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::string* reason = nullptr);
   /// Removes "<file>.tmp-<pid>" files of that file whose process is gone.
   static void RemoveStaleTemporaries(const std::filesystem::path& path);
   /// Removes the temporaries that processes now gone left anywhere, this class's and those of

@@ -2,6 +2,7 @@
 // what a living one holds stays, and only files and study folders are ever removed.
 #include "platform/files/replacing_file.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -311,6 +313,92 @@ TEST(ReplacingFile, ALinkAtTheTemporarysNameIsNotFollowed)
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), bytes);
   EXPECT_FALSE(fs::is_symlink(file));
+}
+
+// A study folder a save stopped naming, listed with the assembly as the keeper that drops it:
+// left by a killed process, the next start removes it once the assembly was written after the
+// listing (the save was complete), and leaves it while the assembly is the one that names it.
+TEST(Temporaries, AFolderASaveStoppedNamingGoesOnceTheSaveWroteItsFile)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("dropped-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const struct {
+    const char* study;
+    const char* assembly;
+    bool written;  // the assembly written after the listing
+  } cases[] = {{"{0001-aaaa}", "ecrit.tvkasm", true}, {"{0002-bbbb}", "pas-ecrit.tvkasm", false}};
+  for (const auto& c : cases) {
+    fs::create_directories(folder / c.study);
+    std::ofstream(folder / c.study / "etude.trs") << "résultats";
+    std::ofstream(folder / c.assembly) << "avant";
+    // Written well before the listing: file times tick coarsely.
+    fs::last_write_time(folder / c.assembly, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static tvk::TemporaryListing listings[2];
+    for (int i = 0; i < 2; ++i) {
+      listings[i].List(folder / cases[i].study, folder / cases[i].assembly, tvk::TemporaryListing::Keeper::kDropsIt);
+      if (cases[i].written) std::ofstream(folder / cases[i].assembly) << "après";
+    }
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(folder / c.study), !c.written) << c.study;
+  fs::remove_all(folder);
+}
+
+// A copy past the file-size limit says so, as a full disk does, and leaves the file it was
+// to replace byte for byte, with no temporary beside it; within the limit, the copy is whole.
+TEST(ReplacingFile, ACopyPastTheFileSizeLimitSaysSoAndLeavesTheFileAsItWas)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("copy-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A result file several times the limit, so that the copy stops within it.
+  constexpr rlim_t kLimit = 4096;
+  std::string results;
+  for (int i = 0; results.size() < 6 * kLimit; ++i) results += "position " + std::to_string(i) + "\n";
+  const fs::path source = folder / "etude.trs", earlier = folder / "copie.trs", fresh = folder / "neuve.trs";
+  std::ofstream(source, std::ios::binary) << results;
+  std::ofstream(earlier, std::ios::binary) << "résultats d'avant";
+  for (const fs::path& target : {earlier, fresh}) {
+    const bool existed = fs::exists(target);
+    const std::string before = existed ? text(target) : std::string();
+    std::string reason;
+    {
+      const FileSizeLimit limit(kLimit);
+      EXPECT_FALSE(tvk::ReplacingFile::CopyWhole(source, target, &reason)) << target;
+    }
+    EXPECT_EQ(reason, "fichier trop volumineux") << target;
+    EXPECT_EQ(fs::exists(target), existed) << target;
+    if (existed) {
+      EXPECT_EQ(text(target), before);
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"copie.trs", "etude.trs"}));
+  std::string reason;
+  ASSERT_TRUE(tvk::ReplacingFile::CopyWhole(source, earlier, &reason)) << reason;
+  EXPECT_EQ(text(earlier), results);
+  EXPECT_FALSE(tvk::ReplacingFile::CopyWhole(folder / "absente.trs", fresh, &reason));
+  EXPECT_EQ(reason, "dossier introuvable");
+  EXPECT_FALSE(fs::exists(fresh));
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1153,6 +1153,45 @@ TEST(CadhostFiles, TwoWindowsOnOneStepDesignNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(first, "save\n").code, 0);
 }
 
+// "Enregistrer sous..." under the name of the document's own file, after another process
+// saved that file since this window read it (an assembly; a STEP design whose assembly file
+// beside it neither had written): the same question as a save, "Annuler" keeping the other's
+// save byte for byte, "Remplacer" saving; saved last, it saves under that name unasked.
+TEST(CadhostFiles, ASaveAsOverItsOwnFileAnotherProcessSavedAsksFirst) {
+  std::filesystem::remove_all("save-as-own");
+  std::filesystem::create_directories("save-as-own");
+  std::filesystem::copy_file(cadhost_test::FourBar(), "save-as-own/shared.tvkasm");
+  std::filesystem::copy_file(cadhost_test::Source("examples/step/four-bar.step"), "save-as-own/four-bar.step");
+  const struct {
+    const char* opened;
+    const char* file;  // the document's own file, written by both
+  } cases[] = {{"save-as-own/shared.tvkasm", "save-as-own/shared.tvkasm"},
+               {"save-as-own/four-bar.step", "save-as-own/four-bar.tvkasm"}};
+  for (const auto& c : cases) {
+    Host first(kPlatform, false);
+    first.Open(c.opened);
+    ASSERT_NE(first.Doc(), nullptr) << c.opened;
+    std::ofstream("save-as-other.txt") << "rename Bielle-1 Coupleur-1\nsave\nquit\n";
+    const ProgramRun other = RunProgram({c.opened, "--script", "save-as-other.txt"});
+    ASSERT_EQ(other.code, 0) << c.opened << other.err;
+    const std::string savedByOther = FileBytes(c.file);
+    ASSERT_NE(savedByOther.find("Coupleur-1"), std::string::npos) << c.opened;
+    first.Doc()->SetModified();
+    const std::string saveAs = std::string("save ") + c.file + "\n";
+    const ScriptRun cancelled = RunInWindow(first, saveAs + "window changedOnDisk press Annuler\n");
+    EXPECT_EQ(cancelled.code, 1) << c.opened;
+    EXPECT_NE(cancelled.err.find("changed on disk"), std::string::npos) << cancelled.err;
+    EXPECT_EQ(FileBytes(c.file), savedByOther) << c.opened;
+    EXPECT_TRUE(first.Doc()->IsModified()) << c.opened;
+    EXPECT_EQ(RunInWindow(first, saveAs + "window changedOnDisk press Remplacer\n").code, 0) << c.opened;
+    EXPECT_EQ(FileBytes(c.file).find("Coupleur-1"), std::string::npos) << c.opened;
+    first.Doc()->SetModified();
+    EXPECT_EQ(RunInWindow(first, saveAs).code, 0) << c.opened;
+  }
+  std::filesystem::remove_all("save-as-own");
+  std::filesystem::remove("save-as-other.txt");
+}
+
 // While an add-in's window is open over the document, "Oui" to the save question and "save"
 // save nothing and say why; the change stays, and saves once the window is gone.
 TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
