@@ -125,7 +125,8 @@ std::vector<double> pivots_du_bloc(Eigen::MatrixXd a)
 // Each system of a sequence, as the stages of an integration step give them (the same matrix
 // moved a little), takes for each pivot the largest entry of its remaining block, whatever the
 // system before it took: the second system keeps the first one's first pivot, 4, at more than
-// half of every entry under it, yet its own largest entry is 6.
+// half of every entry under it, yet its own largest entry is 6. The random sequences are of a
+// small size and of one with fewer than 64 equations past the small systems' bound.
 TEST(Elimination, EverySystemOfASequenceTakesTheLargestPivotOfItsBlock)
 {
     Eigen::MatrixXd premier(3, 3), second(3, 3);
@@ -134,9 +135,13 @@ TEST(Elimination, EverySystemOfASequenceTakesTheLargestPivotOfItsBlock)
     std::vector<Eigen::MatrixXd> suite = {premier, second};
     std::mt19937 alea(20261218);
     std::uniform_real_distribution<double> entree(-1.0, 1.0);
-    const Eigen::MatrixXd depart = Eigen::MatrixXd::NullaryExpr(9, 9, [&] { return entree(alea); });
-    const Eigen::MatrixXd pente = Eigen::MatrixXd::NullaryExpr(9, 9, [&] { return entree(alea); });
-    for (int etape = 0; etape < 20; ++etape) suite.push_back(depart + 0.05 * etape * pente);
+    for (const Eigen::Index taille : {9, 30}) {
+        const Eigen::MatrixXd depart =
+            Eigen::MatrixXd::NullaryExpr(taille, taille, [&] { return entree(alea); });
+        const Eigen::MatrixXd pente =
+            Eigen::MatrixXd::NullaryExpr(taille, taille, [&] { return entree(alea); });
+        for (int etape = 0; etape < 20; ++etape) suite.push_back(depart + 0.05 * etape * pente);
+    }
     for (size_t i = 0; i < suite.size(); ++i) {
         SCOPED_TRACE(i);
         const std::vector<double> attendus = pivots_du_bloc(suite[i]);

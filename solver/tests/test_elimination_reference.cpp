@@ -238,16 +238,20 @@ TEST(EliminationReference, RandomSystemsGiveTheSameBits)
 
 // Larger systems, whose records' bookkeeping is kept by position up to 255 equations and
 // unknowns, by identity beyond (with the pivot choice in a tournament past 128 unknowns, in a
-// plain scan of the maxima below).
+// plain scan of the maxima below); below 64 equations (one word of bits per record, where the
+// global systems of the examples lie) with as many unknowns or up to three times as many, more
+// draws of each.
 TEST(EliminationReference, LargeSystemsGiveTheSameBits)
 {
     struct forme {
         int32_t taille;
         int32_t inconnues;
+        int tirages;
     };
-    for (const forme f : {forme{200, 0}, forme{288, 0}, forme{300, 100}}) {
+    for (const forme f : {forme{200, 0, 1}, forme{288, 0, 1}, forme{300, 100, 1},
+                          forme{63, 0, 6}, forme{40, 0, 6}, forme{63, 190, 6}}) {
         int echecs = 0, rangs_deficients = 0;
-        compare_tirages(1, f.taille, echecs, rangs_deficients, f.inconnues);
+        compare_tirages(f.tirages, f.taille, echecs, rangs_deficients, f.inconnues);
         EXPECT_GT(echecs, 0) << f.taille << " " << f.inconnues;
         EXPECT_GT(rangs_deficients, 0) << f.taille << " " << f.inconnues;
     }
@@ -260,9 +264,10 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
 {
     for (const genre g : {genre::creux, genre::bande, genre::egaux, genre::non_fini}) {
         for (int i = 0; i < 6; ++i) {
-            // Sizes on both sides of 255 equations and unknowns.
+            // Sizes below 64 equations and on both sides of 255 equations and unknowns.
+            const int32_t tailles[] = {60, 150, 150, 300, 300, 300};
             const systeme modele =
-                construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, i < 3 ? 150 : 300);
+                construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, tailles[i]);
             tirage t(i);
             entrees_ecrites ecrites;
             ecrites.vide(modele.n, true);
