@@ -499,7 +499,8 @@ void CVariableDataBasePage::OnBrowseCurve(int quantity, bool second)
     // the sheet, closed while it runs, would delete it under its own frame.
     CCurveViewer viewer;
     CViewer* previous = std::exchange(CStaveloDialog::m_pViewer, &viewer);
-    CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(), 0x1800,
+    CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(),
+                          CStaveloDialog::kPathMustExist | CStaveloDialog::kFileMustExist,
                           L"Fichiers courbe (*.crb; *.grh) |*.crb; *.grh|Fichiers texte (*.txt)|*txt|"
                           L"Tous les fichiers (*.*)|*.*||");
     dialog.setWindowModality(Qt::ApplicationModal);
