@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <locale>
 #include <sstream>
 
 using namespace torvik_10102006;
@@ -74,11 +75,11 @@ double AudioSeconds(const fs::path& path)
   ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=duration_time", "-of",
                             "csv=p=0", QString::fromStdString(path.string())});
   if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return -1;
+  // ffprobe writes a decimal point whatever the locale; read in the C locale's numbers.
   double seconds = 0;
   std::istringstream lines(ffprobe.readAllStandardOutput().toStdString());
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) seconds += std::stod(line);
-  }
+  lines.imbue(std::locale::classic());
+  for (double packet = 0; lines >> packet;) seconds += packet;
   return seconds;
 }
 
