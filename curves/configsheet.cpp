@@ -319,11 +319,19 @@ void CUnitsPage::SetConfig(const CConfigStruct& record) {
 }
 
 void CUnitsPage::GetConfig(CConfigStruct& record) const {
+  for (const Entry& e : m_entries) record.Unit(e.option) = m_units.Unit(e.option);
+}
+
+void CUnitsPage::OnOK() {
+  if (!m_shown) return;
   for (size_t i = 0; i < m_entries.size(); ++i) {
-    const int option = m_entries[i].option;
-    record.Unit(option) = m_lists[i]->currentIndex() >= 0 ? m_lists[i]->currentText().toStdWString()
-                                                          : m_units.Unit(option);
+    if (m_lists[i]->currentIndex() >= 0) m_units.Unit(m_entries[i].option) = m_lists[i]->currentText().toStdWString();
   }
+}
+
+void CUnitsPage::showEvent(QShowEvent* event) {
+  m_shown = true;
+  QWidget::showEvent(event);
 }
 
 CPageUnits::CPageUnits(QWidget* parent)
@@ -391,6 +399,12 @@ void CConfigSheet::GetConfig(CConfigStruct& record) const {
   m_units->GetConfig(edited);
   m_units2->GetConfig(edited);
   record = edited;
+}
+
+void CConfigSheet::accept() {
+  m_units->OnOK();
+  m_units2->OnOK();
+  QDialog::accept();
 }
 
 void CConfigSheet::ImportConfig() {

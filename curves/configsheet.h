@@ -77,11 +77,20 @@ class CUnitsPage : public QWidget {
   };
   CUnitsPage(const std::vector<Entry>& entries, QWidget* parent);
   void SetCatalogue(const CUnitTranslator* catalogue);
+  /// Copies the page's units; a page already shown selects them in its lists.
   void SetConfig(const CConfigStruct& record);
+  /// The page's own copy: as last set, or as confirmed by OnOK.
   void GetConfig(CConfigStruct& record) const;
+  /// The sheet was confirmed: a page that was shown keeps its lists' selected full names;
+  /// a page never shown keeps the units of its last SetConfig.
+  void OnOK();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Select();
+  bool m_shown = false;
   std::vector<Entry> m_entries;
   std::vector<QComboBox*> m_lists;
   const CUnitTranslator* m_catalogue = nullptr;
@@ -109,6 +118,8 @@ class CConfigSheet : public QDialog {
   void SetConfig(const CConfigStruct& record, const CUnitTranslator* catalogue);
   /// The pages' values written into the record.
   void GetConfig(CConfigStruct& record) const;
+  /// OK: the unit pages keep their selections, then the sheet closes accepted.
+  void accept() override;
   /// Reads a ".cfg" file chosen by the user into the sheet's record and its pages.
   void ImportConfig();
   /// Writes the sheet's record (as opened or imported, not the pages' edits) to a ".cfg" file.

@@ -131,11 +131,13 @@ void CCrbView::PushHistory() {
 
 void CCrbView::ZoomCommand(int id) {
   if (HistoryDepth() >= kHistoryDepth || m_currentCurve < 0) return;
-  auto range = [this](int i, bool includeZero) {
+  // A flat curve is widened by one unit either side when it leads the window: the current
+  // curve, or curve 0 for the zooms over all curves; the others add their extremes as they are.
+  auto range = [this](int i, bool includeZero, bool widenFlat) {
     const CDataBlock* curve = m_curves[static_cast<size_t>(i)];
     Window w{};
     curve->GetRange(w.xMin, w.yMin, w.xMax, w.yMax, includeZero);
-    if (std::fabs(w.yMax - w.yMin) < kFlatSpan) {
+    if (widenFlat && std::fabs(w.yMax - w.yMin) < kFlatSpan) {
       w.yMin -= 1.0;
       w.yMax += 1.0;
     }
@@ -145,13 +147,13 @@ void CCrbView::ZoomCommand(int id) {
   };
   Window w;
   if (id == ID_ZOOM_CURVE) {
-    w = range(m_currentCurve, false);
+    w = range(m_currentCurve, false, true);
   } else {
     const bool includeZero = id == ID_ZOOM_ALL;
-    w = range(0, includeZero);
+    w = range(0, includeZero, true);
     for (int i = 1; i < m_curveCount; ++i) {
       if (!m_curves[static_cast<size_t>(i)]->IsShown()) continue;
-      const Window c = range(i, includeZero);
+      const Window c = range(i, includeZero, false);
       w.xMin = std::min(w.xMin, c.xMin);
       w.xMax = std::max(w.xMax, c.xMax);
       w.yMin = std::min(w.yMin, c.yMin);

@@ -78,7 +78,12 @@ void ConfigUnits() {
     ok->setObjectName(QStringLiteral("1"));
     auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+    // OK: the pages that were shown keep their lists' selections before the sheet closes.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, [&sheet, units, units2] {
+      units->OnOK();
+      units2->OnOK();
+      sheet.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -89,8 +94,8 @@ void ConfigUnits() {
     options.LoadFromRegistry(key);
     units->SetConfig(options);
     units2->SetConfig(options);
-    // The sheet stores what its pages hold however it closes, OK or Cancel, and the whole
-    // record goes back to the key (values the key lacked get their defaults).
+    // The whole record goes back to the key however the sheet closes (values the key lacked
+    // get their defaults): after Cancel the units as loaded, after OK the confirmed ones.
     curvano::RunDialog(sheet);
     units->GetConfig(options);
     units2->GetConfig(options);

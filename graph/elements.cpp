@@ -81,10 +81,7 @@ GRect LabelBox(const QFontMetrics& metrics, const QPoint& centre, const QString&
 
 // --- CPiece
 
-void CPiece::UpdateRect() {
-  m_box = GRect{m_record->x - 40, m_record->y - 15, m_record->x + 40, m_record->y + 15};
-  m_drawn = m_box;
-}
+void CPiece::UpdateRect() { m_box = GRect{m_record->x - 40, m_record->y - 15, m_record->x + 40, m_record->y + 15}; }
 
 void CPiece::MoveTo(const QPoint& point) {
   m_record->x = point.x();
@@ -92,28 +89,14 @@ void CPiece::MoveTo(const QPoint& point) {
   UpdateRect();
 }
 
-GRect CPiece::FittedBox(const QFontMetrics& metrics, bool truncate, const QRect& visible) const {
-  const GRect box = FitLabelRect(metrics, Centre(), truncate ? TruncateLabel(Name()) : Name());
-  if (!visible.isValid()) return box;
-  // Inward by what runs past one edge; a box wider than the area keeps its left edge in.
-  const int right = visible.left() + visible.width(), bottom = visible.top() + visible.height();
-  int dx = 0, dy = 0;
-  if (box.right > right) dx = right - box.right;
-  if (box.left + dx < visible.left()) dx = visible.left() - box.left;
-  if (box.bottom > bottom) dy = bottom - box.bottom;
-  if (box.top + dy < visible.top()) dy = visible.top() - box.top;
-  return GRect{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+void CPiece::FitBox(const QFontMetrics& metrics, const QString& label) {
+  m_box = FitLabelRect(metrics, m_box.Centre(), label);
 }
 
-void CPiece::FitBox(const QFontMetrics& metrics, bool truncate, const QRect& visible) {
-  m_box = FitLabelRect(metrics, Centre(), truncate ? TruncateLabel(Name()) : Name());
-  m_drawn = FittedBox(metrics, truncate, visible);
-}
-
-void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visible) {
+void CPiece::Draw(QPainter& painter, int shape, bool truncate) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  FitBox(painter.fontMetrics(), truncate, visible);
-  const QRect r = m_drawn.ToQRect();
+  FitBox(painter.fontMetrics(), label);
+  const QRect r = m_box.ToQRect();
   if (shape == kShapeRoundRect) {
     painter.drawRoundedRect(r, 15, 15);
   } else if (shape == kShapeEllipse) {
@@ -124,11 +107,11 @@ void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visi
   DrawLabel(painter, r, label);
 }
 
-void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible) {
+void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  FitBox(painter.fontMetrics(), truncate, visible);
-  drawButtonFrame(painter, m_drawn, pushed);
-  DrawLabel(painter, m_drawn.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), label);
+  FitBox(painter.fontMetrics(), label);
+  drawButtonFrame(painter, m_box, pushed);
+  DrawLabel(painter, m_box.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), label);
 }
 
 // --- CLiaison

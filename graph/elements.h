@@ -41,32 +41,27 @@ enum Shape : int { kShapeButton = 0, kShapeRectangle = 1, kShapeRoundRect = 2, k
 
 class CPiece {
  public:
-  explicit CPiece(CPartGraf* record) : m_record(record) {}
+  explicit CPiece(CPartGraf* record) : m_record(record) { UpdateRect(); }
   CPartGraf* Record() const { return m_record; }
   QPoint Centre() const { return QPoint(m_record->x, m_record->y); }
   QString Name() const { return QString::fromStdWString(m_record->name); }
+  /// The box around the centre: 80 x 30 until drawn, then the name's box.
   const GRect& Box() const { return m_box; }
-  /// The box as last drawn: `Box()` shifted into the visible area.
-  const GRect& DrawnBox() const { return m_drawn; }
 
   void UpdateRect();
   void MoveTo(const QPoint& point);
-  bool HitTest(const QPoint& point) const { return m_drawn.Contains(point); }
-  /// Draws the part's box and name around its centre; a box that would run past the visible
-  /// area (logical coordinates) is shifted inward, the part's centre staying where it is.
-  void Draw(QPainter& painter, int shape, bool truncate, const QRect& visible = QRect());
-  /// The box `Draw` gives the part: its name's box, shifted into the visible area.
-  GRect FittedBox(const QFontMetrics& metrics, bool truncate, const QRect& visible = QRect()) const;
-  void DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible = QRect());
+  bool HitTest(const QPoint& point) const { return m_box.Contains(point); }
+  /// Draws the part's box and name: the name's box around the centre of the current box.
+  void Draw(QPainter& painter, int shape, bool truncate);
+  void DrawButton(QPainter& painter, bool pushed, bool truncate);
 
   int m_halfWidth = 40;
   int m_halfHeight = 15;
 
  private:
-  void FitBox(const QFontMetrics& metrics, bool truncate, const QRect& visible);
+  void FitBox(const QFontMetrics& metrics, const QString& label);
 
   GRect m_box;
-  GRect m_drawn;
   CPartGraf* m_record;
 };
 

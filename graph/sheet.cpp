@@ -143,78 +143,26 @@ void CModelessGrafPropSheet::Evaluate() {
   }
 }
 
-// The loads on one part form a group; its t-th of k unplaced loads points from t x 2 pi / k.
-// The whole group turns by the first multiple of 15 degrees (none when it fits) that keeps its
-// arrows inside the view, off the names of the other parts and of the links, and off the arrows
-// already there; when no turn clears everything, the one that clears most. The records stay
-// unplaced: the next evaluation chooses again around the parts where they are then.
+// The loads on one part form a group; the t-th of its k loads points from t x 2 pi / k unless
+// its record is placed. The records stay unplaced: the next evaluation places them again.
 void CModelessGrafPropSheet::placeLoads() {
   constexpr double kTwoPi = 6.28318530717958;
-  constexpr int kTurns = 24;
-  const CGrfliaView* view = m_page->View();
-  const QFontMetrics metrics(m_page->DrawingFont());
-  const QRect visible = view->Mapping(view->rect()).inverted().mapRect(view->rect().adjusted(2, 2, -2, -2));
-  const bool labels = m_page->m_showLoadLabels;
-  std::vector<std::pair<const CPiece*, QPolygon>> names;
-  for (const auto& part : m_parts)
-    names.emplace_back(part.get(), QPolygon(part->FittedBox(metrics, view->m_truncate, visible).ToQRect()));
-  for (const auto& link : m_links)
-    names.emplace_back(nullptr, QPolygon(LabelBox(metrics, link->Knee(),
-                                                  link->Label(m_page->m_showLinkLabels, view->m_truncate))
-                                             .ToQRect()));
-  std::vector<const CEffort*> drawn;
-  for (auto& load : m_loads)
-    if (load->Record()->placed) {
-      load->UpdateShape();
-      drawn.push_back(load.get());
-    }
-  auto conflicts = [&](const CEffort& load) {
-    const QPolygon arrow = load.Outline();
-    const QRect label = load.TailLabelBox(metrics).ToQRect();
-    int count = 0;
-    for (const QPoint& p : arrow) count += !visible.contains(p);
-    if (labels) count += !visible.contains(label);
-    for (const auto& [part, box] : names)
-      if (part != load.m_part) count += arrow.intersects(box) || (labels && box.boundingRect().intersects(label));
-    for (const CEffort* other : drawn)
-      count += other->m_part == load.m_part ? load.Outline(true).intersects(other->Outline(true))
-                                            : arrow.intersects(other->Outline());
-    return count;
-  };
-
   for (auto& load : m_loads) load->m_visited = 0;
   for (std::size_t i = 0; i < m_loads.size(); ++i) {
     if (m_loads[i]->m_visited) continue;
-    std::vector<std::pair<CEffort*, int>> unplaced;  // with its rank in the group
-    int k = 0;
+    std::vector<CEffort*> group;
     for (std::size_t j = i; j < m_loads.size(); ++j) {
       CEffort* load = m_loads[j].get();
       if (load->m_visited || load->m_part != m_loads[i]->m_part) continue;
       load->m_visited = 1;
-      if (!load->Record()->placed) unplaced.emplace_back(load, k);
-      ++k;
+      group.push_back(load);
     }
-    if (unplaced.empty()) continue;
-    auto turnGroup = [&](int turn) {
-      for (auto& [load, t] : unplaced) {
-        const double angle = t * (kTwoPi / k) + turn * (kTwoPi / kTurns);
-        load->Record()->angle = angle < kTwoPi ? angle : angle - kTwoPi;
-        load->UpdateShape();
-      }
-    };
-    int best = 0, fewest = -1;
-    for (int turn = 0; turn < kTurns && fewest != 0; ++turn) {
-      turnGroup(turn);
-      int count = 0;
-      for (const auto& entry : unplaced) count += conflicts(*entry.first);
-      if (fewest < 0 || count < fewest) {
-        fewest = count;
-        best = turn;
-      }
+    const double k = static_cast<double>(group.size());
+    for (std::size_t t = 0; t < group.size(); ++t) {
+      if (!group[t]->Record()->placed) group[t]->Record()->angle = static_cast<double>(t) * (kTwoPi / k);
     }
-    turnGroup(best);
-    for (const auto& entry : unplaced) drawn.push_back(entry.first);
   }
+  for (auto& load : m_loads) load->UpdateShape();
 }
 
 GRect CModelessGrafPropSheet::GetDrawingBounds() const {

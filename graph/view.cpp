@@ -76,8 +76,6 @@ void CGrfliaView::Draw(QPainter& painter, bool printing, const QRect& area) {
   painter.setBackgroundMode(Qt::TransparentMode);
   auto pen = [&painter](const QColor& c) { painter.setPen(QPen(c, 0)); };
   auto& s = *sheet();
-  // The drawing's area in logical coordinates, within the frame the clip leaves.
-  const QRect visible = Mapping(area, printing).inverted().mapRect(area.adjusted(2, 2, -2, -2));
   for (int i = 0; i < static_cast<int>(s.m_links.size()); ++i) {
     pen(i == m_pressedLink || i == m_menuLink ? m_selection : m_links);
     if (m_page->m_shape != kShapeButton) {
@@ -89,10 +87,10 @@ void CGrfliaView::Draw(QPainter& painter, bool printing, const QRect& area) {
   for (int i = 0; i < static_cast<int>(s.m_parts.size()); ++i) {
     if (m_page->m_shape != kShapeButton) {
       pen(i == m_pressedPart || i == m_menuPart ? m_selection : m_parts);
-      s.m_parts[i]->Draw(painter, m_page->m_shape, m_truncate, visible);
+      s.m_parts[i]->Draw(painter, m_page->m_shape, m_truncate);
     } else {
       pen(QColor(Qt::black));
-      s.m_parts[i]->DrawButton(painter, i == m_pressedPart, m_truncate, visible);
+      s.m_parts[i]->DrawButton(painter, i == m_pressedPart, m_truncate);
     }
   }
   if (m_page->m_showLoads)

@@ -91,14 +91,25 @@ std::vector<std::wstring> NamesOfRecords(const std::vector<std::vector<std::wstr
 
 std::vector<std::wstring> KeptNames(const ICadAssembly& assembly, const std::vector<std::wstring>& picked, int records)
 {
-  const std::vector<std::wstring> used = assembly.ResultNames(records);
+  // In the order of the results: a two-point analysis's first result is the first part's end.
   std::vector<std::wstring> kept;
-  for (const std::wstring& name : picked) {
-    if (std::find(used.begin(), used.end(), name) != used.end() &&
+  for (const std::wstring& name : assembly.ResultNames(records)) {
+    if (std::find(picked.begin(), picked.end(), name) != picked.end() &&
         std::find(kept.begin(), kept.end(), name) == kept.end())
       kept.push_back(name);
   }
   return kept;
+}
+
+std::vector<std::wstring> InOrderOf(const std::vector<std::wstring>& kept, const std::vector<std::wstring>& order)
+{
+  std::vector<std::wstring> ordered;
+  for (const std::wstring& name : order) {
+    if (std::find(kept.begin(), kept.end(), name) != kept.end() &&
+        std::find(ordered.begin(), ordered.end(), name) == ordered.end())
+      ordered.push_back(name);
+  }
+  return ordered;
 }
 
 std::vector<std::wstring> ScriptedAssembly::ResultNames(int records) const

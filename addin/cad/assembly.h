@@ -251,9 +251,13 @@ class ICadAssembly {
 };
 
 /// Of the names picked, those the first `records` records of the assembly's last analysis
-/// stand on, in the order picked: what a definition keeps of its picks.
+/// stand on, in the order of those records (within one, in the order picked): what a
+/// definition keeps of its picks.
 std::vector<std::wstring> KeptNames(const ICadAssembly& assembly, const std::vector<std::wstring>& picked,
                                     int records = 1);
+/// The names of `kept` in the order they have in `order`: names read back from a definition
+/// keep the order they were stored in.
+std::vector<std::wstring> InOrderOf(const std::vector<std::wstring>& kept, const std::vector<std::wstring>& order);
 
 /// A scripted assembly for tests and headless runs: components, boxes, stamp, unit, mass
 /// records and frame answers are set by hand; calls to Refresh and Redraw are counted.

@@ -111,7 +111,8 @@ Vec3 Foot(const Vec3& p, const Vec3& base, const Vec3& direction)
   return Add(base, Mul(direction, Dot(Sub(p, base), direction)));
 }
 
-/// A follower's axis in its own coordinates: its ends and its radius.
+/// A follower's axis in its own coordinates: its ends and its radius. Only a cylindrical
+/// face is a follower with an axis; any other entity has none.
 bool FollowerAxis(const std::shared_ptr<Entity>& follower, Vec3& start, Vec3& end, Vec3& direction, double& radius)
 {
   if (const auto face = As<Face>(follower)) {
@@ -127,17 +128,6 @@ bool FollowerAxis(const std::shared_ptr<Entity>& follower, Vec3& start, Vec3& en
     if (!surface->Evaluate(0.0, bounds[2], p0, n) || !surface->Evaluate(0.0, bounds[3], p1, n)) return false;
     start = Foot(p0, g.origin, direction);
     end = Foot(p1, g.origin, direction);
-    return true;
-  }
-  if (const auto edge = As<Edge>(follower)) {
-    const auto curve = edge->GetCurve();
-    if (curve == nullptr || curve->GetKind() != CurveKind::kLine) return false;
-    start = edge->GetStartPoint();
-    end = edge->GetEndPoint();
-    double axis[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
-    if (CCamUtility::NormalizeInPlace(axis) < 1e-20) return false;
-    direction = {axis[0], axis[1], axis[2]};
-    radius = 0.0;
     return true;
   }
   return false;

@@ -790,10 +790,16 @@ TEST_F(ConstructTest, ARollerFollowerTouchesAlongItsAxis)
     EXPECT_NEAR(record.normal[2], 1.0, 1e-9);
     EXPECT_NEAR(std::fabs(record.tangent[0]), 1.0, 1e-9);
   }
-  // A plane is no roller.
-  CamContact none;
-  EXPECT_FALSE(CCamUtility::FindFollowerContact(*document, EntityOf(document, "Galet-1", "top"), faces, follower,
-                                                followerInverse, cam, camInverse, false, false, none));
+  // A plane is no roller, nor is a straight edge: only a cylinder's face gives an axis.
+  const auto edges = tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Plaque-1", "top"))->GetEdges();
+  ASSERT_FALSE(edges.empty());
+  ASSERT_EQ(edges.front()->GetCurve()->GetKind(), tvk::cad::CurveKind::kLine);
+  for (const std::shared_ptr<tvk::cad::Entity>& entity :
+       {EntityOf(document, "Galet-1", "top"), std::shared_ptr<tvk::cad::Entity>(edges.front())}) {
+    CamContact none;
+    EXPECT_FALSE(CCamUtility::FindFollowerContact(*document, entity, faces, follower, followerInverse, cam, camInverse,
+                                                  false, false, none));
+  }
 }
 
 TEST_F(ConstructTest, ACamByObjectsGetsItsFrameAndADeletedFaceOnlySetsFlags)

@@ -163,6 +163,13 @@ class LoadSheetTest : public ModelTest {
     Click(sheet, CModelessSheet::kIdWizardFinish);
     COptions::GetData().repeatAdd = 1;
   }
+  // Ends the sheet alone; the spring it added, the only load (null otherwise).
+  CRessortVarData* FinishSpring(CLoadDefineSheet& sheet)
+  {
+    FinishAlone(sheet);
+    if (mechanism->GetLoads().GetCount() != 1) return nullptr;
+    return dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  }
 
   LoadTree tree;
   std::vector<CPart*> parts;
@@ -751,9 +758,7 @@ TEST_F(LoadSheetTest, TheSpringPageShowsDocumentUnitsAndStoresSI)
   EXPECT_FALSE(Control<QRadioButton>(*page, 1199)->isVisibleTo(page));
   EXPECT_EQ(Control<QRadioButton>(*page, 1198)->text(), QString("Distance AB"));
   Control<QCheckBox>(*page, 1369)->click();
-  FinishAlone(*sheet);
-  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
-  auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  CRessortVarData* data = FinishSpring(*sheet);
   ASSERT_NE(data, nullptr);
   EXPECT_NEAR(*data->GetFreeLength(), 0.1, 1e-15);
   EXPECT_NEAR(*data->GetCoefficient(), 1000.0, 1e-9);
@@ -854,9 +859,7 @@ TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
   PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
   Type(*page, 1009, "1");
   Type(*page, 1008, "0");
-  FinishAlone(*sheet);
-  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
-  auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  CRessortVarData* data = FinishSpring(*sheet);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->GetKind(), CRessortVarData::kTorsionBar);
   EXPECT_NEAR(*data->GetCoefficient(), 180.0 / std::numbers::pi, 1e-9);
@@ -1156,6 +1159,39 @@ TEST_F(LoadSheetTest, PicksKeepWhatTheAnalysisStandsOn)
   dialog.OnTreeCommand(32791, {});
   dialog.OnCommand(CHelpDialog::kIdOk);
   EXPECT_EQ(loads.GetGravity().GetEntityNames(), std::vector<std::wstring>{L"Face3@Bâti-1"});
+}
+
+// A spring picked on the frame, then on the piston (the selection lists the last pick first):
+// its anchors are stored in the order of the two-point analysis's results, the frame's end
+// (A) first, and its properties name them in that order; read back, a stored order stays.
+TEST_F(LoadSheetTest, ASpringsAnchorsAreStoredInTheOrderOfTheAnalysisResults)
+{
+  assembly.resultNames = std::vector<std::vector<std::wstring>>{{L"Arête2@Bâti-1"}, {L"Arête1@Piston-1"}};
+  assembly.entityTexts = {{L"Arête2@Bâti-1", L"Arête2 de Bâti<1>"}, {L"Arête1@Piston-1", L"Arête1 de Piston<1>"}};
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17741, {parts[0], parts[2]});
+  auto* page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  PickEntities(*sheet, {L"Arête1@Piston-1", L"Arête2@Bâti-1"});
+  const std::vector<std::wstring> inResultOrder{L"Arête2@Bâti-1", L"Arête1@Piston-1"};
+  EXPECT_EQ(page->GetAnchorNames(), inResultOrder);
+  Type(*page, 1008, "100");
+  Type(*page, 1009, "1");
+  CRessortVarData* data = FinishSpring(*sheet);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetAnchorEntityNames(), inResultOrder);
+  EXPECT_DOUBLE_EQ(data->GetAnchorPoint(0).x, assembly.pointResults[0][0]);  // A on the frame
+  std::wstring text;
+  data->AppendDescription(text);
+  EXPECT_NE(text.find(L"Défini par:\n  Arête2 de Bâti<1>\n  Arête1 de Piston<1>"), std::wstring::npos)
+      << QString::fromStdWString(text).toStdString();
+  // Names of an earlier version, stored piston first, are read back in their order.
+  CVerinIncData stored;
+  stored.SetAnchorEntityNames({L"Arête1@Piston-1", L"Arête2@Bâti-1"});
+  CVerinIncDataPage readBack;
+  readBack.SetComponents({parts[0], parts[2]});
+  readBack.LoadFromData(stored);
+  EXPECT_EQ(readBack.GetAnchorNames(), (std::vector<std::wstring>{L"Arête1@Piston-1", L"Arête2@Bâti-1"}));
 }
 
 // Picks from which the analysis finds no point (one pick for two anchors, entities of no

@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <locale>
 #include <sstream>
 
 using namespace torvik_10102006;

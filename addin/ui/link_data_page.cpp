@@ -223,7 +223,7 @@ void CLinkDataPage::CollectMates()
   std::vector<LinkRecord> results;
   if (!chosen.empty() && AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
-    m_selectedMates = KeptNamesAmong(chosen);
+    m_selectedMates = InOrderOf(KeptNamesAmong(chosen), chosen);  // read back: as stored
   }
   CheckRows(m_matesList, m_selectedMates);
   m_filling = false;
@@ -347,7 +347,7 @@ void CLinkDataPage::HighlightObjects()
   if (assembly != nullptr && !m_entities.empty()) assembly->HighlightEntities(m_entities, false);
 }
 
-void CLinkDataPage::AnalyseEntities()
+void CLinkDataPage::AnalyseEntities(bool storedOrder)
 {
   m_selectedEntities.clear();
   ICadAssembly* assembly = ActiveAssembly();
@@ -358,6 +358,7 @@ void CLinkDataPage::AnalyseEntities()
     // Only the entities the first result stands on define the link.
     SetGeometry(results[0]);
     m_selectedEntities = KeptNamesAmong(m_entities);
+    if (storedOrder) m_selectedEntities = InOrderOf(m_selectedEntities, m_entities);
   }
   CheckRows(m_objectsList, m_selectedEntities);
   if (m_mode != 1) return;
@@ -509,7 +510,7 @@ void CLinkDataPage::LoadFromData(CLinkData& data)
   } else if (data.GetDefinitionMode() == 1) {
     m_entities = data.GetEntityNames();
     m_objectsList->DeleteAllItems();
-    AnalyseEntities();
+    AnalyseEntities(true);
   }
 }
 

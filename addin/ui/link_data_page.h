@@ -126,10 +126,11 @@ class CLinkDataPage : public CHelpPropertyPage {
   void AnalyseSelectedMates();
   /// The frames the chosen mates between the page's two parts give; their number.
   int AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const;
-  /// Of the names given, those the first result of the last analysis stands on, in order.
+  /// Of the names given, those the first result of the last analysis stands on, in its order.
   std::vector<std::wstring> KeptNamesAmong(const std::vector<std::wstring>& names) const;
-  /// Analyses the held objects (mode 1).
-  void AnalyseEntities();
+  /// The frame from the objects held (mode 1); the names kept in the order of the analysis's results,
+  /// or in their stored order for names read back.
+  void AnalyseEntities(bool storedOrder = false);
   /// Selects the objects held in the model.
   void HighlightObjects();
   void HideFrame();

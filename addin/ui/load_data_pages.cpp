@@ -499,7 +499,8 @@ void CVariableDataBasePage::OnBrowseCurve(int quantity, bool second)
     // the sheet, closed while it runs, would delete it under its own frame.
     CCurveViewer viewer;
     CViewer* previous = std::exchange(CStaveloDialog::m_pViewer, &viewer);
-    CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(), 0x1800,
+    CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(),
+                          CStaveloDialog::kPathMustExist | CStaveloDialog::kFileMustExist,
                           L"Fichiers courbe (*.crb; *.grh) |*.crb; *.grh|Fichiers texte (*.txt)|*txt|"
                           L"Tous les fichiers (*.*)|*.*||");
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -833,7 +834,7 @@ void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
   BuildPreview();
 }
 
-void CVerinIncDataPage::AnalyseAnchors()
+void CVerinIncDataPage::AnalyseAnchors(bool storedOrder)
 {
   ICadAssembly* assembly = ActiveAssembly();
   if (assembly != nullptr) {
@@ -848,6 +849,7 @@ void CVerinIncDataPage::AnalyseAnchors()
       m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
       if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
       m_names = KeptNames(*assembly, m_entities, 2);
+      if (storedOrder) m_names = InOrderOf(m_names, m_entities);
     }
   }
   OnAnchorsChanged();
@@ -916,7 +918,7 @@ void CVerinIncDataPage::LoadFromData(CLoadData& data)
   // With both parts, the stored names analysed again give the anchors as the model is now;
   // without them the stored anchors stay.
   if (!Component(0).empty() && !Component(1).empty()) {
-    AnalyseAnchors();
+    AnalyseAnchors(true);
   } else {
     OnAnchorsChanged();
   }

@@ -349,7 +349,9 @@ class CVerinIncDataPage : public CLoadDataPage {
   virtual void OnAnchorsChanged() {}
 
  protected:
-  void AnalyseAnchors();
+  /// The anchors from the names held; the names kept in the order of the analysis's results,
+  /// or in their stored order for names read back.
+  void AnalyseAnchors(bool storedOrder = false);
   void FillList();
   /// The preview's two points, where the two picked entities attach; false (the preview
   /// emptied unless two entities are picked) when there are none.

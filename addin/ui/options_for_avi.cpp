@@ -33,9 +33,9 @@ namespace {
 std::wstring PlatformChooser(QWidget* parent, const std::wstring& initial)
 {
   CViewer* viewer = std::exchange(CStaveloDialog::m_pViewer, nullptr);
-  CStaveloDialog dialog(true, L"wav", initial.empty() ? nullptr : initial.c_str(), 0,
+  CStaveloDialog dialog(true, L"wav", initial.empty() ? nullptr : initial.c_str(),
+                        CStaveloDialog::kPathMustExist | CStaveloDialog::kFileMustExist,
                         L"Fichier wave Microsoft (*.au; *.wav) |*.au; *.wav||", parent);
-  dialog.setFileMode(QFileDialog::ExistingFile);
   const bool chosen = dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   CStaveloDialog::m_pViewer = viewer;
   return chosen ? dialog.selectedFiles().front().toStdWString() : std::wstring();

@@ -53,8 +53,8 @@ std::wstring ChooseWithPreview(QWidget* parent, const std::wstring& initial)
 {
   CAVIStaveloer previewer;
   CViewer* previous = std::exchange(CStaveloDialog::m_pViewer, &previewer);
-  CStaveloDialog dialog(false, L"avi", initial.empty() ? nullptr : initial.c_str(),
-                        0, L"Video for Windows (*.avi) |*.avi||", parent);
+  CStaveloDialog dialog(false, L"avi", initial.empty() ? nullptr : initial.c_str(), CStaveloDialog::kOverwritePrompt,
+                        L"Video for Windows (*.avi) |*.avi||", parent);
   const bool chosen = dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   CStaveloDialog::m_pViewer = previous;
   return chosen ? dialog.selectedFiles().front().toStdWString() : std::wstring();

@@ -133,10 +133,10 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
-/// A run computes at least one position, over a time above 0 in the timed kinds: the
-/// smallest values the edits' own range checks accept.
-constexpr int kLeastPositions = 1;
-constexpr double kLeastDuration = std::numeric_limits<double>::denorm_min();
+/// The smallest values the edits' own range checks accept: a run of no position, or over no
+/// time, begins and ends the calculation without asking for a position.
+constexpr int kLeastPositions = 0;
+constexpr double kLeastDuration = 0.0;
 }  // namespace
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -278,11 +278,11 @@ void CCalculCfgPage::BuildControls()
   m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
   m_duration = kinomat::Identified(new CDoubleEdit(this), IDC_DURATION);
   m_duration->SetUnit(kinomat::Text(kinomat::IDS_UNIT_SECONDS));
-  // A study runs at least one position, over a time above 0 in the timed kinds.
+  // A study runs 0 positions or more, over a time of 0 or more in the timed kinds.
   kinomat::SetField(m_positions, kinomat::FieldNameOfLabel(kinomat::Text(kinomat::IDS_POSITIONS_LABEL)),
-                    {1.0, static_cast<double>(kinomat::kMaxPositions)});
+                    {static_cast<double>(kinomat::kLeastPositions), static_cast<double>(kinomat::kMaxPositions)});
   kinomat::SetField(m_duration, kinomat::FieldNameOfLabel(kinomat::Text(kinomat::IDS_DURATION_LABEL)),
-                    {0.0, kinomat::kMaxDuration, true});
+                    {kinomat::kLeastDuration, kinomat::kMaxDuration});
   m_durationLabel = kinomat::Identified(new QLabel(QText(kinomat::IDS_DURATION_LABEL), this), IDC_DURATION_LABEL);
   m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
@@ -352,7 +352,7 @@ void CCalculCfgPage::BuildControls()
       m_turn.stop();
       DrawProgress(true);
     } else {
-      m_turn.start();
+      m_turn.start(0);
     }
   });
   connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });

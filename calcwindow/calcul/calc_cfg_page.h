@@ -43,9 +43,6 @@ struct CalcSeams {
   std::function<int(QDialog& dialog)> runDialog{};
   /// Shows a popup menu at a screen point; the action chosen or null. Empty: QMenu::exec.
   std::function<QAction*(QMenu& menu, const QPoint& screenPoint)> popupMenu{};
-  /// The run's slice of time in nanoseconds (0: the window's own, 20 ms); tests shorten it
-  /// to see many slices in a short run.
-  long long runSliceNs = 0;
 };
 /// Installs the seams; returns the previous ones.
 CalcSeams SetCalcSeams(CalcSeams seams);
@@ -211,8 +208,7 @@ class CCalculCfgPage : public QDialog {
   void OnStudyTabChanged(int index);
   void OnKindChosen(int item);
   void OnRenameFinished();
-  /// One turn of a run: without cursors, positions until a slice of kRunSliceNs has passed
-  /// (or the run pauses or ends); with cursors, one position.
+  /// One turn of a run: one position, then the event loop's turn.
   void OnRunTurn();
   /// The bar moved to the run's value, at most once in kProgressIntervalMs unless `now`.
   void DrawProgress(bool now);
@@ -261,12 +257,10 @@ class CCalculCfgPage : public QDialog {
   QPushButton* m_animationButton = nullptr;
   std::unique_ptr<kinomat::CCalculationRun> m_run;
   QTimer m_turn;
-  /// The longest a run computes before the window's events are serviced (pause and stop
-  /// answer within it), and the shortest time between two drawings of the progress bar.
-  static constexpr qint64 kRunSliceNs = 20'000'000;
+  /// The shortest time between two drawings of the progress bar.
   static constexpr qint64 kProgressIntervalMs = 40;
-  /// Started with each turn of a run: the slice of positions, or with cursors the position
-  /// after which the next one waits for the cursor delay.
+  /// Started with each turn of a run: with cursors, the position after which the next one
+  /// waits for the cursor delay.
   QElapsedTimer m_stepClock;
   /// Started when the bar was last drawn.
   QElapsedTimer m_progressClock;

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,10 @@ void CCalculCfgPage::RunCalculation()
   m_nComputed = 0;
   if (kinomat::CCalculationRun::IsTimedKind(kind)) CreatePilotingWindow();
   m_progress->SetRange(0.0, span);
-  m_progress->SetStep(static_cast<int>(span / positions));
+  // No position, no step: the run begins and ends at once. A step beyond the int range (a
+  // duration up to 1e100) is held at its largest.
+  const double step = positions > 0 ? span / positions : 0.0;
+  m_progress->SetStep(static_cast<int>(std::min(step, static_cast<double>(std::numeric_limits<int>::max()))));
   m_progress->SetBarColor(kinomat::kProgressBarColour);
   m_progress->SetBkColor(ToColorRef(m_progress->palette().color(QPalette::Button)));
   m_progress->m_gradient = 1;
@@ -120,7 +124,7 @@ void CCalculCfgPage::RunCalculation()
     FinishRun();
     return;
   }
-  m_turn.start();
+  m_turn.start(0);
 }
 
 void CCalculCfgPage::OnRunTurn()
@@ -130,15 +134,10 @@ void CCalculCfgPage::OnRunTurn()
     return;
   }
   m_stepClock.start();
-  if (m_piloting) {
-    m_run->Step();  // one position a turn: the cursors' values are imposed between positions
-  } else {
-    // Positions for one slice of time, then the window's events (pause, stop, the CAD view):
-    // the event loop is serviced by time, not once a position.
-    const qint64 slice = kinomat::Seams().runSliceNs > 0 ? kinomat::Seams().runSliceNs : kRunSliceNs;
-    while (m_run->Step() && !m_run->IsPaused() && m_stepClock.nsecsElapsed() < slice) {
-    }
-  }
+  // One position a turn, then the window's events (Pause, Stop, Escape, the CAD view): a press
+  // is answered once the position being computed is done. With cursors their values are
+  // imposed between positions.
+  m_run->Step();
   if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
     FinishRun();
     return;
@@ -146,7 +145,10 @@ void CCalculCfgPage::OnRunTurn()
   DrawProgress(false);
   // With cursors a step lasts at least the cursor delay: the next turn waits for the rest of
   // it, the window and the bars reacting meanwhile (an Escape then stops the run after it).
-  const qint64 rest = m_piloting ? m_nCursorDelay - m_stepClock.elapsed() : 0;
+  // Without cursors the zero-interval timer runs on untouched: no timer is made again for
+  // each position.
+  if (!m_piloting) return;
+  const qint64 rest = m_nCursorDelay - m_stepClock.elapsed();
   if (m_turn.isActive()) m_turn.start(static_cast<int>(std::max<qint64>(rest, 0)));
 }
 
@@ -266,6 +268,6 @@ void CCalculCfgPage::StopCalculation()
   if (m_run) {
     m_bStopAsked = true;
     m_run->Stop();
-    if (m_run->IsPaused()) m_turn.start();
+    if (m_run->IsPaused()) m_turn.start(0);
   }
 }

@@ -54,11 +54,11 @@ void Say(const std::wstring& text)
 
 /// Whether an edit holds a usable number; when not, it is marked, takes the focus and the
 /// user is told which field and why.
-bool Usable(CDoubleEdit& edit)
+bool Usable(QWidget& edit)
 {
   const std::wstring refusal = kinomat::CheckField(edit);
   if (refusal.empty()) return true;
-  edit.ForceError();
+  if (auto* formula = qobject_cast<CDoubleEdit*>(&edit)) formula->ForceError();
   edit.setFocus();
   Say(refusal);
   return false;
@@ -86,6 +86,8 @@ CScrollBarPropertyDlg::CScrollBarPropertyDlg(QWidget* parent) : QDialog(parent)
   kinomat::SetField(m_maximum, L"Maximum");
   kinomat::SetField(m_increment, L"Incrément");
   kinomat::SetField(m_steps, L"Nbre de pas", kinomat::kCount);
+  kinomat::SetField(m_timeConstant, L"Constante de temps",
+                    kinomat::FieldRange{kFewestTimeSteps, kMostTimeSteps, false, true});
   auto* values = new QGridLayout;
   int row = 0;
   for (auto [text, edit] : {std::pair<const char*, QWidget*>{"Valeur initiale", m_initial}, {"Minimum", m_minimum},
@@ -173,7 +175,7 @@ void CScrollBarPropertyDlg::ShowMovementUnit()
 
 void CScrollBarPropertyDlg::accept()
 {
-  for (CDoubleEdit* edit : {m_minimum, m_maximum, m_increment, static_cast<CDoubleEdit*>(m_steps)}) {
+  for (QWidget* edit : std::initializer_list<QWidget*>{m_minimum, m_maximum, m_increment, m_steps, m_timeConstant}) {
     if (!Usable(*edit)) return;
   }
   kinomat::CursorSettings s;

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QHeaderView>
-#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,12 +46,13 @@ CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidge
   *m_minimum = page.minimum;
   *m_maximum = page.maximum;
   *m_increment = page.pageSize;
-  // Each bound named as its label shows it, for the check of OK.
+  m_steps = Identified(new CIntegerEdit(this), IDC_STEPS);
+  *m_steps = page.steps;
+  // Each bound and the steps named as their labels show them, for the check of OK.
+  auto name = [](const char* label) { return kinomat::FieldNameOfLabel(QString::fromUtf8(label).toStdWString()); };
   for (auto [edit, label] : {std::pair{m_minimum, kFieldNames[3]}, {m_maximum, kFieldNames[4]}, {m_increment, kFieldNames[5]}})
-    kinomat::SetField(edit, kinomat::FieldNameOfLabel(QString::fromUtf8(label).toStdWString()));
-  m_steps = Identified(new QSpinBox(this), IDC_STEPS);
-  m_steps->setRange(kFewestSteps, kMostSteps);
-  m_steps->setValue(page.steps);
+    kinomat::SetField(edit, name(label));
+  kinomat::SetField(m_steps, name(kFieldNames[6]), kinomat::FieldRange{kFewestSteps, kMostSteps, false, true});
   m_caption = Identified(new QLabel(this), IDC_CAPTION);
   m_unit = Identified(new QLabel(this), IDC_UNIT);
   m_enabled->setChecked(page.active);
@@ -109,7 +109,7 @@ kinomat::DofPage CConfigPage::GetPage()
   if (m_minimum->GetError() == 0) page.minimum = static_cast<double>(*m_minimum);
   if (m_maximum->GetError() == 0) page.maximum = static_cast<double>(*m_maximum);
   if (m_increment->GetError() == 0) page.pageSize = static_cast<double>(*m_increment);
-  page.steps = m_steps->value();
+  if (m_steps->GetError() == 0) page.steps = static_cast<int>(*m_steps);
   return page;
 }
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 class CDoubleEdit;
+class CIntegerEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
-class QSpinBox;
 class QDialog;
 
 /// One degree of freedom: enabled, as displacement, label, bounds, increment and steps.
@@ -44,7 +44,7 @@ class CConfigPage : public QWidget {
   CDoubleEdit* m_minimum;
   CDoubleEdit* m_maximum;
   CDoubleEdit* m_increment;
-  QSpinBox* m_steps;
+  CIntegerEdit* m_steps;
   QLabel* m_caption;
   QLabel* m_unit;
 };

@@ -402,8 +402,8 @@ void CCineGridCtrl::ChooseCurveFile(int row, int column)
   static CCurveViewer viewer;
   CStaveloDialog::SetViewer(&viewer);
   const std::wstring filter = kinomat::Text(kinomat::IDS_CURVE_FILTER);
-  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, filter.c_str(), this);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  CStaveloDialog dialog(true, L"crb", current.c_str(), CStaveloDialog::kPathMustExist | CStaveloDialog::kFileMustExist,
+                        filter.c_str(), this);
   if (current.empty() && !m_condition->GetAssemblyFolder().empty()) {
     dialog.setDirectory(QString::fromStdWString(m_condition->GetAssemblyFolder()));
   }

@@ -177,16 +177,13 @@ std::string FileBytes(const fs::path& path)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The four-bar's kinematic study run in slices of 1 ms, Pause pressed once the run's first
-// slice of positions is done (the press waits in the queue behind it, as a user's does):
+// The four-bar's kinematic study run one position a turn, Pause pressed a millisecond in (the
+// press waits in the queue behind the position being computed, as a user's does):
 // nothing is computed once the press is answered, and the resumed run ends with the bytes of
 // an uninterrupted one. Stop pressed likewise keeps the records computed, the first records
 // of the same file.
 TEST_F(FourBarWindowTest, APausedRunResumesToTheSameResultFileAndAStoppedRunKeepsItsFirstRecords)
 {
-  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
-  seams.runSliceNs = 1'000'000;
-  kinomat::SetCalcSeams(seams);
   BuildFourBar();
   const fs::path study = folder / "etude";
   fs::create_directories(study);

@@ -472,6 +472,33 @@ TEST_F(CursorCellTest, InconsistentSettingsKeepTheDialogOpenAndNothingIsStored)
   EXPECT_EQ(condition.motions[0].law, L"0;100;5;100;0;1;0;0;5");
 }
 
+// The time constant is checked as the other fields: empty, out of 1..1000 or with a fraction
+// it is refused naming « Constante de temps » and the dialog stays open; a good one is stored.
+TEST_F(CursorCellTest, TheTimeConstantIsCheckedBeforeItIsStored)
+{
+  condition.motions[0].law = L"0;100;5;100;0;1;0;0;5";
+  ASSERT_NE(Open(), nullptr);
+  const struct {
+    const char* typed;
+    const wchar_t* refusal;
+  } cases[] = {{"", L"Le champ « Constante de temps » doit contenir un nombre !"},
+               {"0", L"Le champ « Constante de temps » doit contenir un nombre ≥ 1 et ≤ 1000 !"},
+               {"1001", L"Le champ « Constante de temps » doit contenir un nombre ≥ 1 et ≤ 1000 !"}};
+  EditLaw([&cases](CScrollBarPropertyDlg& d) {
+    auto* constant = In<CNumEdit>(d, CScrollBarPropertyDlg::IDC_TIME_CONSTANT);
+    for (const auto& c : cases) {
+      constant->setText(QString::fromUtf8(c.typed));
+      Click(d, CScrollBarPropertyDlg::IDOK);
+      EXPECT_EQ(d.result(), QDialog::Rejected) << c.typed;
+    }
+    constant->setText(QStringLiteral("7"));
+    Click(d, CScrollBarPropertyDlg::IDOK);
+  });
+  ASSERT_EQ(messages->Messages().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(messages->Messages()[i].text, cases[i].refusal) << i;
+  EXPECT_EQ(condition.motions[0].law, L"0.000000;100.000000;5.000000;100;0;1;0;0;7");
+}
+
 TEST_F(CursorCellTest, RazLeavesAnEmptyLaw)
 {
   condition.motions[0].law = L"0;100;5;100;0;1;0;0;5";

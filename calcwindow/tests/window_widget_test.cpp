@@ -102,9 +102,10 @@ class WindowTest : public ::testing::Test {
   {
     return FindControl<W>(window.data(), id);
   }
+  /// One position a turn of the event loop: turns until the run ends (a minute at most).
   void WaitForRunEnd()
   {
-    for (int turns = 0; turns < 1000 && window && window->IsRunning(); ++turns) QApplication::processEvents();
+    tvk_test::WaitUntil([this] { return !window || !window->IsRunning(); }, 60000);
   }
 
   CScriptedCondition condition;
@@ -216,6 +217,35 @@ TEST_F(WindowTest, TheProgressStepIsTheSpanOverThePositions)
   }
 }
 
+// No position, or no time in a timed kind: the calculation begins, no position is asked, and
+// it ends with status 0 at once.
+TEST_F(WindowTest, ARunOfNoPositionOrNoTimeBeginsAndEndsAtOnce)
+{
+  const struct {
+    int kind, positions;
+    double duration;
+  } cases[] = {{0, 0, 5.0}, {1, 0, 10.0}, {1, 12, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.positions << " " << c.duration);
+    condition.kind = c.kind;
+    condition.positions = c.positions;
+    condition.duration = c.duration;
+    condition.calls.clear();
+    condition.asked.clear();
+    condition.endStatuses.clear();
+    ASSERT_NE(Open(), nullptr);
+    window->RunCalculation();
+    WaitForRunEnd();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_TRUE(condition.asked.empty());
+    EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
+    EXPECT_NE(std::find(condition.calls.begin(), condition.calls.end(), "Begin " + std::to_string(c.positions)),
+              condition.calls.end());
+    EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+    delete window.data();
+  }
+}
+
 TEST_F(WindowTest, ProblemsAreListedInsteadOfARun)
 {
   condition.problems = {L"  Le fichier de courbe n'est pas défini pour le mouvement No. 1 ...\n"};
@@ -271,10 +301,6 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
 TEST_F(WindowTest, ALongRunShowsItsProgressAndHidesItAtItsEnd)
 {
   condition.positions = 100000;
-  // Slices of 0.1 ms: the presses queued on the way are answered long before the end.
-  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
-  seams.runSliceNs = 100'000;
-  kinomat::SetCalcSeams(seams);
   ASSERT_NE(Open(), nullptr);
   auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
   auto* progress = Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS);
@@ -400,12 +426,11 @@ TEST_F(WindowTest, EscapeInAnyWindowOfTheProgramStopsTheRun)
   EXPECT_EQ(condition.closes, 0);
 }
 
-// Pause and Stop pressed while the run computes (their clicks wait in the event queue, as a
-// user's do) are answered within a slice of the run: with positions of at least 1 ms, no
-// more than 50 positions follow the press, never one after the press was answered. The
-// paused run resumes at the next index and asks every position once; the stopped one ends
-// with status 0.
-TEST_F(WindowTest, PauseAndStopPressedDuringTheRunAreAnsweredWithinASlice)
+// Pause and Stop pressed while a position is computed (their clicks wait in the event queue,
+// as a user's do) are answered once that position is done: no other position follows the
+// press. The paused run resumes at the next index and asks every position once; the stopped
+// one ends with status 0.
+TEST_F(WindowTest, PauseAndStopPressedDuringTheRunAreAnsweredAfterThePositionComputed)
 {
   condition.positions = 2000;
   condition.positionMs = 1;
@@ -423,7 +448,7 @@ TEST_F(WindowTest, PauseAndStopPressedDuringTheRunAreAnsweredWithinASlice)
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
   ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 60000));
   const std::size_t atPause = condition.asked.size();
-  EXPECT_LE(atPause - atPress, 50u);
+  EXPECT_EQ(atPause, atPress);
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
   EXPECT_EQ(condition.asked.size(), atPause);
   EXPECT_TRUE(window->IsRunning());
@@ -442,7 +467,7 @@ TEST_F(WindowTest, PauseAndStopPressedDuringTheRunAreAnsweredWithinASlice)
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
   ASSERT_TRUE(tvk_test::WaitUntil([&] { return !window->IsRunning(); }, 60000));
   ASSERT_NE(atPress, 0u);
-  EXPECT_LE(condition.asked.size() - atPress, 50u);
+  EXPECT_EQ(condition.asked.size(), atPress);
   EXPECT_LT(condition.asked.size(), 2000u);
   EXPECT_EQ(condition.endStatuses, (std::vector<unsigned int>{0, 0}));
 }
@@ -882,10 +907,9 @@ TEST_F(WindowTest, ASettingOutOfItsRangeKeepsItsStudysTabAndIsNeverStored)
   };
   // The edits' own texts; the same edits are named only for a duration that is no number.
   for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"La valeur est trop petite !"},
-                        Case{CCalculCfgPage::IDC_POSITIONS, L"0", L"La valeur est trop petite !"},
                         Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"La valeur est trop grande !"},
                         Case{CCalculCfgPage::IDC_POSITIONS, L"2*", L"Saisissez un nombre entier, S.V.P. !"},
-                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"La valeur est trop petite !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"-0.5", L"La valeur est trop petite !"},
                         Case{CCalculCfgPage::IDC_DURATION, L"1e101", L"La valeur est trop grande !"},
                         Case{CCalculCfgPage::IDC_DURATION, L"2*", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre !"}}) {
     SCOPED_TRACE(testing::Message() << c.edit << " " << QString::fromWCharArray(c.text).toStdString());
@@ -1052,23 +1076,34 @@ TEST_F(ExportTest, OkWritesTheSectionsAndCancelWritesNothing)
   EXPECT_NE(text.str().find("Page Size=0.400000\r\n"), std::string::npos);
 }
 
-// A bound that cannot be read is named on OK and the sheet stays open; once it reads, OK
-// writes it.
-TEST_F(ExportTest, ABoundThatCannotBeReadKeepsTheSheetOpen)
+// A bound that cannot be read, or steps empty or outside 10..1000, is named on OK and the sheet
+// stays open; once every field reads, OK writes them.
+TEST_F(ExportTest, AFieldThatCannotBeUsedKeepsTheSheetOpen)
 {
   auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
   auto before = tvk::ui::SetMessageService(messages);
   ASSERT_NE(Open(), nullptr);
+  const struct {
+    int field;
+    const wchar_t* typed;
+    const wchar_t* refusal;
+  } cases[] = {{CConfigPage::IDC_INCREMENT, L"2,1", L"Le champ « Incrément » doit contenir un nombre !"},
+               {CConfigPage::IDC_STEPS, L"", L"Le champ « Nbre de pas » doit contenir un nombre !"},
+               {CConfigPage::IDC_STEPS, L"5", L"Le champ « Nbre de pas » doit contenir un nombre ≥ 10 et ≤ 1000 !"},
+               {CConfigPage::IDC_STEPS, L"1001", L"Le champ « Nbre de pas » doit contenir un nombre ≥ 10 et ≤ 1000 !"}};
   std::vector<int> results;
   kinomat::CalcSeams seams;
   seams.runDialog = [&](QDialog& dialog) {
     FindControl<QCheckBox>(&dialog, CConfigPage::IDC_ENABLED)->setChecked(true);
-    auto* increment = FindControl<CDoubleEdit>(&dialog, CConfigPage::IDC_INCREMENT);
     auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    *increment = L"2,1";
-    ok->click();
-    results.push_back(dialog.result());
-    *increment = L"2.5";
+    for (const auto& c : cases) {
+      *FindControl<CDoubleEdit>(&dialog, CConfigPage::IDC_INCREMENT) = L"2.5";
+      *FindControl<CDoubleEdit>(&dialog, CConfigPage::IDC_STEPS) = L"500";
+      *FindControl<CDoubleEdit>(&dialog, c.field) = c.typed;
+      ok->click();
+      results.push_back(dialog.result());
+    }
+    *FindControl<CDoubleEdit>(&dialog, CConfigPage::IDC_STEPS) = L"500";
     ok->click();
     results.push_back(dialog.result());
     return dialog.result();
@@ -1076,13 +1111,16 @@ TEST_F(ExportTest, ABoundThatCannotBeReadKeepsTheSheetOpen)
   kinomat::SetCalcSeams(seams);
   window->ExportParameters();
   tvk::ui::SetMessageService(before);
-  EXPECT_EQ(results, (std::vector<int>{QDialog::Rejected, QDialog::Accepted}));
-  ASSERT_EQ(messages->Messages().size(), 1u);
-  EXPECT_EQ(messages->Messages()[0].text, L"Le champ « Incrément » doit contenir un nombre !");
+  std::vector<int> expected(std::size(cases), QDialog::Rejected);
+  expected.push_back(QDialog::Accepted);
+  EXPECT_EQ(results, expected);
+  ASSERT_EQ(messages->Messages().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(messages->Messages()[i].text, cases[i].refusal) << i;
   std::ifstream in("export-study.ini", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("Page Size=2.500000\r\n"), std::string::npos);
+  EXPECT_NE(text.str().find("Nb Steps=500\r\n"), std::string::npos);
   in.close();
   std::filesystem::remove("export-study.ini");
 }

@@ -129,10 +129,14 @@ TEST_F(OptionsSheet, AnImportShowsOnEveryPageAndCancelLeavesTheCallersRecord) {
   EXPECT_EQ(Find<QComboBox>(sheet.Units2(), 1122)->currentText(), QString::fromUtf8("milliseconde(ms)"));
   // The caller's record is its own until it reads the sheet after OK.
   EXPECT_EQ(record.DecimalNumber, CConfigStruct().DecimalNumber);
+  // OK with "Unités I" shown: its full names; "Unités II", never shown, keeps the imported text.
+  Find<QTabWidget>(&sheet, 12320)->setCurrentWidget(sheet.Units());
+  Find<QPushButton>(&sheet, 1)->click();
   CConfigStruct out;
   sheet.GetConfig(out);
   EXPECT_EQ(out.DecimalNumber, 3);
   EXPECT_EQ(out.Distance, L"millimètre(mm)");
+  EXPECT_EQ(out.Time, L"ms");
 }
 
 TEST_F(OptionsSheet, ExportWritesTheRecordAsOpenedNotThePagesEdits) {

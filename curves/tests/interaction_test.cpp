@@ -92,6 +92,22 @@ TEST(ChartInteraction, TheHistoryHoldsThirtyTwoWindowsAndStillPops) {
   EXPECT_FALSE(v.view.MenuAction(CCrbView::ID_ZOOM_PREVIOUS)->isEnabled());
 }
 
+// Over all curves only curve 0 is widened when flat: a flat curve 1 at 5 above curve 0 rising
+// from 0 to 3 brings the window's top to 5 exactly, not 6.
+TEST(ChartInteraction, TheZoomsOverAllCurvesWidenOnlyCurveZero) {
+  View v(Curves(Range(0, 3, 31), {[](double x) { return x; }, [](double) { return 5.0; }}));
+  double xMin, yMin, xMax, yMax;
+  v.file.GetCurve(0)->GetRange(xMin, yMin, xMax, yMax, false);
+  for (const int command : {CCrbView::ID_ZOOM_EXTENDED, CCrbView::ID_ZOOM_ALL}) {
+    SCOPED_TRACE(command);
+    v.view.OnCommand(command);
+    const auto w = v.Window();
+    EXPECT_DOUBLE_EQ(w[1], xMax);
+    EXPECT_DOUBLE_EQ(w[2], yMin);
+    EXPECT_DOUBLE_EQ(w[3], 5.0);
+  }
+}
+
 TEST(ChartInteraction, APanFollowsThePointerWithOneHistoryEntry) {
   View v(Lines());
   v.view.SetWindow(0, 10, 0, 10);

@@ -145,25 +145,42 @@ TEST_F(CurveWindow, BothListsHaveFlatScrollBars) {
   }
 }
 
-// The units sheet writes the whole record back, closed with OK (1) or with Cancel (0).
+// The units sheet writes the whole record back, closed with OK or with Annuler: Annuler keeps
+// the units as loaded (even one its list lacks), OK the selections of the page shown; the
+// page never shown ("Unités II") keeps its loaded units.
 TEST_F(CurveWindow, ConfigUnitsWritesTheWholeRecordOnOkAndOnCancel) {
   const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
   const struct {
-    int result;
-    const char* distance;
-  } cases[] = {{0, "millimètre(mm)"}, {1, "centimètre(cm)"}};
+    const char* button;  // 1 OK, 2 Annuler
+    const wchar_t* stored;
+    const char* chosen;  // the entry picked in "Dimension", or none
+    const char* written;
+  } cases[] = {{"1", L"mm", "centimètre(cm)", "centimètre(cm)"},
+               {"2", L"mm", "centimètre(cm)", "mm"},
+               {"2", L"furlong", nullptr, "furlong"},
+               {"1", L"furlong", nullptr, "mètre(m)"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(std::string(c.button) + " " + QString::fromStdWString(c.stored).toStdString());
+    {
+      CKey write;
+      ASSERT_TRUE(write.Open(HKEY_CURRENT_USER, key, true));
+      ASSERT_TRUE(write.SetStringValue(c.stored, L"Distance"));
+      ASSERT_TRUE(write.SetStringValue(L"ms", L"Time"));
+    }
     answers.Set({.runDialog = [&c](QDialog& sheet) {
-      Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8(c.distance));
-      return c.result;
+      sheet.show();
+      if (c.chosen != nullptr) Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8(c.chosen));
+      sheet.findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+      return sheet.result();
     }});
     ConfigUnits();
-    std::wstring distance;
+    std::wstring distance, time;
     CKey read;
     ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
     ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
-    EXPECT_EQ(QString::fromStdWString(distance), QString::fromUtf8(c.distance));
+    EXPECT_EQ(QString::fromStdWString(distance), QString::fromUtf8(c.written));
+    ASSERT_TRUE(read.GetStringValue(time, L"Time"));
+    EXPECT_EQ(time, L"ms");
     // The display numbers go back too, with their defaults.
     std::wstring force;
     EXPECT_TRUE(read.GetStringValue(force, L"Force"));

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -164,9 +166,9 @@ TEST_F(Window, FiveUnplacedPartsStandOnTheEllipse) {
 }
 
 // In a small view the parts still stand on the ellipse of semi-axes 0.42 x the view's size
-// (angles 270, 342, 54, 126 and 198 degrees); a long name near an edge is drawn shifted into
-// the view, the part's centre staying where the ellipse put it.
-TEST_F(Window, PartsKeepTheEllipseInASmallViewAndTheirNamesStayInside) {
+// (angles 270, 342, 54, 126 and 198 degrees); each box is its name's box around the part's
+// centre, near an edge as anywhere.
+TEST_F(Window, PartsKeepTheEllipseInASmallViewWithTheirNamesAroundTheirCentres) {
   constexpr int kWidth = 300, kHeight = 160;
   view->resize(kWidth, kHeight);
   for (const wchar_t* name : {L"Bati-principal", L"Manivelle-longue", L"Bielle-de-liaison", L"Balancier-arriere",
@@ -183,11 +185,10 @@ TEST_F(Window, PartsKeepTheEllipseInASmallViewAndTheirNamesStayInside) {
   std::vector<QPoint> placed;
   for (const auto& p : parts) placed.emplace_back(p.x, p.y);
   view->grab();
-  const QRect visible = view->Mapping(view->rect()).inverted().mapRect(view->rect());
+  const QFontMetrics metrics(page->DrawingFont());
   for (int i = 0; i < 5; ++i) {
-    const QRect box = sheet->m_parts[static_cast<std::size_t>(i)]->DrawnBox().ToQRect();
-    EXPECT_TRUE(visible.contains(box)) << i << ": " << box.x() << "," << box.y() << " " << box.width() << "x"
-                                       << box.height();
+    const CPiece& piece = *sheet->m_parts[static_cast<std::size_t>(i)];
+    EXPECT_EQ(piece.Box().ToQRect(), FitLabelRect(metrics, placed[static_cast<std::size_t>(i)], piece.Name()).ToQRect()) << i;
     EXPECT_EQ(QPoint(parts[i].x, parts[i].y), placed[static_cast<std::size_t>(i)]) << i;
   }
 }
@@ -221,19 +222,28 @@ TEST_F(Window, ParallelLinksGetOffsets) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(sheet->m_links[i]->m_offset, expected[i]) << i;
 }
 
+// Three loads on a part point from 0, 120 and 240 degrees, their tips on its centre, wherever
+// the part stands: in the middle of the view or at its top edge.
 TEST_F(Window, ThreeLoadsOnAPartPointFromThirdsOfATurn) {
-  CPartGraf& a = part(L"A");
-  a.placed = 1;  // in the middle of the view, where every arrow fits
-  a.x = 300;
-  a.y = 200;
-  load(L"F1", L"A");
-  load(L"F2", L"A");
-  load(L"F3", L"A");
-  fill();
-  EXPECT_DOUBLE_EQ(loads[0].angle, 0.0);
-  EXPECT_NEAR(loads[1].angle, 2 * M_PI / 3, 1e-12);
-  EXPECT_NEAR(loads[2].angle, 4 * M_PI / 3, 1e-12);
-  EXPECT_EQ(loads[0].placed, 0);
+  for (const QPoint& at : {QPoint(300, 200), QPoint(300, 10)}) {
+    SCOPED_TRACE(at.y());
+    InitMecanisme(handle);
+    parts.clear();
+    loads.clear();
+    CPartGraf& a = part(L"A");
+    a.placed = 1;
+    a.x = at.x();
+    a.y = at.y();
+    load(L"F1", L"A");
+    load(L"F2", L"A");
+    load(L"F3", L"A");
+    fill();
+    EXPECT_DOUBLE_EQ(loads[0].angle, 0.0);
+    EXPECT_NEAR(loads[1].angle, 2 * M_PI / 3, 1e-12);
+    EXPECT_NEAR(loads[2].angle, 4 * M_PI / 3, 1e-12);
+    EXPECT_EQ(loads[0].placed, 0);
+    for (const auto& load : sheet->m_loads) EXPECT_EQ(load->Arrow()[0], at);
+  }
 }
 
 // The names are written in the default text colour, black, whatever colour draws their
@@ -262,8 +272,8 @@ TEST_F(Window, NamesAreWrittenInBlackInTheirElementsBoxes) {
     const char* what;
     QRect box;
   } cases[] = {
-      {"part", sheet->m_parts[0]->DrawnBox().ToQRect()},
-      {"part", sheet->m_parts[1]->DrawnBox().ToQRect()},
+      {"part", sheet->m_parts[0]->Box().ToQRect()},
+      {"part", sheet->m_parts[1]->Box().ToQRect()},
       {"link", sheet->m_links[0]->LabelRect().ToQRect()},
   };
   for (const auto& c : cases) {
@@ -628,61 +638,29 @@ TEST_F(Window, TheFivePartPictureMatchesTheReference) {
   EXPECT_LT(differing, shot.width() * shot.height() / 200);
 }
 
-// The five-part example with loads on parts near every edge of views of several sizes: every
-// arrow has its tip on its part's centre, lies inside the view, crosses no other part's name
-// nor any link's label, and no two arrows overlap (on one part, their shafts).
-TEST_F(Window, TheArrowsPointAtTheirPartsCentresInsideTheViewAndOffTheNames) {
-  struct Case {
-    QSize view;
-    bool loadLabels;
-  };
+// The five-part example with loads on parts near every edge: each arrow has its tip on its
+// part's centre, and the t-th of a part's k loads points from t x 2 pi / k, near an edge too.
+TEST_F(Window, TheArrowsPointFromTheirPartsCentresByEqualTurns) {
   const std::string more = "part Contre-poids_long\nlink Pivot_E Bielle Contre-poids_long\n"
                            "load Poids_Bati Bâti\nload Poids_Manivelle Manivelle\n"
                            "load Poids_1 Contre-poids_long\nload Poids_2 Contre-poids_long\n"
                            "load Poids_3 Contre-poids_long\nload Poids_B1 Balancier\nload Poids_B2 Balancier\n"
                            "load Poids_Coulisseau Coulisseau\n";
-  for (const Case& c : {Case{{600, 400}, false}, Case{{700, 500}, false}, Case{{640, 420}, true}}) {
-    InitMecanisme(handle);
-    DestroyRereroPropFrame(handle);
-    handle = CreateRereroPropFrame(nullptr, L"", L"Torvik", {});
-    sheet = static_cast<CModelessGrafPropSheet*>(handle);
-    page = sheet->Page();
-    view = page->View();
-    view->resize(c.view);
-    page->m_showLoadLabels = c.loadLabels;
-    std::string error;
-    Description d;
-    ASSERT_TRUE(ParseDescription(exampleText() + more, d, error)) << error;
-    FillWindow(handle, d);
-    const std::string at = std::to_string(c.view.width()) + "x" + std::to_string(c.view.height());
-    ASSERT_EQ(view->size(), c.view) << at;
-    view->grab();  // the boxes fitted to their names as drawn
-    ASSERT_EQ(view->Mapping(view->rect()), QTransform()) << at;
-    const QRect inside = view->rect().adjusted(1, 1, -1, -1);
-    ASSERT_EQ(sheet->m_loads.size(), 11u);
-    for (const auto& load : sheet->m_loads) {
-      const std::string name = load->Name().toStdString() + " in " + at;
-      EXPECT_EQ(load->Arrow()[0], load->m_part->Centre()) << name;
-      const QPolygon arrow = load->Outline();
-      for (const QPoint& p : arrow) EXPECT_TRUE(inside.contains(p)) << name << " runs off at " << p.x() << "," << p.y();
-      if (c.loadLabels) {
-        EXPECT_TRUE(inside.contains(load->LabelRect().ToQRect())) << name << "'s label";
-      }
-      for (const auto& p : sheet->m_parts) {
-        if (p.get() == load->m_part) continue;
-        EXPECT_FALSE(arrow.intersects(QPolygon(p->DrawnBox().ToQRect()))) << name << " crosses " << p->Name().toStdString();
-      }
-      for (const auto& l : sheet->m_links)
-        EXPECT_FALSE(arrow.intersects(QPolygon(l->LabelRect().ToQRect()))) << name << " crosses " << l->Name().toStdString();
-      for (const auto& other : sheet->m_loads) {
-        if (other == load) continue;
-        const bool overlap = other->m_part == load->m_part ? load->Outline(true).intersects(other->Outline(true))
-                                                           : arrow.intersects(other->Outline());
-        EXPECT_FALSE(overlap) << name << " overlaps " << other->Name().toStdString();
-      }
+  std::string error;
+  Description d;
+  ASSERT_TRUE(ParseDescription(exampleText() + more, d, error)) << error;
+  FillWindow(handle, d);
+  ASSERT_EQ(sheet->m_loads.size(), 11u);
+  std::map<const CPiece*, std::vector<const CEffort*>> groups;
+  for (const auto& load : sheet->m_loads) {
+    EXPECT_EQ(load->Arrow()[0], load->m_part->Centre()) << load->Name().toStdString();
+    groups[load->m_part].push_back(load.get());
+  }
+  for (const auto& [part, group] : groups) {
+    for (std::size_t t = 0; t < group.size(); ++t) {
+      EXPECT_NEAR(group[t]->Record()->angle, static_cast<double>(t) * 2 * M_PI / static_cast<double>(group.size()), 1e-12)
+          << group[t]->Name().toStdString();
     }
-    for (const auto& p : sheet->m_parts)
-      EXPECT_TRUE(view->rect().contains(p->DrawnBox().ToQRect())) << p->Name().toStdString() << " in " << at;
   }
 }
 

@@ -2,7 +2,11 @@
 // of selection, and the width with and without the pane.
 #include "shared/preview/stavelodialog.h"
 
+#include "platform/ui/message_service.h"
+
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -23,6 +27,7 @@ namespace {
 
 constexpr const wchar_t* kDefaultFilter = L"Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||";
 constexpr int kPaneWidth = 190;
+constexpr const wchar_t* kBoxCaption = L"Torvik";
 
 // "text|pattern|text|pattern||" as Qt's name filters "text (patterns)".
 QStringList NameFilters(const wchar_t* filter) {
@@ -62,6 +67,9 @@ CStaveloDialog::CStaveloDialog(bool open, const wchar_t* defaultExtension, const
   if (defaultExtension) setDefaultSuffix(QString::fromWCharArray(defaultExtension));
   if (fileName) selectFile(QString::fromWCharArray(fileName));
   setNameFilters(NameFilters(filter));
+  if (open && (flags & kFileMustExist) != 0) setFileMode(QFileDialog::ExistingFile);
+  m_pathMustExist = (flags & (kPathMustExist | kFileMustExist)) != 0;
+  setOption(QFileDialog::DontConfirmOverwrite, (flags & kOverwritePrompt) == 0);
 
   m_pane = new QWidget(this);
   auto* title = new QLabel(QStringLiteral("Aperçu"), m_pane);
@@ -99,6 +107,20 @@ void CStaveloDialog::showEvent(QShowEvent* e) {
   m_reducedWidth = m_orgWidth - m_pane->width();
   m_check->setChecked(m_showPreview != 0);
   ApplyWidth();
+}
+
+void CStaveloDialog::accept() {
+  const QStringList chosen = selectedFiles();
+  if (m_pathMustExist && !chosen.isEmpty()) {
+    const QFileInfo file(chosen.front());
+    if (!file.isDir() && !file.absoluteDir().exists()) {
+      tvk::ui::ShowMessage({L"Le dossier « " + QDir::toNativeSeparators(file.absolutePath()).toStdWString() +
+                                L" » n'existe pas : choisissez un fichier dans un dossier existant.",
+                            kBoxCaption, tvk::ui::MessageIcon::Warning, tvk::ui::ButtonOk});
+      return;
+    }
+  }
+  QFileDialog::accept();
 }
 
 void CStaveloDialog::ApplyWidth() {

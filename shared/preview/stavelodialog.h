@@ -21,8 +21,14 @@ class CStaveloDialog : public QFileDialog {
   static constexpr int IDC_TITLE = 5000, IDC_PICTURE = 5001, IDC_DESCRIPTION = 5002,
                        IDC_PREVIEW = 5003;
 
-  /// open: an open dialog (else a save dialog). filter: pairs "text|pattern|" ending in "|"
-  /// ("Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||" when null).
+  /// The flags the dialog honours: the file chosen must exist, its folder must exist, and
+  /// choosing an existing file to save over asks first. The read-only box (0x4) has no
+  /// counterpart: the dialog shows none.
+  static constexpr std::uint32_t kOverwritePrompt = 0x2, kPathMustExist = 0x800, kFileMustExist = 0x1000;
+
+  /// open: an open dialog (else a save dialog). flags: the ones above, others ignored.
+  /// filter: pairs "text|pattern|" ending in "|" ("Bitmaps (*.bmp)|*.bmp|All Files
+  /// (*.*)|*.*||" when null).
   CStaveloDialog(bool open, const wchar_t* defaultExtension = nullptr,
                  const wchar_t* fileName = nullptr, std::uint32_t flags = 0,
                  const wchar_t* filter = nullptr, QWidget* parent = nullptr);
@@ -36,6 +42,9 @@ class CStaveloDialog : public QFileDialog {
   void OnSelChange(const QString& path);
   /// The check box: the pane and the width follow it.
   void OnPreviewToggled(bool on);
+  /// With kPathMustExist, a file in a folder that does not exist is refused, naming the
+  /// folder, and the dialog stays open.
+  void accept() override;
 
   static CViewer* m_pViewer;
   static int m_showPreview;
@@ -55,4 +64,5 @@ class CStaveloDialog : public QFileDialog {
   QWidget* m_picture;
   QPlainTextEdit* m_description;
   QString m_path;
+  bool m_pathMustExist = false;
 };

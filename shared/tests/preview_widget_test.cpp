@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -361,6 +363,49 @@ TEST(StaveloDialog, PaneShowsTheDescriptionAndUntickingClearsIt) {
   check->setChecked(true);
   EXPECT_TRUE(description->toPlainText().startsWith("Nombre de points: 2"));
   CStaveloDialog::SetViewer(nullptr);
+}
+
+// The flags become the dialog's modes: a file that must exist, a confirmation before saving
+// over a file; without them any name is taken and saved over without a question.
+TEST(StaveloDialog, TheFlagsBecomeTheDialogsModes) {
+  const struct {
+    bool open;
+    std::uint32_t flags;
+    QFileDialog::FileMode mode;
+    bool confirmOverwrite;
+  } cases[] = {{true, 0, QFileDialog::AnyFile, false},
+               {true, CStaveloDialog::kPathMustExist | CStaveloDialog::kFileMustExist, QFileDialog::ExistingFile, false},
+               {false, CStaveloDialog::kOverwritePrompt, QFileDialog::AnyFile, true},
+               {false, 0, QFileDialog::AnyFile, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    CStaveloDialog dialog(c.open, L"crb", nullptr, c.flags, L"Courbes (*.crb)|*.crb||");
+    EXPECT_EQ(dialog.fileMode(), c.mode);
+    EXPECT_EQ(!dialog.testOption(QFileDialog::DontConfirmOverwrite), c.confirmOverwrite);
+  }
+}
+
+// A folder that must exist: a name in a missing folder is refused, naming the folder, and the
+// dialog stays open; without the flag it is taken.
+TEST(StaveloDialog, AMissingFolderIsRefusedWhenThePathMustExist) {
+  const std::filesystem::path missing = std::filesystem::absolute("no-such-folder");
+  const QString name = QString::fromStdWString((missing / "f.crb").wstring());
+  for (const std::uint32_t flags : {CStaveloDialog::kPathMustExist, std::uint32_t{0}}) {
+    SCOPED_TRACE(flags);
+    auto scripted = std::make_shared<tvk::ui::ScriptedMessageService>();
+    auto previous = tvk::ui::SetMessageService(scripted);
+    CStaveloDialog dialog(false, L"crb", name.toStdWString().c_str(), flags, L"Courbes (*.crb)|*.crb||");
+    dialog.show();
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);  // typed by the user
+    dialog.accept();
+    tvk::ui::SetMessageService(previous);
+    const bool refused = flags != 0;
+    EXPECT_EQ(dialog.result(), refused ? QDialog::Rejected : QDialog::Accepted);
+    ASSERT_EQ(scripted->Messages().size(), refused ? 1u : 0u);
+    if (refused) {
+      EXPECT_NE(scripted->Messages()[0].text.find(missing.wstring()), std::wstring::npos);
+    }
+  }
 }
 
 // The description's lines stand whole in the pane: the heading of the limits and the pairs,
