@@ -43,7 +43,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <locale>
 #include <sstream>
 
 using namespace torvik_10102006;
