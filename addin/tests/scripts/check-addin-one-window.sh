@@ -49,8 +49,9 @@ for window in part part-after-click link link-about load gravity calculation tra
   for item in $menu_items; do has one-window-$window.txt "$item"; done
 done
 # The player animating: the same, and the items of `UpdateMenuItem` greyed too.
-# Escape in a part's menu over the player closes the menu: the player still animates.
-for file in one-window-playing.txt one-window-playing-after-menu.txt; do
+# Escape in a part's menu over the player closes the menu, and in the symbols opened over it
+# closes them: the player still animates.
+for file in one-window-playing.txt one-window-playing-after-menu.txt one-window-playing-after-symbols.txt; do
   greyed $file
   for item in $menu_items; do has $file "$item [grisé]"; done
 done
