@@ -45,6 +45,16 @@ void SendCommand(std::uint32_t id)
   });
 }
 
+// The commands `UpdateAddPart` governs, available whatever the document when no window is
+// open: on a document without a tab (an assembly opened before the add-in started, or none)
+// they say why nothing happens.
+void SendAddPartCommand(std::uint32_t id)
+{
+  Guarded([id] {
+    if (TheApplication && !TheApplication->SendToActiveView(id)) TheApplication->ExplainWithoutTab();
+  });
+}
+
 int AskUpdate(UpdateKind kind)
 {
   return Guarded([kind] { return TheApplication ? TheApplication->Update(kind) : 0; }, 0);
@@ -66,7 +76,7 @@ TORVIK_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app
 TORVIK_EXPORT void MenuItemChooseEditor() { SendCommand(kCmdChooseEditor); }
 TORVIK_EXPORT void MenuItemConsultCurve() { SendCommand(kCmdCurveFile); }
 TORVIK_EXPORT void MenuItemImportCurve() { SendCommand(kCmdStartConverter); }
-TORVIK_EXPORT void MenuItemAddPart() { SendCommand(kCmdNewPart); }
+TORVIK_EXPORT void MenuItemAddPart() { SendAddPartCommand(kCmdNewPart); }
 TORVIK_EXPORT void MenuItemAddLink() { SendCommand(kCmdNewLink); }
 TORVIK_EXPORT void MenuItemAddLoad() { SendCommand(kCmdNewLoad); }
 TORVIK_EXPORT void MenuItemDefineCurve() { SendCommand(kCmdStartCurveEditor); }
@@ -74,9 +84,9 @@ TORVIK_EXPORT void MenuItemCalculate() { SendCommand(kCmdCalculate); }
 TORVIK_EXPORT void MenuItemSimulateMvt() { SendCommand(kCmdSimulation); }
 TORVIK_EXPORT void MenuItemSimpleCurve() { SendCommand(kCmdSimpleCurves); }
 TORVIK_EXPORT void MenuItemModifyOption() { SendCommand(kCmdModifyOptions); }
-TORVIK_EXPORT void MenuItemBuildAuto() { SendCommand(kCmdAutoBuild); }
+TORVIK_EXPORT void MenuItemBuildAuto() { SendAddPartCommand(kCmdAutoBuild); }
 TORVIK_EXPORT void MenuItemRerero() { SendCommand(kCmdStructureGraph); }
-TORVIK_EXPORT void MenuItemAddGravity() { SendCommand(kCmdGravity); }
+TORVIK_EXPORT void MenuItemAddGravity() { SendAddPartCommand(kCmdGravity); }
 TORVIK_EXPORT void MenuItemTrajectories() { SendCommand(kCmdNewTrajectory); }
 TORVIK_EXPORT void MenuItemIsolatePart() { SendCommand(kCmdIsolate); }
 TORVIK_EXPORT void MenuItemReference() { SendCommand(kCmdReferencePosition); }
@@ -94,7 +104,10 @@ TORVIK_EXPORT void MenuItemAxoides() { SendCommand(kCmdAxoids); }
 TORVIK_EXPORT void MenuRegenAll()
 {
   Guarded([] {
-    if (TheApplication) TheApplication->RegenAll(true);
+    if (!TheApplication) return;
+    TheApplication->RefreshActiveDocument();
+    if (TheApplication->GetActiveFMView() == nullptr) TheApplication->ExplainWithoutTab();
+    else TheApplication->RegenAll(true);
   });
 }
 TORVIK_EXPORT void MenuUnfragAndZip()

@@ -224,6 +224,19 @@ void CStudyArchive::ListHeldFiles(tvk::cad::ModelDoc* document, CStudyList* stud
   if (studies != nullptr) ListStudyFiles(*studies, used, missing, true);
 }
 
+namespace {
+
+// A CAD program's error text without its leading tag ("(file): ", "(save): "), which names
+// the part of the program that failed and tells the user nothing.
+std::string WithoutSourceTag(const std::string& error)
+{
+  const std::size_t end = error.find("): ");
+  if (error.empty() || error.front() != '(' || end == std::string::npos) return error;
+  return error.substr(end + 3);
+}
+
+}  // namespace
+
 bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc& document,
                                  std::vector<std::wstring> found, bool defragment)
 {
@@ -243,8 +256,10 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   }
   std::string saveError;
   if (!document.Save(&saveError)) {
-    // The save's own words name the assembly and the system's reason.
-    Show(saveError.empty() ? std::wstring(kSaveFailedText) : kSaveFailedText + (L"\n" + tvk::Utf8ToWide(saveError)),
+    // The save's own words name the assembly and the system's reason, without the CAD
+    // program's tag of where it failed.
+    const std::string reason = WithoutSourceTag(saveError);
+    Show(reason.empty() ? std::wstring(kSaveFailedText) : kSaveFailedText + (L"\n" + tvk::Utf8ToWide(reason)),
          tvk::ui::MessageIcon::Error);
     return false;
   }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <QTemporaryFile>
 
 #include <array>
@@ -89,6 +90,17 @@ std::string WriteTabBitmap(tvk::TemporaryListing& listing)
   }
   return file.fileName().toStdString();
 }
+
+}  // namespace
+
+const wchar_t* const CTorvikApp::kNoTabText =
+    L"Ce document d'assemblage a été ouvert avant le démarrage de Torvik : il n'a pas d'onglet Torvik et la commande "
+    L"n'y fait rien.\nFermez-le puis ouvrez-le à nouveau pour y travailler avec Torvik.";
+const wchar_t* const CTorvikApp::kNoAssemblyText =
+    L"Aucun document d'assemblage n'est actif : la commande ne fait rien.\nOuvrez ou activez un assemblage pour y "
+    L"travailler avec Torvik.";
+
+namespace {
 
 const wchar_t* const kRegenAllQuestion = L"Confirmez-vous le re-calcul complet de toutes les études ?";
 
@@ -391,11 +403,20 @@ bool CTorvikApp::SendToActiveView(std::uint32_t id)
   return true;
 }
 
+void CTorvikApp::ExplainWithoutTab() const
+{
+  tvk::ui::ShowMessage({m_active != nullptr ? kNoTabText : kNoAssemblyText, L"Torvik", tvk::ui::MessageIcon::Information});
+}
+
 int CTorvikApp::Update(UpdateKind kind)
 {
   // Curve programs, options, help and About stay available under an open window of the
   // add-in; only an animation playing in it (or the planar edition's dialog) greys them.
   if (kind == UpdateKind::kMenuItem) return IsMenuAvailable() ? 1 : 0;
+  // "Pièce...", "Construction automatique", "Régénération complète" and gravity ask for no
+  // mechanism: available whenever no window is open (without a tab they say why they do
+  // nothing).
+  if (kind == UpdateKind::kAddPart) return IsDialogOpen() ? 0 : 1;
   RefreshActiveDocument();
   CFMView* view = GetActiveFMView();
   CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;
@@ -404,14 +425,14 @@ int CTorvikApp::Update(UpdateKind kind)
   const bool results = mechanism->AreResultsValid() != 0;
   const int study = mechanism->GetResultStudyKind();
   switch (kind) {
-    case UpdateKind::kAddPart: return 1;
     case UpdateKind::kAddLink: return parts >= 2 ? 1 : 0;
     case UpdateKind::kAddLoad: return parts >= 1 ? 1 : 0;
     case UpdateKind::kStructure: return mechanism->GetLinks().GetCount() >= 1 ? 1 : 0;
     case UpdateKind::kResults: return results ? 1 : 0;
     case UpdateKind::kStaticResults: return results && study != 0 && study != 1 ? 1 : 0;
     case UpdateKind::kKinematicResults: return results && study != 0 && study != 2 ? 1 : 0;
-    case UpdateKind::kMenuItem: break;
+    case UpdateKind::kMenuItem:
+    case UpdateKind::kAddPart: break;  // answered above
   }
   return 0;
 }
@@ -426,6 +447,17 @@ void CTorvikApp::WriteOpenDialogValue(std::uint64_t value)
   for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
   tvk::settings::SetBinary(Scope::User, kProductKey, kOpenDialogValue, bytes);
 }
+
+namespace {
+
+// The title of the window registered as the add-in's open dialog; empty for another window.
+std::string RegisteredWindowTitle(const void* window)
+{
+  const QWidget* open = COpenDialog::Get();
+  return open != nullptr && open == window ? open->windowTitle().toStdString() : std::string();
+}
+
+}  // namespace
 
 void CTorvikApp::SetOpenDialog(const void* window, bool isDialog, int animation)
 {
@@ -445,6 +477,8 @@ void CTorvikApp::SetOpenDialog(const void* window, bool isDialog, int animation)
   if (m_blockedDocument == nullptr && m_dialogDocument != nullptr && m_dialogDocument->BlockUserInterface(2)) {
     m_blockedDocument = m_dialogDocument;
   }
+  // The CAD program names the window when it refuses a save for the block.
+  if (m_blockedDocument != nullptr) m_blockedDocument->SetUserInterfaceBlockTitle(RegisteredWindowTitle(window));
   FollowOpenDialogInEveryTab();
 }
 

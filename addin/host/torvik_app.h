@@ -103,6 +103,11 @@ class CTorvikApp : public IOpenDialogRule {
 
   /// WM_COMMAND sent to the active tab; false when there is none.
   bool SendToActiveView(std::uint32_t id);
+  /// Tells the user why a command did nothing on the active document, which has no tab
+  /// (an assembly opened before the add-in started, or no assembly), and what to do.
+  void ExplainWithoutTab() const;
+  static const wchar_t* const kNoTabText;
+  static const wchar_t* const kNoAssemblyText;
   /// The answer of an update callback: 1 available, 0 greyed.
   int Update(UpdateKind kind);
 
@@ -112,6 +117,7 @@ class CTorvikApp : public IOpenDialogRule {
   const void* GetOpenDialog() const override { return m_openDialog; }
   bool IsDialogOpen() const override;
   bool IsMenuAvailable() const override;
+  bool IsAnimating() const override { return m_animation != 0; }
 
   // Reactions to CAD events.
   void OnDocumentOpened(const std::shared_ptr<tvk::cad::ModelDoc>& document);

@@ -12,12 +12,27 @@ namespace {
 QWidget* g_openDialog = nullptr;
 QWidget* g_tab = nullptr;
 IOpenDialogRule* g_rule = nullptr;
+// A window registered and not yet released, with the animation it last reported.
+struct Registered {
+  const QWidget* window;
+  int animation;
+};
 // The windows registered and not yet released, in the order they were registered.
-std::vector<const QWidget*> g_registered;
+std::vector<Registered> g_registered;
 
-bool StillRegistered(const void* window)
+std::vector<Registered>::iterator FindRegistered(const void* window)
 {
-  return std::find(g_registered.begin(), g_registered.end(), window) != g_registered.end();
+  return std::find_if(g_registered.begin(), g_registered.end(),
+                      [window](const Registered& entry) { return entry.window == window; });
+}
+
+bool StillRegistered(const void* window) { return FindRegistered(window) != g_registered.end(); }
+
+// The animation a registered window last reported; 0 for another window.
+int AnimationOf(const void* window)
+{
+  auto at = FindRegistered(window);
+  return at != g_registered.end() ? at->animation : 0;
 }
 }  // namespace
 
@@ -76,7 +91,7 @@ void COpenDialogRegistration::Register(QWidget* window, int animation)
     m_previousIsRegistration = StillRegistered(m_previousRuleWindow);
     rule->SetOpenDialog(window, true, animation);
   }
-  g_registered.push_back(window);
+  g_registered.push_back({window, animation});
   // The context of the tab that opened the window, which outlives the command.
   m_context = &CurrentModelContext();
   m_contextAlive = m_context->lifetime;
@@ -89,14 +104,15 @@ void COpenDialogRegistration::Release()
   if (m_window == nullptr) return;
   if (COpenDialog::Get() == m_window) COpenDialog::Set(m_previousWindow);
   if (ModelContext* context = LiveContext()) context->dialogOpen = m_previousFlag;
-  if (auto at = std::find(g_registered.begin(), g_registered.end(), m_window); at != g_registered.end()) g_registered.erase(at);
+  if (auto at = FindRegistered(m_window); at != g_registered.end()) g_registered.erase(at);
   IOpenDialogRule* rule = COpenDialog::GetRule();
   if (rule != nullptr && rule->GetOpenDialog() == m_window) {
     // Back to the window that held the rule before, unless that one ended first (a window
     // closed with its parent): then to the last one still registered.
+    // It gets back the animation it reported last (the player may have stopped meanwhile).
     const void* back = m_previousRuleWindow;
-    if (m_previousIsRegistration && !StillRegistered(back)) back = g_registered.empty() ? nullptr : g_registered.back();
-    rule->SetOpenDialog(back, true, 0);
+    if (m_previousIsRegistration && !StillRegistered(back)) back = g_registered.empty() ? nullptr : g_registered.back().window;
+    rule->SetOpenDialog(back, true, AnimationOf(back));
   }
   m_window = nullptr;
   m_previousRuleWindow = nullptr;
@@ -104,6 +120,7 @@ void COpenDialogRegistration::Release()
 
 void COpenDialogRegistration::SetAnimation(int animation)
 {
+  if (auto at = FindRegistered(m_window); m_window != nullptr && at != g_registered.end()) at->animation = animation;
   IOpenDialogRule* rule = COpenDialog::GetRule();
   if (m_window != nullptr && rule != nullptr && rule->GetOpenDialog() == m_window) rule->SetOpenDialog(m_window, true, animation);
 }

@@ -22,6 +22,9 @@ class IOpenDialogRule {
   virtual bool IsDialogOpen() const { return GetOpenDialog() != nullptr; }
   /// No animation runs in the open window (the menus of options, curves and help usable).
   virtual bool IsMenuAvailable() const { return true; }
+  /// An animation runs in the open window (the menus may be unavailable for another reason:
+  /// the planar edition's dialog).
+  virtual bool IsAnimating() const { return false; }
 };
 
 struct ModelContext;
@@ -64,7 +67,8 @@ class COpenDialogRegistration {
   /// Registers the window (a registration held already is released first); `animation` 1
   /// while the window plays an animation (the menus unavailable).
   void Register(QWidget* window, int animation = 0);
-  /// The window's animation started (1) or stopped (0), told to the rule while it holds it.
+  /// The window's animation started (1) or stopped (0), told to the rule while it holds it,
+  /// and given back to the rule with the window when a window opened over it closes.
   void SetAnimation(int animation);
   /// Ends the registration; nothing when none is held.
   void Release();

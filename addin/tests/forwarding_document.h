@@ -59,6 +59,8 @@ class ForwardingDocument : public tvk::cad::ModelDoc {
   bool BlockUserInterface(int mode) override { return inner->BlockUserInterface(mode); }
   bool UnblockUserInterface() override { return inner->UnblockUserInterface(); }
   int GetUserInterfaceBlock() const override { return inner->GetUserInterfaceBlock(); }
+  bool SetUserInterfaceBlockTitle(const std::string& title) override { return inner->SetUserInterfaceBlockTitle(title); }
+  std::string GetUserInterfaceBlockTitle() const override { return inner->GetUserInterfaceBlockTitle(); }
 
   std::shared_ptr<tvk::cad::ModelDoc> inner;
 };

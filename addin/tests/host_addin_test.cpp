@@ -7,6 +7,7 @@
 #include "addin/model/mechanism.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/files/replacing_file.h"
+#include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 
 #include <dlfcn.h>
@@ -170,19 +171,29 @@ TEST(AddinStart, AssemblyOpenBeforeStartGetsNoTab)
   EXPECT_TRUE(HasMessage(harness, L"Torvik sera activé lors de l'ouverture\ndu prochain document d'assemblage"));
   EXPECT_TRUE(doc->GetFeatureManagerTabs().empty());
   EXPECT_EQ(TheApplication->GetActiveFMView(), nullptr);
-  // Another assembly opened brings the menus; back on the first, which has no tab, the
-  // commands of "Pièce..." and its kin would do nothing: greyed.
+  // Another assembly opened brings the menus; back on the first, which has no tab, "Pièce..."
+  // and its kin stay available (no window is open) and each says why it does nothing there.
   const std::filesystem::path other = std::filesystem::path(FourBarCopy()).parent_path() / "autre-sans-onglet.tvkasm";
   std::filesystem::copy_file(FourBarCopy(), other, std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(harness.User().Open(other.string(), &error)) << error;
-  for (const char* item : {"&Pièce...", "&Construction automatique", "Régénération complète"}) {
-    EXPECT_TRUE(Enabled(harness, item)) << item;
-  }
+  struct Item {
+    const char* menu;
+    const char* text;
+  };
+  const Item addPartItems[] = {{"&Ajout des composants@&Torvik", "&Pièce..."},
+                               {"&Ajout des composants@&Torvik", "&Construction automatique"},
+                               {"&Torvik", "Régénération complète"}};
+  for (const auto& [menu, item] : addPartItems) EXPECT_TRUE(Enabled(harness, item)) << item;
   app->ActivateDoc(doc);
   ASSERT_EQ(app->ActiveDoc(), doc);
-  for (const char* item : {"&Pièce...", "&Construction automatique", "Régénération complète"}) {
-    EXPECT_FALSE(Enabled(harness, item)) << item;
+  for (const auto& [menu, item] : addPartItems) {
+    EXPECT_TRUE(Enabled(harness, item)) << item;
+    const std::size_t before = harness.Messages().Messages().size();
+    ASSERT_TRUE(harness.RunMenuItem(menu, item)) << item;
+    ASSERT_EQ(harness.Messages().Messages().size(), before + 1) << item;
+    EXPECT_EQ(harness.Messages().Messages().back().text, CTorvikApp::kNoTabText) << item;
   }
+  EXPECT_TRUE(doc->GetFeatureManagerTabs().empty());
   harness.Unload();
   std::filesystem::remove(other);
 }
@@ -292,6 +303,12 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
   ASSERT_TRUE(harness.RunMenuItem("&Torvik", "&Archivage"));
   EXPECT_TRUE(HasMessage(harness, L"Le projet n'est pas archivé : une fenêtre de Torvik est ouverte dessus."));
   TheApplication->SetOpenDialog(nullptr, false, 0);
+  // Under the planar edition's dialog alone, the refusal names the planar edition's window.
+  using tvk::settings::Scope;
+  ASSERT_TRUE(tvk::settings::SetBinary(Scope::User, CTorvikApp::kPlanarKey, CTorvikApp::kPlanarDialogValue, {1}));
+  ASSERT_TRUE(harness.RunMenuItem("&Torvik", "&Archivage"));
+  EXPECT_TRUE(HasMessage(harness, L"Le projet n'est pas archivé : une fenêtre de l'édition plane est ouverte dessus."));
+  ASSERT_TRUE(tvk::settings::SetBinary(Scope::User, CTorvikApp::kPlanarKey, CTorvikApp::kPlanarDialogValue, {0}));
   EXPECT_TRUE(Enabled(harness, "&Construction automatique"));
   for (const char* item : menuItems) EXPECT_TRUE(Enabled(harness, item)) << item;
   EXPECT_EQ(doc->GetUserInterfaceBlock(), 0);

@@ -11,9 +11,13 @@
 #include "simulation_fixture.h"
 #include "shared/pictures/pictures.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSlider>
@@ -82,14 +86,18 @@ TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
     const char* state;
     std::function<void()> action;
     S::ButtonState play, pause, stop;
-    bool selectionTab, videoTab;
+    bool selectionTab, videoTab, help;
   } rows[] = {
-      {"stopped", [] {}, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true},
-      {"playing", [&] { Click(S::kIdPlay); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false},
-      {"paused", [&] { Click(S::kIdPause); }, S::kEnabledReleased, S::kPushed, S::kEnabledReleased, false, true},
-      {"playing again", [&] { Click(S::kIdPause); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false},
-      {"stopped again", [&] { Click(S::kIdStop); }, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true},
+      {"stopped", [] {}, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true, true},
+      {"playing", [&] { Click(S::kIdPlay); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false, false},
+      {"paused", [&] { Click(S::kIdPause); }, S::kEnabledReleased, S::kPushed, S::kEnabledReleased, false, true, true},
+      {"playing again", [&] { Click(S::kIdPause); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false,
+       false},
+      {"stopped again", [&] { Click(S::kIdStop); }, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true,
+       true},
   };
+  auto* help = dialog.findChild<QAbstractButton*>(QString::number(CHelpDialog::kIdHelp));
+  ASSERT_NE(help, nullptr);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.state);
     row.action();
@@ -100,6 +108,8 @@ TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
     // The video page: usable while nothing plays.
     EXPECT_EQ(dialog.GetTabs()->isTabEnabled(S::kTabAvi), row.videoTab);
     EXPECT_EQ(dialog.GetTabs()->tabText(S::kTabAvi), "Fichiers AVI");
+    // Help, as the video page: while playing, resumed too, both wait.
+    EXPECT_EQ(help->isEnabled(), row.help);
   }
 }
 
@@ -502,6 +512,36 @@ TEST_F(PlayerTest, TheVideoPageIsUsableOnlyWithoutCollisionTestsAndWhileNotPlayi
   EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
   list->item(1, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
   EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+}
+
+// While playing, Escape in an open menu (the tree's context menu) or in a modal window over
+// the player is theirs: the menu closes, the window is cancelled, the player plays on.
+TEST_F(PlayerTest, EscapeInAMenuOrAModalWindowLeavesThePlayerPlaying)
+{
+  CSimulationDlg& dialog = Open();
+  Click(CSimulationDlg::kIdPlay);
+  NextFrame();
+  ASSERT_NE(Shown(), 0);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Propriétés..."));
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+  QTest::keyClick(&menu, Qt::Key_Escape);
+  EXPECT_FALSE(menu.isVisible());
+  EXPECT_FALSE(dialog.IsStopped());
+
+  QDialog modal;
+  modal.setModal(true);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  QTest::keyClick(&modal, Qt::Key_Escape);
+  EXPECT_FALSE(modal.isVisible());
+  EXPECT_EQ(modal.result(), QDialog::Rejected);
+  EXPECT_FALSE(dialog.IsStopped());
+  // Nothing of the kind open: Escape stops the playing.
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.IsStopped());
 }
 
 TEST_F(PlayerTest, EscapeInAnotherWindowStopsThePlayingOnly)

@@ -13,6 +13,7 @@
 #include "addin/ui/study_dialogs.h"
 #include "cadhost_script.h"
 #include "dialog_controls.h"
+#include "platform/texts/encoding.h"
 #include "platform/cad/codes.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
@@ -344,6 +345,22 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"quadrilatere.log", "quadrilatere.tvkasm"}));  // no partial archive
+}
+
+// The assembly's save fails (its file's name taken by a folder): the box says the procedure
+// is aborted and gives the save's own reason, naming the file, and no archive is made.
+TEST_F(StudyArchiveTest, ASaveThatFailsAbortsWithItsReason)
+{
+  fs::remove(assembly);
+  fs::create_directories(assembly / "occupe");
+  Archive([](CUnfragAndZipDlg&) { return CHelpDialog::kIdOk; });
+  ASSERT_EQ(Texts().size(), 1u);
+  const std::wstring expected =
+      std::wstring(CStudyArchive::kSaveFailedText) + L"\nimpossible d'écrire " + assembly.wstring() + L" : ";
+  EXPECT_EQ(Texts()[0].rfind(expected, 0), 0u) << tvk::WideToUtf8(Texts()[0]);
+  EXPECT_GT(Texts()[0].size(), expected.size());  // the system's reason follows
+  EXPECT_EQ(Texts()[0].find(L"(file)"), std::wstring::npos);
+  EXPECT_FALSE(fs::exists(base / "projet" / "quadrilatere.zip"));
 }
 
 // An archive named by a symbolic link goes to the file the link points to, and the link stays.

@@ -182,6 +182,7 @@ TEST_F(StudyDialogTest, ACommandsWindowOpensOverASheetButNotOverAnAnimation)
     void SetOpenDialog(const void* w, bool, int) override { window = w; }
     const void* GetOpenDialog() const override { return window; }
     bool IsMenuAvailable() const override { return false; }
+    bool IsAnimating() const override { return true; }
   } playing;
   playing.window = &sheet;
   IOpenDialogRule* previousRule = COpenDialog::SetRule(&playing);
@@ -195,6 +196,105 @@ TEST_F(StudyDialogTest, ACommandsWindowOpensOverASheetButNotOverAnAnimation)
   COpenDialog::SetRule(previousRule);
   registration.Release();
   EXPECT_FALSE(context.dialogOpen);
+}
+
+// Under the planar edition's dialog and under a window that plays, a command's window is
+// refused naming the window that holds the rule, an animation spoken of only when one runs;
+// the symbols' display opens under both.
+TEST_F(StudyDialogTest, TheSymbolsOpenUnderEveryWindowAndARefusalNamesTheRightOne)
+{
+  QWidget player;
+  player.setWindowTitle(QStringLiteral("Simulation"));
+  struct Rule : IOpenDialogRule {
+    const void* window = nullptr;
+    bool planar = false;
+    int animation = 0;
+    void SetOpenDialog(const void* w, bool, int a) override {
+      window = w;
+      animation = a;
+    }
+    const void* GetOpenDialog() const override { return window; }
+    bool IsDialogOpen() const override { return window != nullptr || planar; }
+    bool IsMenuAvailable() const override { return animation == 0 && !planar; }
+    bool IsAnimating() const override { return animation != 0; }
+  };
+  struct Case {
+    const char* what;
+    bool planar;
+    bool playing;
+    const wchar_t* refusal;
+  };
+  const Case cases[] = {
+      {"planar edition", true, false,
+       L"Une fenêtre de l'édition plane est ouverte : rien d'autre ne s'ouvre pour l'instant.\nFermez-la d'abord."},
+      {"player animating", false, true,
+       L"La fenêtre « Simulation » est ouverte et occupée : rien d'autre ne s'ouvre pour l'instant."
+       L"\nArrêtez son animation ou fermez-la d'abord."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rule rule;
+    rule.planar = c.planar;
+    IOpenDialogRule* previousRule = COpenDialog::SetRule(&rule);
+    COpenDialogRegistration registration;
+    if (c.playing) registration.Register(&player, 1);
+    FollowOpenDialogRule(context, rule);
+    std::wstring text = L"avant";
+    const std::size_t before = shown.size();
+    CCaseStudy study;
+    EXPECT_EQ(Open(L"CDlgEditor", &study, text), IDCANCEL);
+    EXPECT_EQ(shown.size(), before);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), c.refusal) << tvk::WideToUtf8(Texts().back());
+
+    act = [&](QDialog& dialog) {
+      EXPECT_EQ(COpenDialog::Get(), &dialog);
+      return CHelpDialog::kIdOk;
+    };
+    EXPECT_EQ(Open(L"CDlgSymbole", mechanism.get(), text), IDOK);
+    EXPECT_EQ(shown.size(), before + 1);
+    // The player gets the rule back as it left it: still playing.
+    EXPECT_EQ(rule.window, c.playing ? &player : nullptr);
+    EXPECT_EQ(rule.animation, c.playing ? 1 : 0);
+    act = nullptr;
+    registration.Release();
+    COpenDialog::SetRule(previousRule);
+    rule.planar = false;
+    FollowOpenDialogRule(context, rule);
+    EXPECT_FALSE(context.dialogOpen);
+  }
+}
+
+// A window that stops playing while another is open over it gets the rule back stopped.
+TEST_F(StudyDialogTest, AWindowOpenedOverThePlayerGivesItsAnimationBackAsItStands)
+{
+  struct Rule : IOpenDialogRule {
+    const void* window = nullptr;
+    int animation = 0;
+    void SetOpenDialog(const void* w, bool, int a) override {
+      window = w;
+      animation = a;
+    }
+    const void* GetOpenDialog() const override { return window; }
+  } rule;
+  IOpenDialogRule* previousRule = COpenDialog::SetRule(&rule);
+  QWidget player;
+  QWidget over;
+  COpenDialogRegistration playing;
+  playing.Register(&player, 1);
+  for (int stopped : {0, 1}) {
+    playing.SetAnimation(1);
+    COpenDialogRegistration above;
+    above.Register(&over);
+    EXPECT_EQ(rule.animation, 0);
+    if (stopped != 0) playing.SetAnimation(0);
+    EXPECT_EQ(rule.window, &over);  // the rule stays the open window's meanwhile
+    above.Release();
+    EXPECT_EQ(rule.window, &player);
+    EXPECT_EQ(rule.animation, stopped != 0 ? 0 : 1) << stopped;
+  }
+  playing.Release();
+  COpenDialog::SetRule(previousRule);
 }
 
 TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)

@@ -559,9 +559,10 @@ int OpenMechanismDialog(const DialogRequest& request, QWidget* parent)
   }
   if (request.dialog == L"CDlgSymbole") {
     if (mechanism == nullptr) return 0;
+    // Its menu item is always available: over the planar edition and the playing player too.
     CDlgSymbole dialog(parent);
     dialog.SetMechanism(mechanism);
-    return RunCommandModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return RunCommandModal(dialog, CommandAvailability::kAlways) == QDialog::Accepted ? IDOK : IDCANCEL;
   }
   if (request.dialog == L"CDlgDocument") {
     // The caller's list comes and goes as one path a line.

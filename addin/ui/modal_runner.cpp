@@ -38,21 +38,36 @@ std::wstring OpenWindowName()
     return title.empty() ? std::wstring(L"une fenêtre de Torvik") : L"la fenêtre « " + title + L" »";
   }
   const IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (CurrentModelContext().dialogOpen || (rule != nullptr && rule->GetOpenDialog() != nullptr)) {
+  // The context's flag raised by the rule alone is the planar edition's dialog, or another
+  // tab's window the rule holds.
+  const ModelContext& context = CurrentModelContext();
+  if ((context.dialogOpen && !context.dialogOpenByRule) || (rule != nullptr && rule->GetOpenDialog() != nullptr)) {
     return L"une fenêtre de Torvik";
   }
   return rule != nullptr && rule->IsDialogOpen() ? L"une fenêtre de l'édition plane" : L"";
 }
 
-int RunCommandModal(QDialog& dialog)
+namespace {
+
+// Why nothing opens: the open window named, its animation spoken of only when one runs.
+std::wstring RefusalText(const IOpenDialogRule& rule)
+{
+  std::wstring open = OpenWindowName();
+  if (!open.empty()) open[0] = static_cast<wchar_t>(std::towupper(open[0]));
+  if (rule.IsAnimating()) {
+    return open + L" est ouverte et occupée : rien d'autre ne s'ouvre pour l'instant."
+                  L"\nArrêtez son animation ou fermez-la d'abord.";
+  }
+  return open + L" est ouverte : rien d'autre ne s'ouvre pour l'instant.\nFermez-la d'abord.";
+}
+
+}  // namespace
+
+int RunCommandModal(QDialog& dialog, CommandAvailability availability)
 {
   const IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && !rule->IsMenuAvailable()) {
-    std::wstring open = OpenWindowName();
-    if (!open.empty()) open[0] = static_cast<wchar_t>(std::towupper(open[0]));
-    CurrentModelContext().ShowMessage(open + L" est ouverte et occupée : rien d'autre ne s'ouvre pour l'instant."
-                                             L"\nArrêtez son animation ou fermez-la d'abord.",
-                                      tvk::ui::MessageIcon::Warning);
+  if (availability == CommandAvailability::kWithMenus && rule != nullptr && !rule->IsMenuAvailable()) {
+    CurrentModelContext().ShowMessage(RefusalText(*rule), tvk::ui::MessageIcon::Warning);
     return QDialog::Rejected;
   }
   COpenDialogRegistration registration;

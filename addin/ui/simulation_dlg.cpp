@@ -463,8 +463,11 @@ void CSimulationDlg::OnPause()
     SetButtonStates(kEnabledReleased, kPushed, kEnabledReleased);
     FinishRecording();
   }
+  // Playing again, "Fichiers AVI" and Help stay disabled as Animer leaves them: the page's
+  // "Générer" ticked then would show a recording that writes no frame (its file starts with
+  // Animer only).
   UpdateAviTab();
-  EnableItem(kIdHelp, true);
+  EnableItem(kIdHelp, !m_bPlaying);
   if (!m_loop.isActive() && !m_bStop) LoopTurn();
 }
 
@@ -771,9 +774,19 @@ void CSimulationDlg::WatchEscape(bool on)
   m_bWatchingEscape = on;
 }
 
+bool CSimulationDlg::EscapeIsAnotherWindows() const
+{
+  // A menu open (the tree's context menu) or a modal window over the player takes its own
+  // Escape: the menu closes, the window is cancelled, and the player plays on.
+  if (QApplication::activePopupWidget() != nullptr) return true;
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal != nullptr && modal != this;
+}
+
 bool CSimulationDlg::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::KeyPress && !m_bStop && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+  if (event->type() == QEvent::KeyPress && !m_bStop && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      !EscapeIsAnotherWindows()) {
     ModelContextScope scope(*m_pContext);
     OnStop();
     return true;

@@ -168,7 +168,8 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  /// While the loop runs, Escape pressed in any window of the program stops it.
+  /// While the loop runs, Escape pressed in any window of the program stops it, unless a menu
+  /// or a modal window other than the player is active (the Escape is theirs).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -177,6 +178,7 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   /// Finishes the recording in progress, if any: asked unless "Automatiquement".
   void FinishRecording();
   void WatchEscape(bool on);
+  bool EscapeIsAnotherWindows() const;
   void SetExpanded(bool expanded);
   void ShowPositionText();
   void SaveVisibility();

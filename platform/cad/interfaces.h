@@ -314,6 +314,12 @@ class ModelDoc : public virtual Object {
   virtual bool UnblockUserInterface() = 0;
   /// The mode of the block in force; 0 when the interface is free.
   virtual int GetUserInterfaceBlock() const = 0;
+  /// Names the window the block is for (its title), which the CAD program names when it
+  /// refuses an action for the block; false while no block is in force. Lifting the block
+  /// drops the name.
+  virtual bool SetUserInterfaceBlockTitle(const std::string& title) = 0;
+  /// The name given to the block in force; empty when none was given or there is no block.
+  virtual std::string GetUserInterfaceBlockTitle() const = 0;
 };
 
 // The document extension's calls (select by name, streams, mass properties, boxes) are part

@@ -209,6 +209,8 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool BlockUserInterface(int) override { return false; }
   bool UnblockUserInterface() override { return false; }
   int GetUserInterfaceBlock() const override { return 0; }
+  bool SetUserInterfaceBlockTitle(const std::string&) override { return false; }
+  std::string GetUserInterfaceBlockTitle() const override { return {}; }
 
   void RaiseStamp();  // a configuration change rebuilds the document
   std::weak_ptr<CompImpl> comp_;
@@ -502,9 +504,16 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   bool UnblockUserInterface() override {
     if (block_ == 0) return false;
     block_ = 0;
+    block_title_.clear();
     return true;
   }
   int GetUserInterfaceBlock() const override { return block_; }
+  bool SetUserInterfaceBlockTitle(const std::string& title) override {
+    if (block_ == 0) return false;
+    block_title_ = title;
+    return true;
+  }
+  std::string GetUserInterfaceBlockTitle() const override { return block_title_; }
   // The document is shown: it gets its view, whose tabs take windows from `tab_windows`.
   void Show(std::shared_ptr<TabWindowFactory> tab_windows, std::shared_ptr<ViewHost> view_host) {
     tab_windows_ = std::move(tab_windows);
@@ -590,6 +599,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
   std::shared_ptr<ViewHost> view_host_;
   int block_ = 0;
+  std::string block_title_;  // the window the block is for, named in a refusal
 };
 
 // The document and component-model classes by role.

@@ -72,8 +72,10 @@ void Tell(const std::string& text) {
 // the user is told why, so that a save asked for is never dropped in silence. True when refused.
 bool RefusedUnderAddinWindow(const ModelDoc& doc, std::string* error) {
   if (doc.GetUserInterfaceBlock() != 2) return false;
-  Tell("L'assemblage " + doc.GetTitle() +
-       " n'est pas enregistré : une fenêtre de complément est ouverte dessus. Fermez-la, puis enregistrez.");
+  const std::string title = doc.GetUserInterfaceBlockTitle();
+  const std::string window = title.empty() ? "une fenêtre de complément" : "la fenêtre « " + title + " »";
+  Tell("L'assemblage " + doc.GetTitle() + " n'est pas enregistré : " + window +
+       " est ouverte dessus. Fermez-la, puis enregistrez.");
   if (error) *error = "not saved: " + doc.GetPathName() + " while an add-in window is open over it";
   return true;
 }

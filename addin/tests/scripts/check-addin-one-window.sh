@@ -49,8 +49,12 @@ for window in part part-after-click link link-about load gravity calculation tra
   for item in $menu_items; do has one-window-$window.txt "$item"; done
 done
 # The player animating: the same, and the items of `UpdateMenuItem` greyed too.
-greyed one-window-playing.txt
-for item in $menu_items; do has one-window-playing.txt "$item [grisé]"; done
+# Escape in a part's menu over the player closes the menu, and in the symbols opened over it
+# closes them: the player still animates.
+for file in one-window-playing.txt one-window-playing-after-menu.txt one-window-playing-after-symbols.txt; do
+  greyed $file
+  for item in $menu_items; do has $file "$item [grisé]"; done
+done
 available one-window-computed.txt
 available one-window-closed.txt
 # A click in the tree under the open sheet: the part's menu offers no change...
@@ -71,6 +75,9 @@ grep -q 'Propriétés.*grisé' one-window-playing-part-menu.txt || {
 # "Archivage" under the link sheet saves nothing and names the sheet.
 grep -q "n'est pas archivé : la fenêtre « .* » est ouverte dessus" one-window.out || {
   echo "the archive under the sheet was not refused naming it"; cat one-window.out; exit 1; }
+# Nor does a save under the link sheet, which names it.
+grep -q "n'est pas enregistré : la fenêtre « Ajout de la liaison » est ouverte dessus" one-window.out || {
+  echo "the save under the sheet was not refused naming it"; cat one-window.out; exit 1; }
 # The advice on the pivot, shipped beside the add-in, is offered.
 grep -q 'CButtonST 1267 "Conseils utiles"$' one-window-link-sheet.txt || { echo "no advice button"; grep 1267 one-window-link-sheet.txt; exit 1; }
 echo "one window ok"

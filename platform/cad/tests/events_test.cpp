@@ -318,13 +318,18 @@ TEST(CadViews, UserInterfaceBlock) {
   EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 0);
   EXPECT_FALSE(o.doc->UnblockUserInterface());
   EXPECT_FALSE(o.doc->BlockUserInterface(0));
+  EXPECT_FALSE(o.doc->SetUserInterfaceBlockTitle("Avant"));  // no block to name
   ASSERT_TRUE(o.doc->BlockUserInterface(2));
   EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 2);
   EXPECT_FALSE(o.doc->BlockUserInterface(2));
+  EXPECT_EQ(o.doc->GetUserInterfaceBlockTitle(), "");
+  ASSERT_TRUE(o.doc->SetUserInterfaceBlockTitle("Ajout de la liaison"));
+  EXPECT_EQ(o.doc->GetUserInterfaceBlockTitle(), "Ajout de la liaison");
   // The block refuses no action in the in-memory model: a selection still goes through.
   EXPECT_TRUE(o.doc->SelectByID("Coaxialité1", kSelectWordMate, 0, 0, 0, false, 0));
   EXPECT_TRUE(o.doc->UnblockUserInterface());
   EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 0);
+  EXPECT_EQ(o.doc->GetUserInterfaceBlockTitle(), "");  // the name goes with the block
   EXPECT_FALSE(FindComponentByPath(o.doc, "A-1")->GetModelDoc()->BlockUserInterface(2));
 }
 

@@ -1213,6 +1213,13 @@ TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
   EXPECT_EQ(saved.code, 1);
   EXPECT_NE(saved.err.find("while an add-in window is open over it"), std::string::npos) << saved.err;
   EXPECT_EQ(FileBytes("under-window.tvkasm"), before);
+  // A block the add-in named: the refusal names its window.
+  ASSERT_TRUE(h.Doc()->SetUserInterfaceBlockTitle("Ajout de la liaison"));
+  EXPECT_EQ(RunInWindow(h, "save\n").code, 1);
+  EXPECT_NE(h.messages->Messages().back().text.find(
+                L"n'est pas enregistré : la fenêtre « Ajout de la liaison » est ouverte dessus. Fermez-la"),
+            std::wstring::npos);
+  EXPECT_EQ(FileBytes("under-window.tvkasm"), before);
   ASSERT_TRUE(h.Doc()->UnblockUserInterface());
   EXPECT_EQ(RunInWindow(h, "save\n").code, 0);
   EXPECT_FALSE(h.Doc()->IsModified());
