@@ -447,6 +447,13 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
             "): answer it first, nothing is dropped unsaid";
       return false;
     }
+    // Nor while an add-in's window is open over the document shown: the menu item is greyed
+    // and closing the main window is refused then, and quitting would drop that window's work.
+    if (const DocumentPage* page = window.ActivePage(); page && page->Document()->GetUserInterfaceBlock() == 2) {
+      why = "\"quit\" while an add-in window is open over " + page->Document()->GetTitle() +
+            " (\"Fichier>Quitter\" is greyed): leave that window first";
+      return false;
+    }
     quit = window.AskToSaveAll();
     return true;
   }

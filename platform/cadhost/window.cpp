@@ -53,15 +53,21 @@ constexpr int kRoleState = Qt::UserRole + 2;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Whether two file names name one file: the same path once made absolute and its links and
-// "." or ".." resolved (the file itself need not exist yet).
-bool SameFileName(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
+// A file's name made absolute with its links and "." or ".." resolved (the file itself need
+// not exist yet); empty when it cannot be.
+std::string CanonicalName(const std::string& path) {
+  if (path.empty()) return {};
   std::error_code error;
-  const std::filesystem::path one = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
-  if (error) return false;
-  const std::filesystem::path other = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
-  return !error && one == other;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return {};
+  const std::filesystem::path name = std::filesystem::weakly_canonical(absolute, error);
+  return error ? std::string() : name.string();
+}
+
+// Whether two file names name one file.
+bool SameFileName(const std::string& a, const std::string& b) {
+  const std::string one = CanonicalName(a);
+  return !one.empty() && one == CanonicalName(b);
 }
 
 void Tell(const std::string& text) {
@@ -335,6 +341,7 @@ DocumentPage* CadWindow::PageOf(const std::shared_ptr<ModelDoc>& doc) const {
 void DocumentPage::TrackFile() {
   const std::string path = doc_->GetPathName();
   stamp_ = StampOf(path);
+  if (const std::string name = CanonicalName(path); !name.empty()) seen_[name] = stamp_;
   held_.Hold(path);
 }
 
@@ -343,6 +350,12 @@ bool DocumentPage::FileChangedOnDisk() const {
   // A file that did not exist when this window read its document (the assembly file beside a
   // STEP design, not saved yet) and exists now was written by another window.
   return !path.empty() && StampOf(path) != stamp_;
+}
+
+bool DocumentPage::FileChangedOnDisk(const std::string& path) const {
+  if (SameFileName(path, doc_->GetPathName())) return FileChangedOnDisk();
+  const auto seen = seen_.find(CanonicalName(path));
+  return seen != seen_.end() && StampOf(path) != seen->second;
 }
 
 DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
@@ -372,7 +385,7 @@ DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
     if (event == kSaveOverEvent && !args.empty() && args[0].number == 1 && kept) kept->TrackFile();
     ScheduleRefresh();
     if (event == kSavingEvent && !saving_active_ && kept && kept->FileChangedOnDisk() &&
-        AskChangedOnDisk(kept->Document(), false) != 1) {
+        AskChangedOnDisk(kept->Document()->GetPathName(), false) != 1) {
       return -1;
     }
     return 0;
@@ -596,7 +609,7 @@ bool CadWindow::SaveActive(std::string* error) {
     const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
     return !path.isEmpty() && SaveActiveAs(path.toStdString(), error);
   }
-  if (const auto outcome = SaveOverChangedFile(*page, error)) return *outcome;
+  if (const auto outcome = SaveOverChangedFile(*page, page->Document()->GetPathName(), error)) return *outcome;
   std::string why;
   const bool saved = [&] {
     const QScopedValueRollback<bool> asked(saving_active_, true);
@@ -612,25 +625,26 @@ bool CadWindow::SaveActive(std::string* error) {
   return true;
 }
 
-std::optional<bool> CadWindow::SaveOverChangedFile(DocumentPage& page, std::string* error) {
-  // The file on disk is no longer the one read here: saving would lose what another window
-  // (or program) wrote. The user chooses.
-  if (!page.FileChangedOnDisk()) return std::nullopt;
+std::optional<bool> CadWindow::SaveOverChangedFile(DocumentPage& page, const std::string& path,
+                                                   std::string* error) {
+  // The file on disk is no longer the one read or written here: saving would lose what another
+  // window (or program) wrote. The user chooses.
+  if (!page.FileChangedOnDisk(path)) return std::nullopt;
   const auto doc = page.Document();
-  const int answer = AskChangedOnDisk(doc, true);
+  const int answer = AskChangedOnDisk(path, true);
   if (!PageOf(doc)) return false;
   if (answer == 0) {
     const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
     if (!path.isEmpty()) return SaveActiveAs(path.toStdString(), error);
   }
   if (answer == 1) return std::nullopt;
-  if (error) *error = "not saved: " + doc->GetPathName() + " changed on disk since it was read";
+  if (error) *error = "not saved: " + path + " changed on disk since it was read";
   return false;
 }
 
-int CadWindow::AskChangedOnDisk(const std::shared_ptr<ModelDoc>& doc, bool offerOtherName) {
+int CadWindow::AskChangedOnDisk(const std::string& path, bool offerOtherName) {
   QMessageBox box(QMessageBox::Warning, "cadhost",
-                  "Le fichier " + Q(doc->GetPathName()) +
+                  "Le fichier " + Q(path) +
                       " a changé sur le disque depuis que cette fenêtre l'a lu ou enregistré (une autre fenêtre "
                       "l'a peut-être enregistré). L'enregistrer ici remplacerait ces changements.",
                   QMessageBox::NoButton, this);
@@ -648,11 +662,9 @@ int CadWindow::AskChangedOnDisk(const std::shared_ptr<ModelDoc>& doc, bool offer
 bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {
   auto* page = ActivePage();
   if (!page || RefusedUnderAddinWindow(*page->Document(), error)) return false;
-  // Saved under the name of its own file, it is a save: over what another window wrote there
-  // since this one read it, the same question first.
-  if (SameFileName(path, page->Document()->GetPathName())) {
-    if (const auto outcome = SaveOverChangedFile(*page, error)) return *outcome;
-  }
+  // Saved under the name of its own file, or of one it read or wrote before, it is a save: over
+  // what another window wrote there since this one last saw it, the same question first.
+  if (const auto outcome = SaveOverChangedFile(*page, path, error)) return *outcome;
   std::string why;
   if (!page->Document()->SaveAs(path, &why)) {
     Tell(why);

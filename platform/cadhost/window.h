@@ -46,12 +46,17 @@ class DocumentPage : public QWidget {
   /// True when the document's file on disk is no longer the one this page read or saved
   /// (another window saved it, or another program wrote it).
   bool FileChangedOnDisk() const;
+  /// The same for any file this page read or wrote before (its earlier names, after a save
+  /// under another one): false for a file it never read nor wrote.
+  bool FileChangedOnDisk(const std::string& path) const;
   /// How many other windows hold the document's file open.
   int OthersHoldingFile() const { return held_.OthersHolding(); }
 
  private:
   std::shared_ptr<cad::ModelDoc> doc_;
   DiskStamp stamp_;
+  // Every file read or written here (by its canonical path), as it was then.
+  std::map<std::string, DiskStamp> seen_;
   HeldFile held_;
   QTabWidget* pane_;
   QTreeWidget* tree_;
@@ -125,11 +130,12 @@ class CadWindow : public QMainWindow {
   bool AskToSave(DocumentPage* page);
   // The question before writing over a file that changed on disk since the page read it: 0
   // another name, 1 replace, 2 cancel ("Enregistrer sous..." offered only when asked for).
-  int AskChangedOnDisk(const std::shared_ptr<cad::ModelDoc>& doc, bool offerOtherName);
-  /// Before writing over the page's own file when it changed on disk since the page read it:
-  /// the question, then what it leads to. Empty when the write may go on ("Remplacer");
-  /// otherwise the outcome of the save (written under another name, or refused).
-  std::optional<bool> SaveOverChangedFile(DocumentPage& page, std::string* error);
+  int AskChangedOnDisk(const std::string& path, bool offerOtherName);
+  /// Before writing the page's document to `path` (its own file or another it read or wrote
+  /// before) when that file changed on disk since the page last saw it: the question, then
+  /// what it leads to. Empty when the write may go on ("Remplacer"); otherwise the outcome of
+  /// the save (written under another name, or refused).
+  std::optional<bool> SaveOverChangedFile(DocumentPage& page, const std::string& path, std::string* error);
   DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
   /// Shows the page of the application's active document. The document the user switched to
   /// may not be the active one: an add-in may make its own document active again (its open

@@ -1192,8 +1192,41 @@ TEST(CadhostFiles, ASaveAsOverItsOwnFileAnotherProcessSavedAsksFirst) {
   std::filesystem::remove("save-as-other.txt");
 }
 
-// While an add-in's window is open over the document, "Oui" to the save question and "save"
-// save nothing and say why; the change stays, and saves once the window is gone.
+// "Enregistrer sous..." onto a file this window read before a save under another name: asked
+// as a save is when another process saved that file since ("Annuler" keeps the other's save
+// byte for byte, "Remplacer" saves), unasked when no one did.
+TEST(CadhostFiles, ASaveAsOverAnEarlierFileAnotherProcessSavedAsksFirst) {
+  std::filesystem::remove_all("save-as-earlier");
+  std::filesystem::create_directories("save-as-earlier");
+  std::filesystem::copy_file(cadhost_test::FourBar(), "save-as-earlier/fb.tvkasm");
+  Host first(kPlatform, false);
+  first.Open("save-as-earlier/fb.tvkasm");
+  ASSERT_NE(first.Doc(), nullptr);
+  first.Doc()->SetModified();
+  const std::string backOnto = "save save-as-earlier/copie.tvkasm\nsave save-as-earlier/fb.tvkasm\n";
+  EXPECT_EQ(RunInWindow(first, backOnto).code, 0);  // no one wrote fb.tvkasm meanwhile
+  ASSERT_EQ(RunInWindow(first, "save save-as-earlier/copie.tvkasm\n").code, 0);
+  std::ofstream("save-as-earlier.txt") << "rename Bielle-1 Coupleur-1\nsave\nquit\n";
+  const ProgramRun other = RunProgram({"save-as-earlier/fb.tvkasm", "--script", "save-as-earlier.txt"});
+  ASSERT_EQ(other.code, 0) << other.err;
+  const std::string savedByOther = FileBytes("save-as-earlier/fb.tvkasm");
+  ASSERT_NE(savedByOther.find("Coupleur-1"), std::string::npos);
+  first.Doc()->SetModified();
+  const std::string saveAs = "save save-as-earlier/fb.tvkasm\n";
+  const ScriptRun cancelled = RunInWindow(first, saveAs + "window changedOnDisk press Annuler\n");
+  EXPECT_EQ(cancelled.code, 1);
+  EXPECT_NE(cancelled.err.find("fb.tvkasm changed on disk"), std::string::npos) << cancelled.err;
+  EXPECT_EQ(FileBytes("save-as-earlier/fb.tvkasm"), savedByOther);
+  EXPECT_TRUE(first.Doc()->IsModified());
+  EXPECT_EQ(RunInWindow(first, saveAs + "window changedOnDisk press Remplacer\n").code, 0);
+  EXPECT_EQ(FileBytes("save-as-earlier/fb.tvkasm").find("Coupleur-1"), std::string::npos);
+  std::filesystem::remove_all("save-as-earlier");
+  std::filesystem::remove("save-as-earlier.txt");
+}
+
+// While an add-in's window is open over the document, "quit" is refused (as "Fichier>Quitter"
+// is greyed) and "save" saves nothing, each saying why; the change stays, and saves once the
+// window is gone.
 TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
   std::filesystem::copy_file(cadhost_test::FourBar(), "under-window.tvkasm",
                              std::filesystem::copy_options::overwrite_existing);
@@ -1202,11 +1235,9 @@ TEST(CadhostFiles, ASaveUnderAnAddinWindowSaysWhyAndKeepsTheChange) {
   h.Open("under-window.tvkasm");
   h.Doc()->SetModified();
   ASSERT_TRUE(h.Doc()->BlockUserInterface(2));
-  const ScriptRun asked = RunInWindow(h, "quit\nwindow saveQuestion press Oui\n");
-  EXPECT_EQ(asked.code, 0) << asked.err;
-  ASSERT_FALSE(h.messages->Messages().empty());
-  EXPECT_NE(h.messages->Messages().back().text.find(L"n'est pas enregistré : une fenêtre de complément est ouverte dessus"),
-            std::wstring::npos);
+  const ScriptRun quit = RunInWindow(h, "quit\n");
+  EXPECT_EQ(quit.code, 1);
+  EXPECT_NE(quit.err.find("while an add-in window is open over under-window"), std::string::npos) << quit.err;
   EXPECT_TRUE(h.Doc()->IsModified());
   EXPECT_EQ(h.app->Documents().size(), 1u);
   const ScriptRun saved = RunInWindow(h, "save\n");
