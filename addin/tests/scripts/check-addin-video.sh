@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the CAD program with the add-in on a copy of the stored four-bar: the video script ends
-# with exit 0 (the player closed during the compressor choice takes its windows with it, and
-# the assembly is saved afterwards); the file under a regular file is refused by a message
+# with exit 0 (the player closed after its compressor choice was cancelled, and the assembly
+# saved afterwards); the file under a regular file is refused by a message
 # naming it and the reason; the recorded file is Motion JPEG with one frame per position shown
 # (the last position + 1), its sides multiples of 4; the recording kept when the player was
 # closed, after the question, has as many frames; the recording abandoned wrote nothing.
