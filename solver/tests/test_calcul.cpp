@@ -305,8 +305,7 @@ using SansModele = SolveurTest;
 // module's kinematic flag, the one the analysis record reports.
 TEST_F(SansModele, AFreeMotionOfAStaticStudyLeavesTheKinematicsUndetermined)
 {
-    const std::string fichier =
-        TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT";
+    const std::string fichier = TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT";
     ASSERT_EQ(lecture_fichier_mecanisme(fichier.c_str()), 0);
     analyse_struct analyse{};
     ASSERT_EQ(analyse_preliminaire(&analyse), 0);

@@ -248,8 +248,8 @@ TEST(EliminationReference, LargeSystemsGiveTheSameBits)
         int32_t inconnues;
         int tirages;
     };
-    for (const forme f : {forme{200, 0, 1}, forme{288, 0, 1}, forme{300, 100, 1},
-                          forme{63, 0, 6}, forme{40, 0, 6}, forme{63, 190, 6}}) {
+    for (const forme f : {forme{200, 0, 1}, forme{288, 0, 1}, forme{300, 100, 1}, forme{63, 0, 6},
+                          forme{40, 0, 6}, forme{63, 190, 6}}) {
         int echecs = 0, rangs_deficients = 0;
         compare_tirages(f.tirages, f.taille, echecs, rangs_deficients, f.inconnues);
         EXPECT_GT(echecs, 0) << f.taille << " " << f.inconnues;

@@ -242,8 +242,8 @@ TEST_F(LectureDat, FichierTronqueGardeLesBlocsLus)
         hote_test::reinitialise();
         const std::string tronque = complet.substr(0, fin);
         const bool lu = lit_octets(tronque);
-        const int32_t objets = vorta::mecanisme.nb_pieces + vorta::mecanisme.nb_liaisons +
-                               vorta::mecanisme.nb_efforts;
+        const int32_t objets =
+            vorta::mecanisme.nb_pieces + vorta::mecanisme.nb_liaisons + vorta::mecanisme.nb_efforts;
         EXPECT_LE(vorta::mecanisme.nb_pieces, 4);
         EXPECT_LE(vorta::mecanisme.nb_liaisons, 4);
         EXPECT_LE(vorta::mecanisme.nb_efforts, 5);
