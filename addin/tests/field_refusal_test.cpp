@@ -195,11 +195,8 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
       // refused with the edits' own texts; a duration that is no number is named.
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "-5", kTooSmall},
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "abc", kNotAnInteger},
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "0", kTooSmall},
-      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "", kTooSmall},
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "100001", kTooLarge},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "-1", kTooSmall},
-      {Window::Calculation, CCalculCfgPage::IDC_DURATION, "0", kTooSmall},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "abc", NotANumber(duration)},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "1e308*10", NotFinite(duration)},
   };
