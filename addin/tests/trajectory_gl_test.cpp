@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -100,10 +101,14 @@ class TrajectoryOverTheModel : public ::testing::Test {
 
 TEST_F(TrajectoryOverTheModel, TheCouplerCurveWithItsArrowsTheMarkedOneInGreen)
 {
+  // The picture script up to the consultation's closing: the marked position is looked at with
+  // the consultation still open.
+  std::ifstream whole(TORVIK_SOURCE_DIR "/examples/scripts/torvik-trajectory-picture.txt");
+  std::ofstream open("trajectory-picture-open.txt");
+  for (std::string line; std::getline(whole, line) && line != "window 17832 close";) open << line << '\n';
+  open.close();
   std::ostringstream err;
-  ASSERT_EQ(tvk::cadhost::RunScript(*host->window, TORVIK_SOURCE_DIR "/examples/scripts/torvik-trajectory-picture.txt",
-                                    *host->messages, err),
-            0)
+  ASSERT_EQ(tvk::cadhost::RunScript(*host->window, "trajectory-picture-open.txt", *host->messages, err), 0)
       << err.str();
   ASSERT_EQ(mechanism->GetTrajectories().GetCount(), 1);
   trajectory = dynamic_cast<CTrajectory*>(mechanism->GetTrajectories().GetAt(0));
