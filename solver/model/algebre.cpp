@@ -121,6 +121,33 @@ template <class M, class N>
 suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecrites, int32_t u,
                         bool& non_fini, M&& marque, N&& negatif)
 {
+    // The equations written, one by one, when they are known as bits.
+    if (ecrites != nullptr && ecrites->mots_tenus && ne < 64 &&
+        ecrites->mots.size() > static_cast<size_t>(u)) {
+        suivi_record s;
+        s.premiere = ne + 1;
+        bool fini = true;
+        const uint64_t dans_le_bloc = (~uint64_t{0} >> (63 - ne)) & ~uint64_t{1};
+        for (uint64_t mot = ecrites->mots[static_cast<size_t>(u)] & dans_le_bloc; mot != 0;
+             mot &= mot - 1) {
+            const int32_t e = std::countr_zero(mot);
+            const double x = v[e];
+            if (x != 0.0) {
+                const double a = std::fabs(x);
+                fini &= a <= plus_grand_fini;
+                if (a > s.maximum.grandeur) s.maximum = {a, e};
+                if (s.premiere > ne) s.premiere = e;
+                s.derniere = e;
+                marque(e);
+            } else if (std::signbit(x)) {
+                s.zero_negatif = true;
+                marque(e);
+                negatif(e);
+            }
+        }
+        non_fini |= !fini;
+        return s;
+    }
     // Runs of equations clipped to 1..ne.
     entrees_ecrites::plage plages[entrees_ecrites::plages_max];
     int32_t nb_plages = 0;
@@ -1077,7 +1104,9 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y, const presence_elimination& non_nulles)
 {
-    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations) {
+    // A small system's report marks every entry: nothing to pass over.
+    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations ||
+        non_nulles.tout_present) {
         retro_substitution(m, b, rang, y);
         return;
     }
