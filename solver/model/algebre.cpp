@@ -73,11 +73,12 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
 }
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
-// one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
-// changes none of them); negatif(e) is called for each -0.0 met.
+// one pass over its runs of entries that may be other than +0.0, or over the equations of the
+// word ecrites when it is given (the others are +0.0, which changes none of them); negatif(e) is
+// called for each -0.0 met.
 template <class N>
 suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
-                           int32_t nb_plages, bool& non_fini, N&& negatif)
+                           int32_t nb_plages, const uint64_t* ecrites, bool& non_fini, N&& negatif)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -95,7 +96,9 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
             negatif(e);
         }
     };
-    for (int32_t k = 0; k < nb_plages; ++k) {
+    if (ecrites != nullptr)
+        for (uint64_t mot = *ecrites; mot != 0; mot &= mot - 1) entree(std::countr_zero(mot));
+    for (int32_t k = 0; ecrites == nullptr && k < nb_plages; ++k) {
         const int32_t derniere = plages[k].derniere;
         // Most entries of a large system are +0.0, whose bits are all zero: eight of them at a
         // time are passed over on one test.
@@ -114,38 +117,26 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
     return s;
 }
 
-// What an elimination knows of record u (entries v) at its start, read over the runs of
-// equations the record may hold when they are told (ecrites), else over 1..ne: marque(e) is
-// called for every entry other than +0.0, and negatif(e) besides for every -0.0.
+// What an elimination knows of record u (entries v) at its start, read over the equations the
+// record may hold when they are told (ecrites: as a word of bits below 64 equations, else as
+// runs), else over 1..ne: marque(e) is called for every entry other than +0.0, and negatif(e)
+// besides for every -0.0.
 template <class M, class N>
 suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecrites, int32_t u,
                         bool& non_fini, M&& marque, N&& negatif)
 {
-    // The equations written, one by one, when they are known as bits.
     if (ecrites != nullptr && ecrites->mots_tenus && ne < 64 &&
         ecrites->mots.size() > static_cast<size_t>(u)) {
-        suivi_record s;
-        s.premiere = ne + 1;
-        bool fini = true;
-        const uint64_t dans_le_bloc = (~uint64_t{0} >> (63 - ne)) & ~uint64_t{1};
-        for (uint64_t mot = ecrites->mots[static_cast<size_t>(u)] & dans_le_bloc; mot != 0;
-             mot &= mot - 1) {
-            const int32_t e = std::countr_zero(mot);
-            const double x = v[e];
-            if (x != 0.0) {
-                const double a = std::fabs(x);
-                fini &= a <= plus_grand_fini;
-                if (a > s.maximum.grandeur) s.maximum = {a, e};
-                if (s.premiere > ne) s.premiere = e;
-                s.derniere = e;
-                marque(e);
-            } else if (std::signbit(x)) {
-                s.zero_negatif = true;
-                marque(e);
-                negatif(e);
-            }
+        const uint64_t mot =
+            ecrites->mots[static_cast<size_t>(u)] & (~uint64_t{0} >> (63 - ne)) & ~uint64_t{1};
+        const suivi_record s = suivi_initial(v, ne, nullptr, 0, &mot, non_fini, [&](int32_t e) {
+            marque(e);
+            negatif(e);
+        });
+        for (uint64_t reste = mot; reste != 0; reste &= reste - 1) {
+            const int32_t e = std::countr_zero(reste);
+            if (v[e] != 0.0) marque(e);
         }
-        non_fini |= !fini;
         return s;
     }
     // Runs of equations clipped to 1..ne.
@@ -161,10 +152,11 @@ suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecri
     } else {
         plages[nb_plages++] = {1, ne};
     }
-    const suivi_record s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
-        marque(e);
-        negatif(e);
-    });
+    const suivi_record s =
+        suivi_initial(v, ne, plages, nb_plages, nullptr, non_fini, [&](int32_t e) {
+            marque(e);
+            negatif(e);
+        });
     for (int32_t k = 0; k < nb_plages; ++k) {
         const int32_t premiere = std::max(plages[k].premiere, s.premiere);
         const int32_t derniere = std::min(plages[k].derniere, s.derniere);
