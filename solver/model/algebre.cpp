@@ -558,9 +558,31 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 
 // The presence bits of the records at positions 1..n, copied by position, and by equation.
 // Fills the equations' bits from the records'.
+// Transposes a square of 64 × 64 bits: bit i of word k goes to bit k of word i (the halves,
+// then the quarters… of the square exchanged across its diagonal).
+void transpose_64(uint64_t a[64])
+{
+    uint64_t masque = 0x00000000FFFFFFFFull;
+    for (int j = 32; j != 0; j >>= 1, masque ^= masque << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & masque;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+    }
+}
+
 void transpose_non_nulles(presence_elimination& p)
 {
     if (!p.par_equations) return;
+    if (p.mots == 1 && p.mots_lignes == 1 && p.lignes.size() == 64) {
+        // Fewer than 64 equations and records: one square of bits.
+        uint64_t carre[64] = {};
+        for (int32_t u = 1; u <= p.n; ++u) carre[u] = p.bits[static_cast<size_t>(u)];
+        transpose_64(carre);
+        std::copy_n(carre, 64, p.lignes.begin());
+        return;
+    }
     std::fill(p.lignes.begin(), p.lignes.end(), 0);
     for (int32_t u = 1; u <= p.n; ++u) {
         const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
