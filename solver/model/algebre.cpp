@@ -558,6 +558,12 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 
 // The presence bits of the records at positions 1..n, copied by position, and by equation.
 // Fills the equations' bits from the records'.
+// From this many records (and below 64 equations and records), turning the report square by
+// square costs less than bit by bit (measured on planar mechanisms: a 24 × 24 system's report
+// of some 100 bits takes a sixth of the square's instructions bit by bit, a 60 × 60 one's of
+// some 1,500 bits twice as many).
+constexpr int32_t records_carre_bits = 40;
+
 // Transposes a square of 64 × 64 bits: bit i of word k goes to bit k of word i (the halves,
 // then the quarters… of the square exchanged across its diagonal).
 void transpose_64(uint64_t a[64])
@@ -575,7 +581,7 @@ void transpose_64(uint64_t a[64])
 void transpose_non_nulles(presence_elimination& p)
 {
     if (!p.par_equations) return;
-    if (p.mots == 1 && p.mots_lignes == 1 && p.lignes.size() == 64) {
+    if (p.mots == 1 && p.mots_lignes == 1 && p.lignes.size() == 64 && p.n >= records_carre_bits) {
         // Fewer than 64 equations and records: one square of bits.
         uint64_t carre[64] = {};
         for (int32_t u = 1; u <= p.n; ++u) carre[u] = p.bits[static_cast<size_t>(u)];
