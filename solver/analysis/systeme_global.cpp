@@ -61,9 +61,12 @@ int32_t identite(int32_t u, int32_t entree_identite)
     return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
-// Above this many records the build notes where it writes: the elimination's first search
-// then reads those entries only, which saves more than the notes cost.
-constexpr int32_t inconnues_suivi_ecritures = 64;
+// Above this many records, and this many entries (equations times records: the elimination
+// scans smaller systems whole), the build notes where it writes: the elimination's first
+// search then reads those entries only, which saves more than the notes cost (measured on a
+// planar seven-body mechanism of 60 records, some 7 % of its dynamic step).
+constexpr int32_t inconnues_suivi_ecritures = 16;
+constexpr int64_t entrees_suivi_ecritures = 400;
 
 // Where the build of the global system wrote something else than +0.0, for the elimination's
 // first search; its storage, as that of every other variable of this file, lives in the
@@ -856,7 +859,10 @@ ecriture_globale construit_global(double pas)
     inconnues_globales();
     // The writes are noted for the elimination's first search of a large system.
     const int32_t reservees = calcul.nb_inconnues_reservees;
-    ecrites_globales.vide(reservees, reservees > inconnues_suivi_ecritures);
+    ecrites_globales.vide(reservees,
+                          reservees > inconnues_suivi_ecritures &&
+                              static_cast<int64_t>(reservees) * calcul.nb_equations_globales >
+                                  entrees_suivi_ecritures);
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {

@@ -73,11 +73,12 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
 }
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
-// one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
-// changes none of them); negatif(e) is called for each -0.0 met.
+// one pass over its runs of entries that may be other than +0.0, or over the equations of the
+// word ecrites when it is given (the others are +0.0, which changes none of them); negatif(e) is
+// called for each -0.0 met.
 template <class N>
 suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
-                           int32_t nb_plages, bool& non_fini, N&& negatif)
+                           int32_t nb_plages, const uint64_t* ecrites, bool& non_fini, N&& negatif)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -95,7 +96,9 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
             negatif(e);
         }
     };
-    for (int32_t k = 0; k < nb_plages; ++k) {
+    if (ecrites != nullptr)
+        for (uint64_t mot = *ecrites; mot != 0; mot &= mot - 1) entree(std::countr_zero(mot));
+    for (int32_t k = 0; ecrites == nullptr && k < nb_plages; ++k) {
         const int32_t derniere = plages[k].derniere;
         // Most entries of a large system are +0.0, whose bits are all zero: eight of them at a
         // time are passed over on one test.
@@ -114,13 +117,28 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
     return s;
 }
 
-// What an elimination knows of record u (entries v) at its start, read over the runs of
-// equations the record may hold when they are told (ecrites), else over 1..ne: marque(e) is
-// called for every entry other than +0.0, and negatif(e) besides for every -0.0.
+// What an elimination knows of record u (entries v) at its start, read over the equations the
+// record may hold when they are told (ecrites: as a word of bits below 64 equations, else as
+// runs), else over 1..ne: marque(e) is called for every entry other than +0.0, and negatif(e)
+// besides for every -0.0.
 template <class M, class N>
 suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecrites, int32_t u,
                         bool& non_fini, M&& marque, N&& negatif)
 {
+    if (ecrites != nullptr && ecrites->mots_tenus && ne < 64 &&
+        ecrites->mots.size() > static_cast<size_t>(u)) {
+        const uint64_t mot =
+            ecrites->mots[static_cast<size_t>(u)] & (~uint64_t{0} >> (63 - ne)) & ~uint64_t{1};
+        const suivi_record s = suivi_initial(v, ne, nullptr, 0, &mot, non_fini, [&](int32_t e) {
+            marque(e);
+            negatif(e);
+        });
+        for (uint64_t reste = mot; reste != 0; reste &= reste - 1) {
+            const int32_t e = std::countr_zero(reste);
+            if (v[e] != 0.0) marque(e);
+        }
+        return s;
+    }
     // Runs of equations clipped to 1..ne.
     entrees_ecrites::plage plages[entrees_ecrites::plages_max];
     int32_t nb_plages = 0;
@@ -134,10 +152,11 @@ suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecri
     } else {
         plages[nb_plages++] = {1, ne};
     }
-    const suivi_record s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
-        marque(e);
-        negatif(e);
-    });
+    const suivi_record s =
+        suivi_initial(v, ne, plages, nb_plages, nullptr, non_fini, [&](int32_t e) {
+            marque(e);
+            negatif(e);
+        });
     for (int32_t k = 0; k < nb_plages; ++k) {
         const int32_t premiere = std::max(plages[k].premiere, s.premiere);
         const int32_t derniere = std::min(plages[k].derniere, s.derniere);
@@ -539,9 +558,37 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 
 // The presence bits of the records at positions 1..n, copied by position, and by equation.
 // Fills the equations' bits from the records'.
+// From this many records (and below 64 equations and records), turning the report square by
+// square costs less than bit by bit (measured on planar mechanisms: a 24 × 24 system's report
+// of some 100 bits takes a sixth of the square's instructions bit by bit, a 60 × 60 one's of
+// some 1,500 bits twice as many).
+constexpr int32_t records_carre_bits = 40;
+
+// Transposes a square of 64 × 64 bits: bit i of word k goes to bit k of word i (the halves,
+// then the quarters… of the square exchanged across its diagonal).
+void transpose_64(uint64_t a[64])
+{
+    uint64_t masque = 0x00000000FFFFFFFFull;
+    for (int j = 32; j != 0; j >>= 1, masque ^= masque << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & masque;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+    }
+}
+
 void transpose_non_nulles(presence_elimination& p)
 {
     if (!p.par_equations) return;
+    if (p.mots == 1 && p.mots_lignes == 1 && p.lignes.size() == 64 && p.n >= records_carre_bits) {
+        // Fewer than 64 equations and records: one square of bits.
+        uint64_t carre[64] = {};
+        for (int32_t u = 1; u <= p.n; ++u) carre[u] = p.bits[static_cast<size_t>(u)];
+        transpose_64(carre);
+        std::copy_n(carre, 64, p.lignes.begin());
+        return;
+    }
     std::fill(p.lignes.begin(), p.lignes.end(), 0);
     for (int32_t u = 1; u <= p.n; ++u) {
         const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
@@ -1077,7 +1124,9 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y, const presence_elimination& non_nulles)
 {
-    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations) {
+    // A small system's report marks every entry: nothing to pass over.
+    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations ||
+        non_nulles.tout_present) {
         retro_substitution(m, b, rang, y);
         return;
     }

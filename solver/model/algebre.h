@@ -113,19 +113,29 @@ struct entrees_ecrites {
     std::vector<int32_t> nombre;
     // Whether the runs are kept (otherwise nothing is known and every entry is read).
     bool tenues = false;
+    // The same as bits, one word per record, while every equation noted is below 64.
+    std::vector<uint64_t> mots;
+    bool mots_tenus = false;
 
     // No run for records 1..n, the runs kept from now on when asked.
     void vide(int32_t n, bool tenir)
     {
         tenues = tenir;
+        mots_tenus = tenir;
         if (!tenir) return;
         plages.resize(static_cast<size_t>(n) + 1);
         nombre.assign(static_cast<size_t>(n) + 1, 0);
+        mots.assign(static_cast<size_t>(n) + 1, 0);
     }
     // Equations premiere..derniere of record u may have been written.
     void note(int32_t u, int32_t premiere, int32_t derniere)
     {
         if (!tenues || premiere > derniere) return;
+        if (premiere < 0 || derniere > 63)
+            mots_tenus = false;
+        else
+            mots[static_cast<size_t>(u)] |=
+                (~uint64_t{0} >> (63 - derniere)) & (~uint64_t{0} << premiere);
         auto& p = plages[static_cast<size_t>(u)];
         int32_t& k = nombre[static_cast<size_t>(u)];
         if (k == 0) {

@@ -258,8 +258,8 @@ TEST(EliminationReference, LargeSystemsGiveTheSameBits)
 }
 
 // Told where the records may hold something else than +0.0 (runs noted in any order, merged
-// as they come), the elimination leaves the same bits and the same report as when it reads
-// every entry.
+// as they come, or below 64 equations the equations themselves), the elimination leaves the same
+// bits and the same report as when it reads every entry.
 TEST(EliminationReference, WrittenRunsGiveTheSameBits)
 {
     for (const genre g : {genre::creux, genre::bande, genre::egaux, genre::non_fini}) {
