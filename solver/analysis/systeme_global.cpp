@@ -61,9 +61,17 @@ int32_t identite(int32_t u, int32_t entree_identite)
     return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
-// Above this many records the build notes where it writes: the elimination's first search
-// then reads those entries only, which saves more than the notes cost.
-constexpr int32_t inconnues_suivi_ecritures = 64;
+// Up to this many entries (equations times records) the elimination scans the whole system
+// and reads no notes of where the build wrote.
+constexpr int64_t entrees_sans_suivi_ecritures = 400;
+
+// Whether the build notes where it writes: the elimination's first search then reads those
+// entries only, which saves more than the notes cost from the size on where it reads them (a
+// seven-body mechanism's 61 records: 3 to 5 % of its dynamic step).
+bool suit_ecritures(int32_t equations, int32_t inconnues)
+{
+    return static_cast<int64_t>(equations) * inconnues > entrees_sans_suivi_ecritures;
+}
 
 // Where the build of the global system wrote something else than +0.0, for the elimination's
 // first search; its storage, as that of every other variable of this file, lives in the
@@ -856,7 +864,7 @@ ecriture_globale construit_global(double pas)
     inconnues_globales();
     // The writes are noted for the elimination's first search of a large system.
     const int32_t reservees = calcul.nb_inconnues_reservees;
-    ecrites_globales.vide(reservees, reservees > inconnues_suivi_ecritures);
+    ecrites_globales.vide(reservees, suit_ecritures(calcul.nb_equations_globales, reservees));
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
