@@ -862,9 +862,13 @@ struct ecriture_globale {
 ecriture_globale construit_global(double pas)
 {
     inconnues_globales();
+    // Without the parts' equations the static and load records are zero: they can hold no
+    // pivot and keep their places, so the elimination leaves them out.
+    const int32_t inconnues =
+        avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     // The writes are noted for the elimination's first search of a large system.
-    const int32_t reservees = calcul.nb_inconnues_reservees;
-    ecrites_globales.vide(reservees, suit_ecritures(calcul.nb_equations_globales, reservees));
+    ecrites_globales.vide(calcul.nb_inconnues_reservees,
+                          suit_ecritures(calcul.nb_equations_globales, inconnues));
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -876,12 +880,9 @@ ecriture_globale construit_global(double pas)
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     // The equations after the last one written (the parts' in a kinematic study) are zero in
     // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out. Without the parts' equations the static and load records are zero too: they
-    // can hold no pivot and keep their places, so the elimination leaves them out as well.
+    // them out.
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
     // No build writes an equation after the last one written.
-    const int32_t inconnues =
-        avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     note_ecriture_globale(ecrites, inconnues);
     return {ecrites, inconnues};
 }
