@@ -61,12 +61,17 @@ int32_t identite(int32_t u, int32_t entree_identite)
     return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
-// Above this many records, and this many entries (equations times records: the elimination
-// scans smaller systems whole), the build notes where it writes: the elimination's first
-// search then reads those entries only, which saves more than the notes cost (measured on a
-// planar seven-body mechanism of 60 records, some 7 % of its dynamic step).
-constexpr int32_t inconnues_suivi_ecritures = 16;
-constexpr int64_t entrees_suivi_ecritures = 400;
+// Up to this many entries (equations times records) the elimination scans the whole system
+// and reads no notes of where the build wrote.
+constexpr int64_t entrees_sans_suivi_ecritures = 400;
+
+// Whether the build notes where it writes: the elimination's first search then reads those
+// entries only, which saves more than the notes cost from the size on where it reads them (a
+// seven-body mechanism's 61 records: 3 to 5 % of its dynamic step).
+bool suit_ecritures(int32_t equations, int32_t inconnues)
+{
+    return static_cast<int64_t>(equations) * inconnues > entrees_sans_suivi_ecritures;
+}
 
 // Where the build of the global system wrote something else than +0.0, for the elimination's
 // first search; its storage, as that of every other variable of this file, lives in the
@@ -857,12 +862,13 @@ struct ecriture_globale {
 ecriture_globale construit_global(double pas)
 {
     inconnues_globales();
+    // Without the parts' equations the static and load records are zero: they can hold no
+    // pivot and keep their places, so the elimination leaves them out.
+    const int32_t inconnues =
+        avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     // The writes are noted for the elimination's first search of a large system.
-    const int32_t reservees = calcul.nb_inconnues_reservees;
-    ecrites_globales.vide(reservees,
-                          reservees > inconnues_suivi_ecritures &&
-                              static_cast<int64_t>(reservees) * calcul.nb_equations_globales >
-                                  entrees_suivi_ecritures);
+    ecrites_globales.vide(calcul.nb_inconnues_reservees,
+                          suit_ecritures(calcul.nb_equations_globales, inconnues));
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -874,12 +880,9 @@ ecriture_globale construit_global(double pas)
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     // The equations after the last one written (the parts' in a kinematic study) are zero in
     // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out. Without the parts' equations the static and load records are zero too: they
-    // can hold no pivot and keep their places, so the elimination leaves them out as well.
+    // them out.
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
     // No build writes an equation after the last one written.
-    const int32_t inconnues =
-        avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     note_ecriture_globale(ecrites, inconnues);
     return {ecrites, inconnues};
 }
