@@ -556,8 +556,6 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     soustrait(c, c[r], f);
 }
 
-// The presence bits of the records at positions 1..n, copied by position, and by equation.
-// Fills the equations' bits from the records'.
 // From this many records (and below 64 equations and records), turning the report square by
 // square costs less than bit by bit (measured on planar mechanisms: a 24 × 24 system's report
 // of some 100 bits takes a sixth of the square's instructions bit by bit, a 60 × 60 one's of
@@ -578,6 +576,8 @@ void transpose_64(uint64_t a[64])
     }
 }
 
+// The presence bits of the records at positions 1..n, copied by position, and by equation.
+// Fills the equations' bits from the records'.
 void transpose_non_nulles(presence_elimination& p)
 {
     if (!p.par_equations) return;
