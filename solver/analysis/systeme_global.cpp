@@ -869,15 +869,23 @@ ecriture_globale construit_global(double pas)
     // The writes are noted for the elimination's first search of a large system.
     ecrites_globales.vide(calcul.nb_inconnues_reservees,
                           suit_ecritures(calcul.nb_equations_globales, inconnues));
-    equations_cycles();
-    equations_relations();
-    if (avec_equilibre()) {
-        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
-        equations_pieces();
-        inconnues_efforts();
-        composantes_imposees();
+    try {
+        equations_cycles();
+        equations_relations();
+        if (avec_equilibre()) {
+            if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
+            equations_pieces();
+            inconnues_efforts();
+            composantes_imposees();
+        }
+        if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+    } catch (...) {
+        // A build stopped halfway wrote rows its notes do not name: the next clear takes the
+        // whole system.
+        calcul.non_nulles_globales_valides = false;
+        note_ecriture_globale(calcul.nb_equations_globales, calcul.nb_inconnues_reservees);
+        throw;
     }
-    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     // The equations after the last one written (the parts' in a kinematic study) are zero in
     // every record: they can hold no pivot and no step changes them, so the elimination leaves
     // them out.
