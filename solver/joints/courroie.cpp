@@ -2,6 +2,7 @@
 // joint's coordinate 0; two position equations, one velocity row in which the rate of θ is
 // eliminated, and the tension along the span.
 #include <cmath>
+#include <iterator>
 
 #include "lineaires.h"
 #include "relations.h"
@@ -148,27 +149,21 @@ int32_t Tlsn_lien_fl::resultats_liaison(res_liaison_struct& resultat)
     for (int k = 0; k < 3; ++k)
         resultat.point[k] = resultat.centre[k] = centres[1][k + 1] + tangence[k + 1];
     const vecteur_3 locaux[3] = {{{1.0, 0.0, 0.0}}, {{0.0, -ct, -st}}, {{0.0, st, -ct}}};
-    const double* w = vitesse[courant];
-    double acceleration[7] = {};
-    acceleration_complementaire(acceleration);
-    const double* f = effort[courant];
-    // Each group of the relative motion and the force, side-1 components, reported along the
-    // span axes: its first component zero, the other two negated.
-    const struct {
-        double* resultat;
-        vecteur_3 valeur;
-    } groupes[] = {
-        {resultat.vitesse_angulaire, {{w[1], w[2], w[3]}}},
-        {resultat.vitesse, {{w[4], w[5], w[6]}}},
-        {resultat.acceleration_angulaire, {{acceleration[1], acceleration[2], acceleration[3]}}},
-        {resultat.acceleration, {{acceleration[4], acceleration[5], acceleration[6]}}},
-        {resultat.force, {{f[1], f[2], f[3]}}},
-    };
+    // Each group of the base results (the coordinate rates, the complementary acceleration and
+    // the force, side-1 components), reported along the span axes: its first component zero, the
+    // other two negated.
+    double* const champs[] = {resultat.vitesse_angulaire, resultat.vitesse,
+                              resultat.acceleration_angulaire, resultat.acceleration,
+                              resultat.force};
+    vecteur_3 valeurs[std::size(champs)];
+    for (size_t g = 0; g < std::size(champs); ++g)
+        valeurs[g] = vecteur_3{{champs[g][0], champs[g][1], champs[g][2]}};
     for (int r = 0; r < 3; ++r) {
         const vecteur_3 axe = globale(*this, locaux[r]);
         for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
         const double signe = r == 0 ? 0.0 : -1.0;
-        for (const auto& g : groupes) g.resultat[r] = signe * produit_scalaire(g.valeur, locaux[r]);
+        for (size_t g = 0; g < std::size(champs); ++g)
+            champs[g][r] = signe * produit_scalaire(valeurs[g], locaux[r]);
         resultat.moment[r] = 0.0;
     }
     return 0;

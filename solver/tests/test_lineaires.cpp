@@ -105,6 +105,12 @@ TEST_F(Lineaires, CourroieRapporteSesResultatsSurLesAxesDuBrin)
     EXPECT_NEAR(std::abs(r.repere[0][2]), 1.0, 1e-12);
     EXPECT_NEAR(std::hypot(r.point[0], r.point[1]), r1, 1e-9);
     EXPECT_NEAR(r.point[0] * r.repere[2][0] + r.point[1] * r.repere[2][1], 0.0, 1e-9);
+    // The velocities are the base results' coordinate rates: a rate about the second side-1
+    // axis, which the belt's twist does not hold, reads on the second and third span axes.
+    courroie.qp[vorta::courant][2] = 0.7;
+    ASSERT_EQ(resultats_liaison(3, &r), 0);
+    EXPECT_EQ(r.vitesse_angulaire[0], 0.0);
+    EXPECT_NEAR(std::hypot(r.vitesse_angulaire[1], r.vitesse_angulaire[2]), 0.7, 1e-12);
 }
 
 TEST_F(Lineaires, JointDeCardanEnPivots)
