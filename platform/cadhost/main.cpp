@@ -21,6 +21,7 @@
 #include "platform/cadhost/window.h"
 #include "platform/files/input_file.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
 #include "platform/ui/qt_translations.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
       std::cerr << "cadhost: " << fontError << "\n";
       return 1;
     }
+    // Nor on whether the pointer the window system put mid-screen lies over a button.
+    tvk::ui::ParkPointer();
   }
   int status = 0;
   {

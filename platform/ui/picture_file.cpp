@@ -7,7 +7,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 namespace tvk::ui {
 
@@ -26,6 +29,14 @@ std::string SavePicture(const QImage& image, const std::filesystem::path& file)
 {
   std::string reason;
   return WritePicture(image, file, &reason) ? std::string() : CannotWriteMessage(file, reason);
+}
+
+void ParkPointer()
+{
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QCursor::setPos(screen, screen->geometry().bottomRight());
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace tvk::ui

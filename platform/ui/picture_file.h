@@ -18,4 +18,11 @@ bool WritePicture(const QImage& image, const std::filesystem::path& file, std::s
 /// FILE: REASON".
 std::string SavePicture(const QImage& image, const std::filesystem::path& file);
 
+/// Puts the pointer in the bottom right corner of the primary screen, where no window a
+/// picture program shows lies. A window system starts it in the middle of the screen, over
+/// whatever button a centred dialog has there, and whether that button is drawn hovered then
+/// depends on when the window system told the dialog. Needs a QGuiApplication; does nothing
+/// on a platform without a pointer.
+void ParkPointer();
+
 }  // namespace tvk::ui

@@ -101,6 +101,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "torvik-study-dialog-pictures: %s\n", fontError.c_str());
     return 1;
   }
+  // Nor on whether the pointer lies over one of the dialogs' buttons.
+  tvk::ui::ParkPointer();
   auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
   tvk::ui::SetMessageService(messages);
   ModelContext context;

@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     return tvk::FinishStandardOutput("torvik-update-pictures", status);
   QApplication app(argc, argv);
   tvk::ui::KeepPointDecimals();  // numbers with a point whatever the locale
+  // No button of the windows drawn hovered because the pointer happens to lie over it.
+  tvk::ui::ParkPointer();
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString versionPicture = folder.filePath("torvik-update-version.png");
   const QString downloadPicture = folder.filePath("torvik-update-download.png");

@@ -1,20 +1,26 @@
 // The CAD program's drawing under Xvfb, read back as pixels: the four-bar fitted in its
 // colours and against a reference image, a configuration, the probe's overlay, a curve
 // through points, the view's DIB after the video page's resize, an add-in's smoothed lines in
-// the window as in the view, and a script's capture.
+// the window as in the view, a script's capture, and the pointer parked away from the buttons
+// a picture shows.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <GL/gl.h>
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/cadhost/tests/support.h"
+#include "platform/ui/picture_file.h"
 
 namespace {
 
@@ -318,6 +324,34 @@ TEST_F(CadhostGl, AScriptOpensSelectsCapturesAndQuits) {
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QImage image("view.png");
   EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+// A window system starts the pointer mid-screen, where a centred dialog has its buttons: one
+// under it is drawn hovered or not depending on when the window system told the dialog. The
+// programs that make pictures park the pointer in a corner first.
+TEST_F(CadhostGl, APointerParkedForPicturesLeavesACentredButtonUnhovered) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->geometry();
+  const auto settle = [](QPushButton& button, bool hovered) {
+    QElapsedTimer waited;
+    waited.start();
+    while (button.underMouse() != hovered && waited.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  for (const bool parked : {false, true}) {
+    SCOPED_TRACE(parked ? "parked" : "mid-screen");
+    QCursor::setPos(screen, area.center());
+    if (parked) tvk::ui::ParkPointer();
+    QPushButton button("OK");
+    button.setGeometry(QRect(QPoint(), QSize(200, 100)).translated(area.center() - QPoint(100, 50)));
+    button.show();
+    settle(button, !parked);
+    EXPECT_EQ(button.underMouse(), !parked);
+    if (parked) {
+      EXPECT_EQ(QCursor::pos(screen), area.bottomRight());
+    }
+  }
 }
 
 }  // namespace
