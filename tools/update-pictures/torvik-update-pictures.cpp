@@ -113,6 +113,8 @@ int main(int argc, char** argv)
   updater.SetDownloadFolder(downloads.path().toStdWString(), CAutoUpdater::kDownloadsName);
   updater.CheckForUpdate(site.Base(), L"Torvik_Sw2012_x64", L"13.0.0.20");
   SetModalRunner({});
-  const bool written = Written(versionFailure, "version") && Written(downloadFailure, "download");
-  return tvk::FinishStandardOutput("torvik-update-pictures", written ? 0 : 1);
+  // Each picture not written is named, the second also when the first failed.
+  const bool versionWritten = Written(versionFailure, "version");
+  const bool downloadWritten = Written(downloadFailure, "download");
+  return tvk::FinishStandardOutput("torvik-update-pictures", versionWritten && downloadWritten ? 0 : 1);
 }
